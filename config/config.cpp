@@ -1,0 +1,45 @@
+#include "config.hpp"
+
+#include <cstdlib>
+
+#include "bridge/capability.hpp"
+
+namespace ov {
+
+AppContext build_app_context() {
+    AppContext ctx;
+    ctx.assets = embedded_files();
+    ctx.capability = std::make_shared<const Capability>(Capability::standard());
+    return ctx;
+}
+
+namespace {
+
+std::string env_or(const char* name, std::string fallback) {
+    const char* v = std::getenv(name);
+    // The base-directory conventions say relative values are to be ignored.
+    if (v && *v == '/') return v;
+    return fallback;
+}
+
+std::string strip_trailing_slash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+Dirs user_dirs() {
+    const char* home_env = std::getenv("HOME");
+    const std::string home = home_env && *home_env ? home_env : "/";
+    const std::string data = strip_trailing_slash(env_or("XDG_DATA_HOME", home + "/.local/share"));
+    const std::string config = strip_trailing_slash(env_or("XDG_CONFIG_HOME", home + "/.config"));
+    Dirs d;
+    d.app_data = data + "/" + std::string(kIdentifier);
+    d.app_config = config + "/" + std::string(kIdentifier);
+    d.temp = strip_trailing_slash(env_or("TMPDIR", "/tmp"));
+    d.web_data = d.app_data + "/webview";
+    return d;
+}
+
+}  // namespace ov

@@ -1,0 +1,90 @@
+#include "bridge/bridge.hpp"
+
+#include <exception>
+
+#include "bridge/capability.hpp"
+
+namespace ov {
+
+namespace {
+constexpr std::string_view kPluginPrefix = "plugin:";
+}
+
+std::string not_found(std::string_view cmd) {
+    return "Command " + std::string(cmd) + " not found";
+}
+
+std::string not_allowed(std::string_view cmd) {
+    return "Command " + std::string(cmd) + " not allowed by ACL";
+}
+
+Bridge::Bridge(std::shared_ptr<const Capability> capability, std::vector<std::shared_ptr<Service>> services,
+               InvokeHandler fallback)
+    : capability_(std::move(capability)), services_(std::move(services)), fallback_(std::move(fallback)) {}
+
+void Bridge::dispatch(Request req, Respond respond) const {
+    const std::string cmd = req.cmd;
+    try {
+        if (cmd.starts_with(kPluginPrefix)) {
+            if (!capability_->allows(cmd, req.window, req.local_origin)) {
+                respond(Reply::error(not_allowed(cmd)));
+                return;
+            }
+            const auto rest = std::string_view(cmd).substr(kPluginPrefix.size());
+            const auto bar = rest.find('|');
+            if (bar != std::string_view::npos) {
+                const auto service = rest.substr(0, bar);
+                const auto command = rest.substr(bar + 1);
+                for (const auto& s : services_) {
+                    if (s->name() == service) {
+                        s->handle(command, std::move(req), std::move(respond));
+                        return;
+                    }
+                }
+            }
+            respond(Reply::error(not_found(cmd)));
+            return;
+        }
+        // Our own commands come only from our own page as well.
+        if (!req.local_origin) {
+            respond(Reply::error(not_allowed(cmd)));
+            return;
+        }
+        if (fallback_) {
+            if (auto r = fallback_(req)) {
+                respond(std::move(*r));
+                return;
+            }
+        }
+        respond(Reply::error(not_found(cmd)));
+    } catch (const std::exception& e) {
+        respond(Reply::error(e.what()));
+    } catch (...) {
+        respond(Reply::error("unknown error while handling " + cmd));
+    }
+}
+
+std::string Bridge::init_scripts() const {
+    std::string all;
+    for (const auto& s : services_) {
+        auto script = s->init_script();
+        if (!script.empty()) {
+            all += "(function () {\n";
+            all += script;
+            all += "\n})();\n";
+        }
+    }
+    return all;
+}
+
+std::optional<Reply> greet_invoke_handler(const Request& req) {
+    if (req.cmd != "greet") return std::nullopt;
+    const auto it = req.args.find("name");
+    if (it == req.args.end() || !it->is_string()) {
+        return Reply::error(
+            "invalid args `name` for command `greet`: command greet missing required key name");
+    }
+    return Reply::value("Hello, " + it->get<std::string>() + "! You've been greeted from the native host!");
+}
+
+}  // namespace ov

@@ -1,0 +1,105 @@
+#pragma once
+// The command bridge: one place that checks a command against the capability,
+// finds who handles it and turns anything that escapes into a plain-string error.
+// No GTK here, so every command can be exercised in-process and by the harness.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ov {
+
+using Json = nlohmann::ordered_json;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Request {
+    std::string cmd;                             // "plugin:fs|exists" or "greet"
+    Json args = Json::object();                  // named arguments
+    std::optional<Bytes> body;                   // raw body (plugin:fs|write_file)
+    std::map<std::string, std::string> headers;  // lower-case names
+    std::string window = "main";                 // label of the sending window
+    bool local_origin = true;                    // false: the document is not the app's own
+};
+
+// What the page sees: a JSON value, raw bytes, or a plain-string failure.
+class Reply {
+public:
+    static Reply value(Json v) { return Reply{Kind::value, std::move(v), {}, {}}; }
+    static Reply bytes(Bytes b) { return Reply{Kind::bytes, {}, std::move(b), {}}; }
+    static Reply error(std::string e) { return Reply{Kind::error, {}, {}, std::move(e)}; }
+
+    bool ok() const { return kind_ != Kind::error; }
+    bool is_bytes() const { return kind_ == Kind::bytes; }
+    const Json& json() const { return json_; }
+    const Bytes& data() const { return bytes_; }
+    Bytes& data() { return bytes_; }
+    const std::string& message() const { return error_; }
+
+private:
+    enum class Kind { value, bytes, error };
+    Reply(Kind k, Json j, Bytes b, std::string e)
+        : kind_(k), json_(std::move(j)), bytes_(std::move(b)), error_(std::move(e)) {}
+    Kind kind_;
+    Json json_;
+    Bytes bytes_;
+    std::string error_;
+};
+
+// Called exactly once per command, from whatever thread finished the work.
+// The transport moves it to the thread it needs.
+using Respond = std::function<void(Reply)>;
+
+// A failure that carries the exact text the page must see.
+struct Error {
+    std::string message;
+};
+
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual std::string_view name() const = 0;
+    // Script run in the page before the page's own script, in registry order.
+    virtual std::string init_script() const { return {}; }
+    // `command` is the part after "|". Unknown commands respond
+    // Reply::error(not_found(req.cmd)). May respond on any thread.
+    virtual void handle(std::string_view command, Request req, Respond respond) = 0;
+};
+
+std::string not_found(std::string_view cmd);
+std::string not_allowed(std::string_view cmd);
+
+// The host's own commands (greet). Returns nothing to decline.
+using InvokeHandler = std::function<std::optional<Reply>(const Request&)>;
+
+class Capability;
+
+class Bridge {
+public:
+    Bridge(std::shared_ptr<const Capability> capability, std::vector<std::shared_ptr<Service>> services,
+           InvokeHandler fallback);
+
+    // Main thread (or the harness's reader thread): routes one command.
+    void dispatch(Request req, Respond respond) const;
+
+    // The services' start-up scripts joined in registry order.
+    std::string init_scripts() const;
+
+    const std::vector<std::shared_ptr<Service>>& services() const { return services_; }
+
+private:
+    std::shared_ptr<const Capability> capability_;
+    std::vector<std::shared_ptr<Service>> services_;
+    InvokeHandler fallback_;
+};
+
+// "greet": "Hello, " + name + "! " and a sentence saying where it came from.
+std::optional<Reply> greet_invoke_handler(const Request& req);
+
+}  // namespace ov

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "startup.hpp"
+
+namespace ov::shell {
+
+// Main thread only. Opens the window, serves the page and runs the loop until
+// the window closes (returns 0). Throws when the window or web view can't be made.
+int run_application(ShellBuilder&& builder, AppContext&& context);
+
+}  // namespace ov::shell

@@ -1,0 +1,58 @@
+#pragma once
+// Process start-up without the desktop: the service registry, the context
+// thread and the exit codes. The shell plugs in the part that opens the window.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/bridge.hpp"
+#include "config.hpp"
+
+namespace ov {
+
+inline constexpr int kExitStartupFailure = 101;
+inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+
+// Services in initialisation order. Registering a name again drops the earlier
+// entry and appends the new one.
+class ServiceRegistry {
+public:
+    void add(std::shared_ptr<Service> service);
+    const std::vector<std::shared_ptr<Service>>& order() const { return services_; }
+    std::vector<std::string> names() const;
+
+private:
+    std::vector<std::shared_ptr<Service>> services_;
+};
+
+struct ShellBuilder {
+    ServiceRegistry services;
+    InvokeHandler invoke;  // the shell's default dispatcher until run() replaces it
+};
+
+// Runs `body` on a new thread with the given stack size and waits for it.
+// Returns the operating system's error text when the thread cannot be made.
+using ThreadSpawner =
+    std::function<std::optional<std::string>(std::size_t stack_size, std::function<void()> body)>;
+ThreadSpawner posix_thread_spawner();
+
+// Builds the application from the builder and the context and runs its event
+// loop; returns the exit code when the loop ends, throws when building fails.
+using AppRunner = std::function<int(ShellBuilder&&, AppContext&&)>;
+
+struct StartupSeams {
+    std::function<AppContext()> build_context = build_app_context;
+    ThreadSpawner spawn = posix_thread_spawner();
+    AppRunner run_app;
+    std::function<void(ShellBuilder&)> register_services;  // steps 2 to 6
+};
+
+// Steps 1 to 11 of start-up. Returns the process exit code; reports failures
+// on standard error.
+int start_up(const StartupSeams& seams);
+
+}  // namespace ov

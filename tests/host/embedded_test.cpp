@@ -1,0 +1,110 @@
+#include "embedded.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small table of our own, so each rule of the lookup shows on its own.
+struct Fixture {
+    std::vector<std::vector<std::uint8_t>> blobs;
+    std::vector<ov::EmbeddedFile> files;
+
+    void add(std::string_view key, std::string_view plain) {
+        std::size_t size = BrotliEncoderMaxCompressedSize(plain.size()) + 16;
+        std::vector<std::uint8_t> packed(size);
+        BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
+                              reinterpret_cast<const std::uint8_t*>(plain.data()), &size, packed.data());
+        packed.resize(size);
+        blobs.push_back(std::move(packed));
+        keys.emplace_back(key);
+    }
+    ov::EmbeddedTable table() {
+        files.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            files.push_back({keys[i], blobs[i].data(), blobs[i].size()});
+        return files;
+    }
+    std::vector<std::string> keys;
+};
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+
+ov::EmbeddedTable fixture_table() {
+    static Fixture f = [] {
+        Fixture x;  // sorted by key, as the generator writes them
+        x.add("/about.html", "<p>about</p>");
+        x.add("/assets/app.js", "console.log(1)");
+        x.add("/assets/icon.bin", kPng);
+        x.add("/assets/style.css", "body{}");
+        x.add("/docs/index.html", "<p>docs</p>");
+        x.add("/icon.svg", "<svg/>");
+        x.add("/index.html", "<p>start</p>");
+        x.add("/with space.txt", "spaced");
+        return x;
+    }();
+    return f.table();
+}
+
+struct LookupCase {
+    const char* request;
+    const char* key;
+    const char* mime;
+};
+
+class EmbeddedLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(EmbeddedLookup, AnswersWithTheRightFile) {
+    const auto& c = GetParam();
+    auto r = ov::resolve_embedded(fixture_table(), c.request);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->key, c.key);
+    EXPECT_EQ(r->mime, c.mime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmbeddedLookup,
+    ::testing::Values(LookupCase{"/", "/index.html", "text/html"}, LookupCase{"", "/index.html", "text/html"},
+                      LookupCase{"/index.html", "/index.html", "text/html"},
+                      LookupCase{"/assets/app.js", "/assets/app.js", "text/javascript"},
+                      LookupCase{"/assets/style.css", "/assets/style.css", "text/css"},
+                      LookupCase{"/assets/style.css/", "/assets/style.css", "text/css"},
+                      LookupCase{"/icon.svg", "/icon.svg", "image/svg+xml"},
+                      // the signature wins over an extension that says nothing
+                      LookupCase{"/assets/icon.bin", "/assets/icon.bin", "image/png"},
+                      LookupCase{"/about", "/about.html", "text/html"},
+                      LookupCase{"/docs", "/docs/index.html", "text/html"},
+                      LookupCase{"/docs/", "/docs/index.html", "text/html"},
+                      LookupCase{"/with%20space.txt", "/with space.txt", "text/plain"},
+                      LookupCase{"/assets/%61pp.js", "/assets/app.js", "text/javascript"},
+                      // an old bundle name, or anything else unknown, gets the start page
+                      LookupCase{"/assets/index-OLD.js", "/index.html", "text/html"},
+                      LookupCase{"/../etc/passwd", "/index.html", "text/html"},
+                      LookupCase{"/%zz", "/index.html", "text/html"}));
+
+TEST(EmbeddedLookupBody, DecompressesTheStoredBytes) {
+    auto r = ov::resolve_embedded(fixture_table(), "/assets/icon.bin");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::string(r->body.begin(), r->body.end()), kPng);
+}
+
+TEST(EmbeddedTableGenerated, HoldsTheStartPageAndItsAssets) {
+    auto table = ov::embedded_files();
+    auto r = ov::resolve_embedded(table, "/");
+    ASSERT_TRUE(r);
+    const std::string html(r->body.begin(), r->body.end());
+    EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
+    EXPECT_EQ(html.find("Content-Security-Policy"), std::string::npos);
+    int scripts = 0, styles = 0;
+    for (const auto& f : table) {
+        if (f.key.starts_with("/assets/") && f.key.ends_with(".js")) ++scripts;
+        if (f.key.starts_with("/assets/") && f.key.ends_with(".css")) ++styles;
+    }
+    EXPECT_EQ(scripts, 1);
+    EXPECT_EQ(styles, 1);
+}
+
+}  // namespace
