@@ -1,10 +1,13 @@
 import ovIcon from "../../icons/ovIcon.png";
+import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
 
 export function Main() {
   return (
-    <main className="flex h-full flex-col items-center justify-center gap-4">
-      <img src={ovIcon} alt="" className="h-32 w-32" />
-      <h1 className="text-3xl font-semibold">ombrelvistan</h1>
-    </main>
+    <ThemeProvider defaultTheme="dark" storageKey={THEME_STORAGE_KEY}>
+      <main className="flex h-full flex-col items-center justify-center gap-4">
+        <img src={ovIcon} alt="" className="h-32 w-32" />
+        <h1 className="text-3xl font-semibold">ombrelvistan</h1>
+      </main>
+    </ThemeProvider>
   );
 }
