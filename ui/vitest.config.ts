@@ -1,12 +1,14 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
 import { playwright } from "@vitest/browser-playwright";
 
 // Four layers: pure logic and components in Node, storage against the real
 // host services through the harness, canvas and layout in a real Chromium,
 // and the real application under Xvfb.
 export default defineConfig({
-  plugins: [react()],
+  // Tailwind builds the style sheet so browser tests measure the real styles.
+  plugins: [react(), tailwindcss()],
   test: {
     projects: [
       {
