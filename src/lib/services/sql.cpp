@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -157,6 +158,9 @@ private:
 
     Result<StatementCache::Entry> take(std::string_view rest) {
         if (auto cached = cache_.take(rest)) return std::move(*cached);
+        if (rest.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            return Error{"error returned from database: (code: 18) string or blob too big"};
+        }
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v3(db_.get(), rest.data(), static_cast<int>(rest.size()),
