@@ -32,6 +32,8 @@ private:
 struct ShellBuilder {
     ServiceRegistry services;
     InvokeHandler invoke;  // the shell's default dispatcher until run() replaces it
+    // Run on the main thread once the window has closed, before the process ends.
+    std::vector<std::function<void()>> shutdown_hooks;
 };
 
 // Runs `body` on a new thread with the given stack size and waits for it.

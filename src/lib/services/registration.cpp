@@ -5,25 +5,9 @@
 #include "services/opener.hpp"
 #include "services/path.hpp"
 #include "services/scope.hpp"
+#include "services/sql.hpp"
 
 namespace ov {
-
-namespace {
-
-// Stands in for a service whose commands are not offered yet.
-class PendingService final : public Service {
-public:
-    explicit PendingService(std::string name) : name_(std::move(name)) {}
-    std::string_view name() const override { return name_; }
-    void handle(std::string_view, Request req, Respond respond) override {
-        respond(Reply::error(not_found(req.cmd)));
-    }
-
-private:
-    std::string name_;
-};
-
-}  // namespace
 
 void register_services(ShellBuilder& builder, const ServiceDeps& deps) {
     auto& registry = builder.services;
@@ -34,7 +18,10 @@ void register_services(ShellBuilder& builder, const ServiceDeps& deps) {
     register_dialog_service(registry, deps.dialogs, scope);
     register_fs_service(registry, scope);
     register_dialog_service(registry, deps.dialogs, scope);
-    registry.add(std::make_shared<PendingService>("sql"));
+    auto sql = make_sql_service(deps.dirs);
+    registry.add(sql);
+    // Statements already queued when the window closes still reach the disk.
+    builder.shutdown_hooks.push_back([sql] { sql->shutdown(std::chrono::seconds(5)); });
     register_opener_service(registry, deps.launcher);
 }
 

@@ -89,6 +89,7 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 
     gtk_main();
+    for (auto& hook : builder.shutdown_hooks) hook();
     return 0;
 }
 
