@@ -178,6 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
         Address{"LineBreak", "https://example.org\n--option", false}, Address{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(OpenerCommands, AVeryLongAddress) {
+    const std::string address = "https://example.org/?q=" + std::string(1 << 20, 'a');
+    EXPECT_OK(call("plugin:shell|open", {{"path", address}}));
+    EXPECT_FALSE(call("plugin:shell|open", {{"path", "file:" + std::string(1 << 20, '/')}}).ok());
+    EXPECT_EQ(launcher->launched.size(), 1u);
+}
+
 TEST_F(OpenerCommands, TheDesktopsFailureReachesThePage) {
     launcher->failure = "no handler for this address";
     EXPECT_REFUSED(call("plugin:shell|open", {{"path", "https://example.org"}}),
