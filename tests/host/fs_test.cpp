@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -64,6 +66,32 @@ TEST_F(FsCommands, WriteReplacesTheWholeFile) {
     EXPECT_EQ(slurp(p), "new");
     EXPECT_OK(call(write_request(p, {})));
     EXPECT_EQ(slurp(p), "");
+}
+
+// A write that fails part-way (here: past the file-size limit, as a full disk
+// would) must leave the earlier file whole and no temporary file behind.
+TEST_F(FsCommands, AFailedWriteKeepsTheEarlierFile) {
+    const std::string p = app("archive.ombrelvistan");
+    spill(p, "the earlier archive");
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto r = call(write_request(p, ov::Bytes(64 * 1024, 7)));
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message().starts_with("failed to write bytes to file at path: " + p + " with error: "))
+        << r.message();
+    EXPECT_EQ(slurp(p), "the earlier archive");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(p).parent_path()), fs::directory_iterator{}), 1);
+    // A successful replacement keeps the file's permissions.
+    EXPECT_OK(call(write_request(p, {'o', 'k'})));
+    EXPECT_EQ(slurp(p), "ok");
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(FsCommands, WriteTakesAJsonListOfBytesToo) {

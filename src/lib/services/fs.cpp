@@ -130,19 +130,58 @@ Reply read_file(std::string_view path, const std::string& real) {
     return Reply::bytes(std::move(data));
 }
 
-Reply write_file(std::string_view path, const std::string& real, const Bytes& data) {
-    constexpr std::string_view write_failed = "failed to write bytes to file at path: ";
-    UniqueFd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return Reply::error(failure("failed to open file at path: ", path, os_message(errno)));
+// Read before any thread exists: umask can only be read by setting it.
+const mode_t kUmask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}();
+
+// Writes everything to an open descriptor; returns 0 or the error number.
+int write_all(int fd, const Bytes& data) {
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Reply::error(failure(write_failed, path, os_message(errno)));
+            return errno;
         }
         done += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+Reply write_file(std::string_view path, const std::string& real, const Bytes& data) {
+    constexpr std::string_view write_failed = "failed to write bytes to file at path: ";
+    constexpr std::string_view open_failed = "failed to open file at path: ";
+    struct stat st {};
+    const bool exists = ::lstat(real.c_str(), &st) == 0;
+    // A regular file (or a new one) is replaced through a sibling temporary file,
+    // so a write that fails part-way (a full disk) leaves the old file whole.
+    // Devices and pipes can only be written in place.
+    if (!exists || S_ISREG(st.st_mode)) {
+        const fs::path target(real);
+        std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".ov-XXXXXX")).string();
+        UniqueFd fd(::mkstemp(tmp.data()));
+        if (fd.get() >= 0) {
+            ::fchmod(fd.get(), exists ? (st.st_mode & 07777) : (0666 & ~kUmask));
+            int err = write_all(fd.get(), data);
+            if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+            if (const int close_err = fd.close(); err == 0) err = close_err;
+            if (err == 0 && ::rename(tmp.c_str(), real.c_str()) != 0) err = errno;
+            if (err != 0) {
+                ::unlink(tmp.c_str());
+                return Reply::error(failure(write_failed, path, os_message(err)));
+            }
+            return Reply::value(nullptr);
+        }
+        // A folder we may not create files in, holding a file we may write:
+        // fall back to writing in place.
+    }
+    UniqueFd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
+    if (const int err = write_all(fd.get(), data); err != 0)
+        return Reply::error(failure(write_failed, path, os_message(err)));
     if (const int err = fd.close(); err != 0)
         return Reply::error(failure(write_failed, path, os_message(err)));
     return Reply::value(nullptr);
