@@ -26,8 +26,8 @@ describe("the bridge through the harness", () => {
   });
 
   it("refuses a service command the capability does not grant", async () => {
-    await expect(invoke("plugin:fs|rename", { from: "/a", to: "/b" })).rejects.toBe(
-      "Command plugin:fs|rename not allowed by ACL",
+    await expect(invoke("plugin:window|close", {})).rejects.toBe(
+      "Command plugin:window|close not allowed by ACL",
     );
   });
 
