@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/bridge.hpp"
@@ -29,17 +30,19 @@ struct GFreeDeleter {
     void operator()(void* p) const { g_free(p); }
 };
 using GString_ = std::unique_ptr<char, GFreeDeleter>;
-using GBytes_ = std::unique_ptr<guchar, GFreeDeleter>;
 
 std::string to_base64(const Bytes& bytes) {
     GString_ text(g_base64_encode(bytes.data(), bytes.size()));
     return text.get();
 }
 
-Bytes from_base64(const std::string& text) {
-    gsize length = 0;
-    GBytes_ data(g_base64_decode(text.c_str(), &length));
-    return Bytes(data.get(), data.get() + length);
+Bytes from_base64(std::string_view text) {
+    Bytes out(text.size() / 4 * 3 + 3);
+    gint state = 0;
+    guint save = 0;
+    const gsize length = g_base64_decode_step(text.data(), text.size(), out.data(), &state, &save);
+    out.resize(length);
+    return out;
 }
 
 std::string lower(std::string s) {
@@ -185,9 +188,24 @@ std::optional<Reply> harness_command(const Request& req, ScriptedDialogs& dialog
     return std::nullopt;
 }
 
+// A request whose line begins with its body skips the JSON lexer for it: a
+// base64 text holds no quote, so the body ends at the next one. Large files
+// would otherwise spend seconds being lexed character by character.
+constexpr std::string_view kBodyFirst = R"({"body":")";
+
 // Reads one request line; a line that is not a request gets an error reply.
 std::optional<Request> parse_request(const std::string& line, Json& id, std::string& error) {
-    const Json j = Json::parse(line, nullptr, false);
+    std::optional<Bytes> fast_body;
+    Json j;
+    if (const auto end = line.find('"', kBodyFirst.size());
+        line.starts_with(kBodyFirst) && end != std::string::npos) {
+        fast_body = from_base64(std::string_view(line).substr(kBodyFirst.size(), end - kBodyFirst.size()));
+        auto rest = std::string_view(line).substr(end + 1);
+        if (rest.starts_with(',')) rest.remove_prefix(1);
+        j = Json::parse("{" + std::string(rest), nullptr, false);
+    } else {
+        j = Json::parse(line, nullptr, false);
+    }
     if (j.is_discarded() || !j.is_object()) {
         error = "harness: a request must be one JSON object per line";
         return std::nullopt;
@@ -201,8 +219,11 @@ std::optional<Request> parse_request(const std::string& line, Json& id, std::str
     Request req;
     req.cmd = cmd->get<std::string>();
     if (const auto it = j.find("args"); it != j.end() && !it->is_null()) req.args = *it;
-    if (const auto it = j.find("body"); it != j.end() && it->is_string())
+    if (fast_body) {
+        req.body = std::move(fast_body);
+    } else if (const auto it = j.find("body"); it != j.end() && it->is_string()) {
         req.body = from_base64(it->get<std::string>());
+    }
     if (const auto it = j.find("headers"); it != j.end() && it->is_object()) {
         for (const auto& [name, value] : it->items()) {
             if (value.is_string()) req.headers[lower(name)] = value.get<std::string>();

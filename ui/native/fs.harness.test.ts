@@ -4,7 +4,7 @@ import { join as nodeJoin } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { open, save } from "./dialog";
 import { exists, mkdir, readDir, readFile, remove, writeFile } from "./fs";
-import { defaultTransport, setTransport } from "./invoke";
+import { defaultTransport, invoke, setTransport } from "./invoke";
 import { startHarness, type Harness } from "./testing/harness";
 
 let harness: Harness;
@@ -35,7 +35,7 @@ describe("file wrappers", () => {
     expect(await readFile(nodeJoin(folder, "bytes.bin"))).toEqual(bytes);
     expect(new TextDecoder().decode(await readFile(nodeJoin(folder, "é %2F?#.txt")))).toBe("odd name");
     const entries = await readDir(folder);
-    expect([...entries].sort((a, b) => a.name.localeCompare(b.name))).toEqual([
+    expect([...entries].sort((a, b) => (a.name < b.name ? -1 : 1))).toEqual([
       { name: "bytes.bin", isDirectory: false, isFile: true, isSymlink: false },
       { name: "inner", isDirectory: true, isFile: false, isSymlink: false },
       { name: "é %2F?#.txt", isDirectory: false, isFile: true, isSymlink: false },
@@ -56,6 +56,29 @@ describe("file wrappers", () => {
     const file = nodeJoin(projects, "view.bin");
     await writeFile(file, new Uint8Array([1, 2, 3, 4, 5]).subarray(1, 4));
     expect([...(await nodeReadFile(file))]).toEqual([2, 3, 4]);
+  });
+
+  it("sends a byte array given as the whole arguments as the raw body", async () => {
+    const file = nodeJoin(projects, "raw.bin");
+    await invoke("plugin:fs|write_file", new Uint8Array([255, 0, 123]), {
+      headers: { path: encodeURIComponent(file) },
+    });
+    expect([...(await nodeReadFile(file))]).toEqual([255, 0, 123]);
+  });
+
+  it.each<[string, unknown, string | number[]]>([
+    ["a JSON list of byte values is written as bytes", [0, 128, 255], [0, 128, 255]],
+    ["a value beyond a byte is refused", [1, 256], "unexpected invoke body"],
+    ["an object body is refused", { data: [1] }, "unexpected invoke body"],
+  ])("write_file: %s", async (_name, args, expected) => {
+    const file = nodeJoin(projects, "json body.bin");
+    const reply = await harness.send({ cmd: "plugin:fs|write_file", args, headers: { path: encodeURIComponent(file) } });
+    if (typeof expected === "string") expect(reply).toEqual({ ok: false, error: expected });
+    else expect([...(await nodeReadFile(file))]).toEqual(expected);
+  });
+
+  it("refuses a write without a path header", async () => {
+    await expect(invoke("plugin:fs|write_file", new Uint8Array([1]))).rejects.toBe("missing file path");
   });
 
   it("writes and reads back 64 MiB byte for byte", async () => {

@@ -71,6 +71,19 @@ interface WireReply {
   error?: string;
 }
 
+// Byte replies end in a long base64 text; only the part before it is JSON
+// worth parsing.
+const BYTES_MARK = ',"ok":true,"bytes":"';
+
+function parseReply(line: string): WireReply {
+  const mark = line.indexOf(BYTES_MARK);
+  if (mark > 0 && line.endsWith('"}')) {
+    const head = JSON.parse(line.slice(0, mark) + "}") as { id: number };
+    return { id: head.id, ok: true, bytes: line.slice(mark + BYTES_MARK.length, -2) };
+  }
+  return JSON.parse(line) as WireReply;
+}
+
 export async function startHarness(): Promise<Harness> {
   const binary = harnessBinary();
   if (!existsSync(binary)) throw new Error(`no harness at ${binary}: run scripts/build first`);
@@ -102,7 +115,7 @@ export async function startHarness(): Promise<Harness> {
   });
 
   createInterface({ input: child.stdout, crlfDelay: Infinity }).on("line", (line) => {
-    const reply = JSON.parse(line) as WireReply;
+    const reply = parseReply(line);
     const settle = pending.get(reply.id);
     if (!settle) return;
     pending.delete(reply.id);
@@ -114,12 +127,16 @@ export async function startHarness(): Promise<Harness> {
   function send(request: HarnessRequest): Promise<HarnessReply> {
     if (exited) return Promise.resolve({ ok: false, error: `harness ${exited}` });
     const id = nextId++;
-    const line: Record<string, unknown> = { id, cmd: request.cmd, args: request.args ?? {} };
-    if (request.body) line.body = toBase64(request.body);
-    if (request.headers) line.headers = request.headers;
+    const fields: Record<string, unknown> = { id, cmd: request.cmd, args: request.args ?? {} };
+    if (request.headers) fields.headers = request.headers;
+    // The body goes first and is spliced in as it is (base64 needs no
+    // escaping), so neither side runs a JSON scanner over a large file.
+    const line = request.body
+      ? `{"body":"${toBase64(request.body)}",${JSON.stringify(fields).slice(1)}`
+      : JSON.stringify(fields);
     return new Promise((resolve) => {
       pending.set(id, resolve);
-      child.stdin.write(JSON.stringify(line) + "\n");
+      child.stdin.write(line + "\n");
     });
   }
 
