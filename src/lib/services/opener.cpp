@@ -40,7 +40,11 @@ bool may_open(const std::string& address) {
     // address or argument past the pattern, which only looks at the start.
     const bool has_control =
         std::any_of(address.begin(), address.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; });
-    return !has_control && std::regex_search(address, pattern);
+    // The pattern decides within its first few characters; the rest only has
+    // to be non-empty. A short prefix keeps the backtracking matcher from
+    // recursing once per character of a very long address.
+    constexpr std::size_t kDecidingPrefix = 64;
+    return !has_control && std::regex_search(address.substr(0, kDecidingPrefix), pattern);
 }
 
 std::string OpenerService::init_script() const {
