@@ -20,6 +20,7 @@
 #include "config.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"
+#include "services/sql.hpp"
 #include "startup.hpp"
 
 namespace ov::harness {
@@ -238,7 +239,11 @@ int run() {
     auto launcher = std::make_shared<RecordingLauncher>();
 
     ShellBuilder builder;
-    register_services(builder, ServiceDeps{user_dirs(), dialogs, launcher});
+    const Dirs dirs = user_dirs();
+    register_services(builder, ServiceDeps{dirs, dialogs, launcher});
+    // Until start-up registers the SQL service itself; registering it again
+    // then only replaces the entry.
+    builder.services.add(make_sql_service(dirs));
     builder.invoke = greet_invoke_handler;
 
     Output out;
