@@ -238,6 +238,9 @@ int run() {
     auto dialogs = std::make_shared<ScriptedDialogs>();
     auto launcher = std::make_shared<RecordingLauncher>();
 
+    // Outlives the services, so a reply they send while shutting down still has
+    // somewhere to go.
+    Output out;
     ShellBuilder builder;
     const Dirs dirs = user_dirs();
     register_services(builder, ServiceDeps{dirs, dialogs, launcher});
@@ -246,7 +249,6 @@ int run() {
     builder.services.add(make_sql_service(dirs));
     builder.invoke = greet_invoke_handler;
 
-    Output out;
     {
         const Bridge bridge(context.capability, builder.services.order(), builder.invoke);
         std::string line;

@@ -40,4 +40,22 @@ describe("the bridge through the harness", () => {
   it("keeps the harness's own commands out of the bridge", async () => {
     await expect(invoke("harness|nothing")).rejects.toBe("Command harness|nothing not found");
   });
+
+  it("finishes the commands in flight before it exits at the end of input", async () => {
+    const own = await startHarness();
+    const folder = `${own.dataDir}/user-projects`;
+    await own.send({ cmd: "plugin:fs|mkdir", args: { path: folder, options: { recursive: true } } });
+    const db = `sqlite:${folder}/slow.db`;
+    await own.send({ cmd: "plugin:sql|load", args: { db } });
+    const slow = own.send({
+      cmd: "plugin:sql|select",
+      args: {
+        db,
+        query: "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT count(*) AS c FROM n",
+        values: [],
+      },
+    });
+    await own.stop();
+    await expect(slow).resolves.toEqual({ ok: true, value: [{ c: 2000000 }] });
+  });
 });
