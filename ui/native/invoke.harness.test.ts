@@ -58,4 +58,10 @@ describe("the bridge through the harness", () => {
     await own.stop();
     await expect(slow).resolves.toEqual({ ok: true, value: [{ c: 2000000 }] });
   });
+
+  it("hands web addresses to the desktop and refuses anything else", async () => {
+    await invoke("plugin:shell|open", { path: "https://example.org/cards" });
+    await expect(invoke("plugin:shell|open", { path: "/usr/bin/xterm" })).rejects.toEqual(expect.any(String));
+    expect(await harness.launched()).toEqual(["https://example.org/cards"]);
+  });
 });
