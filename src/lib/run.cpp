@@ -6,15 +6,10 @@
 #include <memory>
 
 #include "services/registration.hpp"
+#include "services/sql.hpp"
 #include "shell/app.hpp"
 #include "shell/desktop.hpp"
 #include "startup.hpp"
-
-#if __has_include("services/sql.hpp")
-#include "services/sql.hpp"
-#define OV_HAVE_SQL_SHUTDOWN 1
-#endif
-
 namespace ov {
 
 namespace {

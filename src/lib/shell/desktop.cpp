@@ -4,11 +4,7 @@
 #include <memory>
 #include <vector>
 
-#if __has_include("services/dialog.hpp")
 #include "services/dialog.hpp"
-#define OV_HAVE_APPEND_FILTER_EXTENSION 1
-#endif
-
 #include "shell/gobject_ptr.hpp"
 
 namespace ov::shell {
@@ -67,17 +63,7 @@ std::optional<std::string> chosen_path(Chooser& chooser) {
     GtkFileFilter* selected = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser.dialog));
     for (std::size_t i = 0; i < chooser.gtk_filters.size(); ++i) {
         if (chooser.gtk_filters[i] != selected) continue;
-#ifdef OV_HAVE_APPEND_FILTER_EXTENSION
         return append_filter_extension(path, chooser.filters[i]);
-#else
-        // Seam: the dialog service's append_filter_extension() appends the
-        // filter's first extension when the typed name has none.
-        const auto& f = chooser.filters[i];
-        if (!f.extensions.empty() && f.extensions.front() != "*" &&
-            std::filesystem::path(path).extension().empty())
-            path += "." + f.extensions.front();
-        return path;
-#endif
     }
     return path;
 }
