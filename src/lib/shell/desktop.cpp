@@ -98,10 +98,30 @@ GtkMessageType message_type(MessageKind kind) {
     return GTK_MESSAGE_INFO;
 }
 
+const char* icon_name(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::warning:
+            return "dialog-warning";
+        case MessageKind::error:
+            return "dialog-error";
+        case MessageKind::info:
+            break;
+    }
+    return "dialog-information";
+}
+
 GtkWidget* message_box(GtkWindow* parent, const MessageOptions& options, bool with_cancel) {
     GtkWidget* box =
         gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(options.kind),
                                GTK_BUTTONS_NONE, "%s", options.message.c_str());
+    // GTK 3 message boxes no longer draw their kind's icon; put it beside the text.
+    GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
+    if (GTK_IS_BOX(row)) {
+        GtkWidget* image = gtk_image_new_from_icon_name(icon_name(options.kind), GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(image, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(row), image, 0);
+    }
     gtk_window_set_title(GTK_WINDOW(box), options.title.c_str());
     if (with_cancel)
         gtk_dialog_add_button(GTK_DIALOG(box),

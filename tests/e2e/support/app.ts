@@ -120,11 +120,14 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
     throw new Error(`${e}\n${driverLog}`);
   }
   await driver.manage().setTimeouts({ script: 60_000 });
-  // The start page has loaded once its script has rendered into #root.
+  // Ready once the script has rendered into #root, its images are in and a frame has been drawn.
   await driver.wait(
     async () => (await driver.executeScript<number>("return document.getElementById('root')?.childElementCount ?? 0")) > 0,
     30_000,
   );
+  await driver.executeAsyncScript(`const done = arguments[0];
+    Promise.all([...document.images].map((i) => i.decode().catch(() => {})))
+      .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
 
   const run = <T>(body: string, ...args: unknown[]) =>
     driver.executeAsyncScript<T>(
