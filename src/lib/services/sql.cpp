@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -157,6 +158,9 @@ private:
 
     Result<StatementCache::Entry> take(std::string_view rest) {
         if (auto cached = cache_.take(rest)) return std::move(*cached);
+        if (rest.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            return Error{"error returned from database: (code: 18) string or blob too big"};
+        }
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v3(db_.get(), rest.data(), static_cast<int>(rest.size()),
@@ -335,11 +339,13 @@ struct SqlService::State {
         const fs::path joined = fs::path(dirs.app_config) / given;
 
         // Canonical forms follow every symlink, so a link cannot lead a database out of the data folder.
-        const fs::path base = fs::weakly_canonical(fs::absolute(dirs.app_data, ec), ec);
+        std::error_code base_ec;
+        const fs::path base = fs::weakly_canonical(fs::absolute(dirs.app_data, base_ec), base_ec);
         const fs::path file = fs::weakly_canonical(fs::absolute(joined, ec), ec);
         // A link left in `file` is dangling (canonicalising resolved the others) and could create a file
         // anywhere.
-        if (ec || !inside(file, base) || fs::is_symlink(fs::symlink_status(file, ec))) {
+        if (base_ec || ec || base.empty() || !inside(file, base) ||
+            fs::is_symlink(fs::symlink_status(file, ec))) {
             return Reply::error("refusing to open " + joined.string() +
                                 ": databases are opened only inside " + dirs.app_data);
         }
