@@ -20,7 +20,6 @@
 #include "config.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"
-#include "services/sql.hpp"
 #include "startup.hpp"
 
 namespace ov::harness {
@@ -244,9 +243,6 @@ int run() {
     ShellBuilder builder;
     const Dirs dirs = user_dirs();
     register_services(builder, ServiceDeps{dirs, dialogs, launcher});
-    // Until start-up registers the SQL service itself; registering it again
-    // then only replaces the entry.
-    builder.services.add(make_sql_service(dirs));
     builder.invoke = greet_invoke_handler;
 
     {

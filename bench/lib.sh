@@ -1,0 +1,33 @@
+# Shared by the benchmarks: a build, the probe and a private X server.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${OV_BUILD_DIR:-$root/build}
+
+ensure_build() {
+  if [ ! -x "$build/ombrelvistan" ] || [ ! -x "$build/ombrelvistan-e2e" ]; then
+    (cd "$root" && scripts/build -DOV_E2E=ON) >&2
+  fi
+}
+
+ensure_probe() {
+  probe=$build/bench/paint_probe
+  if [ ! -x "$probe" ] || [ "$root/bench/paint_probe.cpp" -nt "$probe" ]; then
+    mkdir -p "$build/bench"
+    g++ -O2 -std=c++20 "$root/bench/paint_probe.cpp" -o "$probe" -lX11
+  fi
+}
+
+start_x() {
+  local display=":$((500 + RANDOM % 400))"
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=$display openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+  export DISPLAY=$display
+  trap 'kill $wm_pid $xvfb_pid 2>/dev/null' EXIT
+}
+
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan"; exit } if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}

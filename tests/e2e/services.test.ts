@@ -1,0 +1,156 @@
+// The real services behind the real window: the page's alert and the file
+// commands, which must answer exactly as they do through the harness.
+import { spawnSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startHarness, type Harness } from "../../ui/native/testing/harness";
+import { artifactsDir, findWindows, startApp, waitFor, xprop, type AppSession } from "./support/app";
+
+let app: AppSession;
+let harness: Harness;
+
+beforeAll(async () => {
+  [app, harness] = await Promise.all([startApp(), startHarness()]);
+});
+
+afterAll(async () => {
+  await Promise.all([app?.stop(), harness?.stop()]);
+});
+
+describe("the page's alert", () => {
+  it("returns at once and shows one message box per call", async () => {
+    const before = findWindows(app.pid);
+    expect(before).toHaveLength(1);
+    const returned = await app.run<string>(`alert("First"); alert(new TypeError("Second")); return "returned";`);
+    expect(returned).toBe("returned");
+    const boxes = await waitFor(() => {
+      const now = findWindows(app.pid).filter((id) => !before.includes(id));
+      return now.length === 2 ? now : undefined;
+    });
+    for (const id of boxes) {
+      expect(xprop(id, "WM_NAME")).toContain('"ombrelvistan"');
+      expect(xprop(id, "WM_TRANSIENT_FOR")).toContain(`window id # 0x${Number(before[0]).toString(16)}`);
+    }
+    mkdirSync(artifactsDir, { recursive: true });
+    spawnSync("import", ["-window", "root", join(artifactsDir, "alert.png")]);
+    // OK closes each box; the page never waited for them.
+    for (const id of boxes) spawnSync("xdotool", ["windowactivate", "--sync", id, "key", "Return"]);
+    await waitFor(() => (findWindows(app.pid).length === 1 ? true : undefined));
+  });
+});
+
+type Step = { cmd: string; args?: Record<string, unknown>; body?: number[]; headers?: Record<string, string> };
+type Answer = { ok: true; value: unknown } | { ok: true; bytes: number[] } | { ok: false; error: string };
+
+const DATA = "@DATA@";
+
+// Paths under @DATA@ are inside each side's own application data folder.
+const steps: Step[] = [
+  { cmd: "plugin:path|resolve_directory", args: { directory: 14 } },
+  { cmd: "plugin:path|join", args: { paths: [DATA, "user-projects", "a", "..", "b"] } },
+  { cmd: "plugin:path|basename", args: { path: `${DATA}/user-projects/x.db.db`, ext: ".db" } },
+  { cmd: "plugin:fs|exists", args: { path: `${DATA}/user-projects` } },
+  { cmd: "plugin:fs|mkdir", args: { path: `${DATA}/user-projects/p`, options: { recursive: true } } },
+  { cmd: "plugin:fs|mkdir", args: { path: `${DATA}/user-projects/p`, options: { recursive: true } } },
+  { cmd: "plugin:fs|exists", args: { path: `${DATA}/user-projects/p` } },
+  {
+    cmd: "plugin:fs|write_file",
+    body: [0, 1, 2, 254, 255, 10, 13],
+    headers: { path: encodeURIComponent(`${DATA}/user-projects/p/a b.bin`), options: "{}" },
+  },
+  { cmd: "plugin:fs|read_file", args: { path: `${DATA}/user-projects/p/a b.bin` } },
+  { cmd: "plugin:fs|write_file", body: [], headers: { path: encodeURIComponent(`${DATA}/user-projects/p/empty`) } },
+  { cmd: "plugin:fs|read_file", args: { path: `${DATA}/user-projects/p/empty` } },
+  { cmd: "plugin:fs|read_dir", args: { path: `${DATA}/user-projects/p` } },
+  { cmd: "plugin:fs|read_file", args: { path: `${DATA}/user-projects/p/missing` } },
+  { cmd: "plugin:fs|write_file", body: [1], headers: {} },
+  { cmd: "plugin:fs|exists", args: { path: "/etc/passwd" } },
+  { cmd: "plugin:fs|read_file", args: { path: "/etc/passwd" } },
+  { cmd: "plugin:fs|exists", args: { path: 5 } },
+  { cmd: "plugin:fs|remove", args: { path: `${DATA}/user-projects/p`, options: { recursive: true } } },
+  { cmd: "plugin:fs|exists", args: { path: `${DATA}/user-projects/p` } },
+  { cmd: "plugin:fs|no_such" },
+];
+
+const raw = new Set(["plugin:fs|write_file", "plugin:fs|read_file"]);
+
+function place(step: Step, dataDir: string): Step {
+  const text = JSON.stringify(step)
+    .split(DATA)
+    .join(dataDir)
+    .split(encodeURIComponent(DATA))
+    .join(encodeURIComponent(dataDir));
+  return JSON.parse(text) as Step;
+}
+
+function generic(answer: Answer, dataDir: string): Answer {
+  return JSON.parse(
+    JSON.stringify(answer)
+      .split(dataDir)
+      .join(DATA),
+  ) as Answer;
+}
+
+async function throughWindow(step: Step): Promise<Answer> {
+  return app.run<Answer>(
+    `
+    const [step, raw] = args;
+    const ipc = window.__ovIpc;
+    try {
+      const value = raw
+        ? await ipc.invokeBytes(step.cmd, step.args ?? {}, step.body ? new Uint8Array(step.body) : undefined, step.headers)
+        : await ipc.invoke(step.cmd, step.args ?? {});
+      return value instanceof Uint8Array ? { ok: true, bytes: Array.from(value) } : { ok: true, value };
+    } catch (error) {
+      return { ok: false, error };
+    }`,
+    step,
+    raw.has(step.cmd),
+  );
+}
+
+async function throughHarness(step: Step): Promise<Answer> {
+  const reply = await harness.send({
+    cmd: step.cmd,
+    args: step.args ?? {},
+    body: step.body ? new Uint8Array(step.body) : undefined,
+    headers: step.headers,
+  });
+  if (reply.ok && "bytes" in reply) return { ok: true, bytes: Array.from(reply.bytes) };
+  return reply as Answer;
+}
+
+describe("the file and path commands", () => {
+  it("answer in the window exactly as through the harness", async () => {
+    const appData = await throughWindow(steps[0]);
+    expect(appData.ok && "value" in appData && String(appData.value)).toBe(app.home.appData);
+    const windowAnswers: Answer[] = [];
+    const harnessAnswers: Answer[] = [];
+    for (const step of steps) {
+      windowAnswers.push(generic(await throughWindow(place(step, app.home.appData)), app.home.appData));
+      harnessAnswers.push(generic(await throughHarness(place(step, harness.dataDir)), harness.dataDir));
+    }
+    const table = steps.map((step, i) => ({ step: step.cmd, window: windowAnswers[i], harness: harnessAnswers[i] }));
+    for (const row of table) expect(row.window, row.step).toEqual(row.harness);
+    // The raw-byte path carried the bytes both ways.
+    expect(windowAnswers[8]).toEqual({ ok: true, bytes: [0, 1, 2, 254, 255, 10, 13] });
+    expect(windowAnswers[10]).toEqual({ ok: true, bytes: [] });
+    expect(windowAnswers[15]).toEqual({ ok: false, error: "forbidden path: /etc/passwd" });
+  });
+
+  it("carry 8 MiB of bytes through the window intact", async () => {
+    const path = `${app.home.appData}/big.bin`;
+    const same = await app.run<boolean>(
+      `
+      const [path] = args;
+      const bytes = new Uint8Array(8 << 20);
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 31 + (i >> 13)) & 255;
+      await window.__ovIpc.invokeBytes("plugin:fs|write_file", {}, bytes, { path: encodeURIComponent(path), options: "{}" });
+      const back = await window.__ovIpc.invokeBytes("plugin:fs|read_file", { path });
+      return back instanceof Uint8Array && back.length === bytes.length && back.every((b, i) => b === bytes[i]);`,
+      path,
+    );
+    expect(same).toBe(true);
+  });
+});
