@@ -1,3 +1,4 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
@@ -62,7 +63,7 @@ export default defineConfig({
         test: {
           name: "e2e",
           environment: "node",
-          dir: "../tests/e2e",
+          dir: fileURLToPath(new URL("../tests/e2e", import.meta.url)),
           include: ["**/*.test.ts"],
           exclude: ["**/node_modules/**"],
           testTimeout: 120_000,

@@ -175,8 +175,10 @@ std::optional<Bytes> write_body(Request& req) {
     Bytes out;
     out.reserve(req.args.size());
     for (const auto& v : req.args) {
-        if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 255) return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(v.get<std::uint64_t>()));
+        if (!v.is_number_integer()) return std::nullopt;
+        const auto byte = v.get<std::int64_t>();
+        if (byte < 0 || byte > 255) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(byte));
     }
     return out;
 }

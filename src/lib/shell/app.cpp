@@ -1,28 +1,34 @@
 #include "shell/app.hpp"
 
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "bridge/wire.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/transport.hpp"
 
 namespace ov::shell {
 
 namespace {
 
+GtkWindow* g_window = nullptr;
+
 struct Shell {
     AppContext context;
     Bridge bridge;
+    std::unique_ptr<Transport> transport;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
+    // The address of the document the view shows: it changes only when a new
+    // document commits, unlike the view's URI, which moves as soon as a load starts.
+    std::string committed_uri;
 };
 
-void serve_embedded(WebKitURISchemeRequest* request, gpointer user_data) {
-    auto* shell = static_cast<Shell*>(user_data);
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    auto found = resolve_embedded(shell->context.assets, path ? path : "/");
+void serve_embedded(Shell& shell, WebKitURISchemeRequest* request, std::string_view path) {
+    auto found = resolve_embedded(shell.context.assets, path);
     if (!found) {
         GErrorPtr err(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
         webkit_uri_scheme_request_finish_error(request, err.get());
@@ -36,7 +42,28 @@ void serve_embedded(WebKitURISchemeRequest* request, gpointer user_data) {
     GPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
     webkit_uri_scheme_response_set_content_type(response.get(), found->mime.c_str());
+    // Without the header itself the page's fetch sees no Content-Type.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", found->mime.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer user_data) {
+    auto* shell = static_cast<Shell*>(user_data);
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    const std::string_view path = raw_path ? raw_path : "/";
+    if (auto cmd = ipc_command(path)) {
+        shell->transport->handle_ipc(request, *cmd);
+        return;
+    }
+    serve_embedded(*shell, request, path);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user_data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    static_cast<Shell*>(user_data)->committed_uri = uri ? uri : "";
 }
 
 GdkPixbuf* window_icon() {
@@ -44,14 +71,38 @@ GdkPixbuf* window_icon() {
                                     kIconWidth * 4, nullptr, nullptr);
 }
 
+#ifdef OV_AUTOMATION
+// Test builds only: WebKitWebDriver drives the one view the window already has.
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer user_data) {
+    auto* shell = static_cast<Shell*>(user_data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, shell->context.product_name.c_str());
+    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                         return static_cast<Shell*>(data)->view;
+                     }),
+                     shell);
+}
+#endif
+
 }  // namespace
+
+GtkWindow* main_window() {
+    return g_window;
+}
 
 int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("failed to initialise GTK (no display?)");
 
-    Shell shell{std::move(context), Bridge(nullptr, {}, {}), nullptr, nullptr};
+    Shell shell{std::move(context), Bridge(nullptr, {}, {}), nullptr, nullptr, nullptr, {}};
     shell.bridge = Bridge(shell.context.capability, builder.services.order(), std::move(builder.invoke));
+    shell.transport =
+        std::make_unique<Transport>(shell.bridge, [&shell] { return is_local_origin(shell.committed_uri); });
 
+    // Local storage and IndexedDB live here, so they outlast the process.
     const Dirs dirs = user_dirs();
     GPtr<WebKitWebsiteDataManager> data(
         webkit_website_data_manager_new("base-data-directory", dirs.web_data.c_str(), "base-cache-directory",
@@ -59,20 +110,33 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     GPtr<WebKitWebContext> web_context(webkit_web_context_new_with_website_data_manager(data.get()));
 
     const std::string scheme(kScheme);
-    webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve_embedded, &shell,
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve, &shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
-    auto* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), nullptr));
+#ifdef OV_AUTOMATION
+    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+    g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started), &shell);
+    constexpr gboolean kAutomated = TRUE;
+#else
+    constexpr gboolean kAutomated = FALSE;
+#endif
+
+    GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    shell.transport->attach(content.get());
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+                                              "user-content-manager", content.get(),
+                                              "is-controlled-by-automation", kAutomated, nullptr));
     if (!view) throw std::runtime_error("failed to create the web view");
     shell.view = view;
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
 
     const WindowConfig& wc = shell.context.window;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     shell.window = window;
+    g_window = GTK_WINDOW(window);
     gtk_window_set_title(GTK_WINDOW(window), wc.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(wc.width), static_cast<int>(wc.height));
     gtk_window_set_resizable(GTK_WINDOW(window), wc.resizable);
@@ -80,7 +144,17 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     GPtr<GdkPixbuf> icon(window_icon());
     gtk_window_set_icon(GTK_WINDOW(window), icon.get());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                         g_window = nullptr;
+                         gtk_main_quit();
+                     }),
+                     nullptr);
+#ifdef OV_AUTOMATION
+    // A WebDriver session closing its window ends the application like the user would.
+    g_signal_connect(view, "close",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer w) { gtk_widget_destroy(GTK_WIDGET(w)); }),
+                     window);
+#endif
     if (wc.maximized) gtk_window_maximize(GTK_WINDOW(window));
 
     const std::string url = std::string(kOrigin) + "/" + wc.url;

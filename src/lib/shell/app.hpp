@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include "startup.hpp"
 
 namespace ov::shell {
@@ -7,5 +9,8 @@ namespace ov::shell {
 // Main thread only. Opens the window, serves the page and runs the loop until
 // the window closes (returns 0). Throws when the window or web view can't be made.
 int run_application(ShellBuilder&& builder, AppContext&& context);
+
+// Main thread only. The application's window while it is open, else null.
+GtkWindow* main_window();
 
 }  // namespace ov::shell

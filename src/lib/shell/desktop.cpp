@@ -1,0 +1,210 @@
+#include "shell/desktop.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#if __has_include("services/dialog.hpp")
+#include "services/dialog.hpp"
+#define OV_HAVE_APPEND_FILTER_EXTENSION 1
+#endif
+
+#include "shell/gobject_ptr.hpp"
+
+namespace ov::shell {
+
+namespace {
+
+// Patterns match case-insensitively, so "*.PNG" files show under a "png" filter.
+std::string any_case_glob(const std::string& extension) {
+    std::string glob = "*.";
+    for (char c : extension) {
+        const char lo = g_ascii_tolower(c);
+        const char up = g_ascii_toupper(c);
+        if (lo == up) {
+            if (c == '[' || c == ']' || c == '*' || c == '?') glob += '[';
+            glob += c;
+            if (c == '[' || c == ']' || c == '*' || c == '?') glob += ']';
+        } else {
+            glob += '[';
+            glob += lo;
+            glob += up;
+            glob += ']';
+        }
+    }
+    return glob;
+}
+
+struct Chooser {
+    GtkFileChooserNative* dialog = nullptr;
+    std::vector<FileFilter> filters;
+    std::vector<GtkFileFilter*> gtk_filters;  // owned by the dialog
+    bool save = false;
+    std::function<void(std::optional<std::string>)> done;
+};
+
+void add_filters(Chooser& chooser) {
+    for (const auto& f : chooser.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        for (const auto& ext : f.extensions) {
+            if (ext == "*")
+                gtk_file_filter_add_pattern(filter, "*");
+            else
+                gtk_file_filter_add_pattern(filter, any_case_glob(ext).c_str());
+        }
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.dialog), filter);
+        chooser.gtk_filters.push_back(filter);
+    }
+}
+
+std::optional<std::string> chosen_path(Chooser& chooser) {
+    char* raw = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser.dialog));
+    if (!raw) return std::nullopt;
+    std::string path(raw);
+    g_free(raw);
+    if (!chooser.save) return path;
+    GtkFileFilter* selected = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser.dialog));
+    for (std::size_t i = 0; i < chooser.gtk_filters.size(); ++i) {
+        if (chooser.gtk_filters[i] != selected) continue;
+#ifdef OV_HAVE_APPEND_FILTER_EXTENSION
+        return append_filter_extension(path, chooser.filters[i]);
+#else
+        // Seam: the dialog service's append_filter_extension() appends the
+        // filter's first extension when the typed name has none.
+        const auto& f = chooser.filters[i];
+        if (!f.extensions.empty() && f.extensions.front() != "*" &&
+            std::filesystem::path(path).extension().empty())
+            path += "." + f.extensions.front();
+        return path;
+#endif
+    }
+    return path;
+}
+
+void run_chooser(std::unique_ptr<Chooser> owned) {
+    Chooser* chooser = owned.release();
+    g_signal_connect(chooser->dialog, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                         std::unique_ptr<Chooser> chooser(static_cast<Chooser*>(data));
+                         std::optional<std::string> path;
+                         if (response == GTK_RESPONSE_ACCEPT) path = chosen_path(*chooser);
+                         gtk_native_dialog_destroy(dialog);
+                         auto done = std::move(chooser->done);
+                         g_object_unref(chooser->dialog);
+                         chooser.reset();
+                         done(std::move(path));
+                     }),
+                     chooser);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser->dialog), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser->dialog));
+}
+
+GtkMessageType message_type(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::warning:
+            return GTK_MESSAGE_WARNING;
+        case MessageKind::error:
+            return GTK_MESSAGE_ERROR;
+        case MessageKind::info:
+            break;
+    }
+    return GTK_MESSAGE_INFO;
+}
+
+GtkWidget* message_box(GtkWindow* parent, const MessageOptions& options, bool with_cancel) {
+    GtkWidget* box =
+        gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(options.kind),
+                               GTK_BUTTONS_NONE, "%s", options.message.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), options.title.c_str());
+    if (with_cancel)
+        gtk_dialog_add_button(GTK_DIALOG(box),
+                              options.cancel_label ? options.cancel_label->c_str() : "_Cancel",
+                              GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), options.ok_label ? options.ok_label->c_str() : "_OK",
+                          GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    return box;
+}
+
+template <typename F>
+void on_response(GtkWidget* box, F&& done) {
+    using Done = std::decay_t<F>;
+    g_signal_connect_data(
+        box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+            auto& done = *static_cast<Done*>(data);
+            gtk_widget_hide(GTK_WIDGET(dialog));
+            done(response);
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }),
+        new Done(std::forward<F>(done)), [](gpointer data, GClosure*) { delete static_cast<Done*>(data); },
+        G_CONNECT_DEFAULT);
+}
+
+}  // namespace
+
+void GtkDialogProvider::open(const OpenDialogOptions& options,
+                             std::function<void(std::optional<std::string>)> done) {
+    auto chooser = std::make_unique<Chooser>();
+    const GtkFileChooserAction action =
+        options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+    chooser->dialog = gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, parent_(),
+                                                  action, "_Open", "_Cancel");
+    chooser->filters = options.filters;
+    chooser->done = std::move(done);
+    add_filters(*chooser);
+    if (options.default_path) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*options.default_path, ec))
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->dialog),
+                                                options.default_path->c_str());
+        else
+            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser->dialog), options.default_path->c_str());
+    }
+    run_chooser(std::move(chooser));
+}
+
+void GtkDialogProvider::save(const SaveDialogOptions& options,
+                             std::function<void(std::optional<std::string>)> done) {
+    auto chooser = std::make_unique<Chooser>();
+    chooser->dialog = gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, parent_(),
+                                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+    chooser->filters = options.filters;
+    chooser->save = true;
+    chooser->done = std::move(done);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser->dialog), TRUE);
+    add_filters(*chooser);
+    if (options.default_path && !options.default_path->empty()) {
+        const std::filesystem::path suggested(*options.default_path);
+        std::error_code ec;
+        if (suggested.has_parent_path() && std::filesystem::is_directory(suggested.parent_path(), ec))
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->dialog),
+                                                suggested.parent_path().c_str());
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser->dialog), suggested.filename().c_str());
+    }
+    run_chooser(std::move(chooser));
+}
+
+void GtkDialogProvider::confirm(const MessageOptions& options, std::function<void(bool)> done) {
+    GtkWidget* box = message_box(parent_(), options, true);
+    gtk_window_set_modal(GTK_WINDOW(box), TRUE);
+    on_response(box, [done = std::move(done)](gint response) { done(response == GTK_RESPONSE_OK); });
+    gtk_widget_show_all(box);
+}
+
+void GtkDialogProvider::message(const MessageOptions& options, std::function<void()> done) {
+    GtkWidget* box = message_box(parent_(), options, false);
+    on_response(box, [done = std::move(done)](gint) {
+        if (done) done();
+    });
+    gtk_widget_show_all(box);
+}
+
+std::optional<std::string> GioUriLauncher::launch(const std::string& uri) {
+    GError* raw = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+    GErrorPtr error(raw);
+    return std::string(error ? error->message : "failed to open " + uri);
+}
+
+}  // namespace ov::shell

@@ -1,0 +1,260 @@
+#include "shell/transport.hpp"
+
+#include <map>
+#include <random>
+#include <variant>
+
+#include "bridge/wire.hpp"
+#include "config.hpp"
+#include "shell/gobject_ptr.hpp"
+#include "shell/main_thread.hpp"
+
+namespace ov::shell {
+
+namespace {
+
+constexpr const char* kHandlerName = "ovbridge";
+
+// Raw bytes cross as fetch bodies, never as typed arrays in script messages:
+// those are copied element by element. Requests cross as one JSON string for
+// the same reason. Failures reject with the host's bare string.
+constexpr const char* kBaseScript = R"js((() => {
+  "use strict";
+  if (window.__ovIpc) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.ovbridge;
+  const post = channel ? channel.postMessage.bind(channel) : null;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const send = window.fetch.bind(window);
+  const endpoint = "ombrelvistan://localhost/__ov_ipc/";
+  const key = "@KEY@";
+  const invalid = "invalid reply from the host";
+  const plain = (e) => (typeof e === "string" ? e : String(e && e.message ? e.message : e));
+  const wire = (key, value) => {
+    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    if (value instanceof DataView) return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
+    if (ArrayBuffer.isView(value)) return Array.from(value, Number);
+    if (value instanceof Map) return Object.fromEntries(value);
+    return value;
+  };
+  const unwrap = (text) => {
+    let envelope;
+    try { envelope = parse(text); } catch { throw invalid; }
+    if (envelope && envelope.ok === true) return envelope.value;
+    throw envelope && typeof envelope.error === "string" ? envelope.error : invalid;
+  };
+  const invoke = async (cmd, args) => {
+    if (!post) throw "native bridge unavailable";
+    let text;
+    try { text = await post(stringify({ cmd, args: args ?? {}, key }, wire)); } catch (e) { throw plain(e); }
+    return unwrap(text);
+  };
+  const invokeBytes = async (cmd, args, body, headers) => {
+    const sent = {};
+    let payload;
+    if (body !== undefined && body !== null) {
+      payload = body;
+      if (!headers && args) {
+        if (args.path !== undefined) sent.path = encodeURIComponent(String(args.path));
+        if (args.options !== undefined) sent.options = stringify(args.options, wire);
+      }
+      Object.assign(sent, headers ?? {});
+      sent["Content-Type"] = "application/octet-stream";
+    } else {
+      payload = stringify(args ?? {}, wire);
+      Object.assign(sent, headers ?? {});
+      sent["Content-Type"] = "application/json";
+    }
+    let response;
+    try {
+      response = await send(endpoint + encodeURIComponent(cmd), { method: "POST", body: payload, headers: sent });
+    } catch (e) { throw plain(e); }
+    if (!response.ok) throw await response.text();
+    const type = response.headers.get("Content-Type") || "";
+    if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
+    const text = await response.text();
+    if (text === "") return null;
+    try { return parse(text); } catch { throw invalid; }
+  };
+  Object.defineProperty(window, "__ovIpc", {
+    value: Object.freeze({ invoke, invokeBytes }),
+    writable: false, enumerable: false, configurable: false,
+  });
+})();
+)js";
+
+// Documents of our own origin; user-script address patterns.
+constexpr const char* kOwnDocuments[] = {"ombrelvistan://localhost/*", nullptr};
+
+void add_script(WebKitUserContentManager* manager, const std::string& source,
+                const char* const* allow = nullptr, const char* const* block = nullptr) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, block);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
+    std::map<std::string, std::string> out;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!headers) return out;
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+            auto& map = *static_cast<std::map<std::string, std::string>*>(data);
+            std::string key(name);
+            for (auto& c : key) c = static_cast<char>(g_ascii_tolower(c));
+            map[key] = value;
+        },
+        &out);
+    return out;
+}
+
+// The body is already in memory on our side; reading it is a copy.
+Bytes request_body(WebKitURISchemeRequest* request) {
+    Bytes body;
+    GPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) return body;
+    constexpr gsize kChunk = 1 << 20;
+    for (;;) {
+        const auto old = body.size();
+        body.resize(old + kChunk);
+        gsize got = 0;
+        GError* raw_error = nullptr;
+        const gboolean ok =
+            g_input_stream_read_all(stream.get(), body.data() + old, kChunk, &got, nullptr, &raw_error);
+        GErrorPtr error(raw_error);
+        body.resize(old + got);
+        if (!ok || got < kChunk) break;
+    }
+    return body;
+}
+
+// `readable_elsewhere`: a refusal that a document of another origin may read,
+// so it learns why instead of seeing a bare network failure.
+void finish(WebKitURISchemeRequest* request, IpcResponse response, bool readable_elsewhere = false) {
+    auto* body = new Bytes(std::move(response.body));
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, body));
+    GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GPtr<WebKitURISchemeResponse> reply(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+    // Without the header itself the page's fetch sees no Content-Type.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    if (readable_elsewhere) {
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+        soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
+        soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+    }
+    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+}  // namespace
+
+std::string base_script(std::string_view key) {
+    std::string script(kBaseScript);
+    const std::string_view slot = "@KEY@";
+    script.replace(script.find(slot), slot.size(), key);
+    return script;
+}
+
+Transport::Transport(const Bridge& bridge, std::function<bool()> is_local_document)
+    : bridge_(bridge), is_local_document_(std::move(is_local_document)) {
+    std::random_device random;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) key_ += kHex[random() % 16];
+}
+
+Transport::~Transport() {
+    if (manager_ && handler_id_) g_signal_handler_disconnect(manager_.get(), handler_id_);
+}
+
+void Transport::attach(WebKitUserContentManager* manager) {
+    manager_.reset(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager)));
+    // Frames can reach the message handler too, but only our own top-level
+    // document holds the key that marks a message as coming from it.
+    add_script(manager, base_script(key_), kOwnDocuments, nullptr);
+    add_script(manager, base_script(""), nullptr, kOwnDocuments);
+    const std::string init = bridge_.init_scripts();
+    // Apart from the base, so a service script that throws cannot take the bridge with it.
+    if (!init.empty()) add_script(manager, init);
+    handler_id_ = g_signal_connect(manager, "script-message-with-reply-received::ovbridge",
+                                   G_CALLBACK(on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+}
+
+gboolean Transport::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+    auto* self = static_cast<Transport*>(data);
+    JSCContext* context = jsc_value_get_context(value);
+    g_object_ref(context);
+    webkit_script_message_reply_ref(reply);
+    auto deliver = [context, reply](Reply answer) {
+        const std::string text = reply_envelope(answer);
+        JSCValue* js = jsc_value_new_string(context, text.c_str());
+        webkit_script_message_reply_return_value(reply, js);
+        g_object_unref(js);
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    };
+
+    if (!jsc_value_is_string(value)) {
+        deliver(Reply::error("invalid bridge message: expected a JSON string"));
+        return TRUE;
+    }
+    char* raw = jsc_value_to_string(value);
+    std::string text(raw ? raw : "");
+    g_free(raw);
+    std::string key;
+    auto parsed = parse_invoke_message(text, &key);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        deliver(Reply::error(*error));
+        return TRUE;
+    }
+    Request req = std::move(std::get<Request>(parsed));
+    req.local_origin = !key.empty() && key == self->key_ && self->is_local_document_();
+    std::string cmd = req.cmd;
+    self->bridge_.dispatch(std::move(req), respond_on_main(std::move(cmd), std::move(deliver)));
+    return TRUE;
+}
+
+void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& cmd) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (g_strcmp0(method, "OPTIONS") == 0) {
+        // Lets a document of another origin send its request and read the refusal.
+        finish(request, IpcResponse{204, "text/plain; charset=utf-8", {}}, true);
+        return;
+    }
+    if (g_strcmp0(method, "POST") != 0) {
+        const std::string text = "bridge requests must be POST";
+        finish(request, IpcResponse{405, "text/plain; charset=utf-8", Bytes(text.begin(), text.end())});
+        return;
+    }
+    auto headers = request_headers(request);
+    // The engine sends Origin with every cross-origin request; our own page's requests go without.
+    const auto origin = headers.find("origin");
+    const bool same_origin = origin == headers.end() || origin->second == kOrigin;
+    auto parsed = ipc_request(cmd, headers, request_body(request));
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        finish(request, ipc_response(Reply::error(*error)));
+        return;
+    }
+    Request req = std::move(std::get<Request>(parsed));
+    req.local_origin = same_origin && is_local_document_();
+    const bool foreign = !req.local_origin;
+    g_object_ref(request);
+    bridge_.dispatch(std::move(req), respond_on_main(cmd, [request, foreign](Reply answer) {
+                         const bool refusal = foreign && !answer.ok();
+                         finish(request, ipc_response(std::move(answer)), refusal);
+                         g_object_unref(request);
+                     }));
+}
+
+}  // namespace ov::shell

@@ -1,0 +1,113 @@
+#include "bridge/capability.hpp"
+
+#include <gtest/gtest.h>
+
+#include "service_fixture.hpp"
+
+namespace {
+
+const char* const kPageCommands[] = {
+    "plugin:sql|load",
+    "plugin:sql|execute",
+    "plugin:sql|select",
+    "plugin:sql|close",
+    "plugin:fs|exists",
+    "plugin:fs|mkdir",
+    "plugin:fs|read_dir",
+    "plugin:fs|read_file",
+    "plugin:fs|write_file",
+    "plugin:fs|remove",
+    "plugin:path|resolve_directory",
+    "plugin:path|join",
+    "plugin:path|basename",
+    "plugin:dialog|open",
+    "plugin:dialog|save",
+    "plugin:dialog|confirm",
+    "plugin:dialog|message",
+    "plugin:shell|open",
+};
+
+class PageCommand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PageCommand, IsGrantedToTheMainWindowOfTheLocalPageOnly) {
+    const auto c = ov::Capability::standard();
+    EXPECT_TRUE(c.allows(GetParam(), "main", true));
+    EXPECT_FALSE(c.allows(GetParam(), "main", false));
+    EXPECT_FALSE(c.allows(GetParam(), "other", true));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PageCommand, ::testing::ValuesIn(kPageCommands));
+
+class UngrantedCommand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UngrantedCommand, IsRefused) {
+    EXPECT_FALSE(ov::Capability::standard().allows(GetParam(), "main", true));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, UngrantedCommand,
+                         ::testing::Values("plugin:window|close", "plugin:window|set_title",
+                                           "plugin:window|internal_toggle_maximize", "plugin:fs|exist",
+                                           "plugin:fs|exists ", "plugin:shell|execute", "plugin:fs",
+                                           "plugin:", "fs|exists"));
+
+class Dispatch : public ovtest::ServiceFixture {};
+
+TEST_F(Dispatch, RefusesWhatTheCapabilityDoesNotGrant) {
+    EXPECT_REFUSED(call("plugin:window|close"), "Command plugin:window|close not allowed by ACL");
+    EXPECT_REFUSED(call("plugin:nothing|here"), "Command plugin:nothing|here not allowed by ACL");
+}
+
+TEST_F(Dispatch, RefusesEveryCommandFromAForeignDocument) {
+    for (const char* cmd : kPageCommands) {
+        auto req = ovtest::request(cmd, {{"path", app("x")}});
+        req.local_origin = false;
+        EXPECT_REFUSED(call(req), "Command " + std::string(cmd) + " not allowed by ACL");
+    }
+    auto greet = ovtest::request("greet", {{"name", "Ada"}});
+    greet.local_origin = false;
+    EXPECT_REFUSED(call(greet), "Command greet not allowed by ACL");
+}
+
+TEST_F(Dispatch, ForeignDocumentsTouchNothing) {
+    auto req = ovtest::request("plugin:fs|mkdir", {{"path", app("made")}});
+    req.local_origin = false;
+    EXPECT_FALSE(call(req).ok());
+    EXPECT_FALSE(ovtest::fs::exists(app("made")));
+}
+
+TEST_F(Dispatch, RefusesOtherWindows) {
+    auto req = ovtest::request("plugin:path|join", {{"paths", {"/a", "b"}}});
+    req.window = "popup";
+    EXPECT_REFUSED(call(req), "Command plugin:path|join not allowed by ACL");
+}
+
+TEST_F(Dispatch, NamesWhatNothingHandles) {
+    EXPECT_REFUSED(call("greeting"), "Command greeting not found");
+    EXPECT_REFUSED(call("Greet", {{"name", "x"}}), "Command Greet not found");
+}
+
+TEST_F(Dispatch, AGrantedCommandNoServiceKnows) {
+    auto capability = ov::Capability::standard();
+    for (const char* cmd : {"plugin:fs|chmod", "plugin:path|dirname", "plugin:dialog|ask",
+                            "plugin:shell|kill", "plugin:ghost|walk"}) {
+        capability.grant(cmd, ov::Grant{{"main"}, true});
+    }
+    ov::ShellBuilder builder;
+    ov::ServiceDeps deps;
+    deps.dirs = dirs;
+    ov::register_services(builder, deps);
+    const ov::Bridge b(std::make_shared<const ov::Capability>(capability), builder.services.order(), {});
+    for (const char* cmd : {"plugin:fs|chmod", "plugin:path|dirname", "plugin:dialog|ask",
+                            "plugin:shell|kill", "plugin:ghost|walk"}) {
+        EXPECT_REFUSED(ovtest::call_on(b, ovtest::request(cmd)).reply,
+                       "Command " + std::string(cmd) + " not found");
+    }
+}
+
+TEST_F(Dispatch, Greets) {
+    const auto r = call("greet", {{"name", "Ada"}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_TRUE(r.json().get<std::string>().starts_with("Hello, Ada! "));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "bridge/wire.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct OriginCase {
+    const char* uri;
+    bool local;
+};
+
+class LocalOrigin : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(LocalOrigin, OnlyOurOwnSchemeAndHostCount) {
+    EXPECT_EQ(ov::is_local_origin(GetParam().uri), GetParam().local) << GetParam().uri;
+}
+
+INSTANTIATE_TEST_SUITE_P(Uris, LocalOrigin,
+                         testing::Values(OriginCase{"ombrelvistan://localhost/index.html", true},
+                                         OriginCase{"ombrelvistan://localhost", true},
+                                         OriginCase{"ombrelvistan://localhost/#/cards", true},
+                                         OriginCase{"ombrelvistan://localhost?x=1", true},
+                                         OriginCase{"ombrelvistan://localhost.evil.example/", false},
+                                         OriginCase{"ombrelvistan://localhost:8080/", false},
+                                         OriginCase{"ombrelvistan://other/index.html", false},
+                                         OriginCase{"http://127.0.0.1:4000/", false},
+                                         OriginCase{"http://localhost/ombrelvistan://localhost/", false},
+                                         OriginCase{"about:blank", false}, OriginCase{"", false}));
+
+TEST(InvokeMessage, ReadsCommandAndArguments) {
+    auto parsed = ov::parse_invoke_message(R"({"cmd":"plugin:fs|exists","args":{"path":"/a","z":1,"b":2}})");
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    const auto& req = std::get<ov::Request>(parsed);
+    EXPECT_EQ(req.cmd, "plugin:fs|exists");
+    EXPECT_EQ(req.args.dump(), R"({"path":"/a","z":1,"b":2})");  // key order kept
+    EXPECT_FALSE(req.body);
+    EXPECT_TRUE(req.local_origin);
+}
+
+TEST(InvokeMessage, MissingArgumentsAreAnEmptyObject) {
+    auto parsed = ov::parse_invoke_message(R"({"cmd":"greet"})");
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    EXPECT_EQ(std::get<ov::Request>(parsed).args, ov::Json::object());
+}
+
+class BadInvokeMessage : public testing::TestWithParam<const char*> {};
+
+TEST_P(BadInvokeMessage, IsRefusedWithAText) {
+    auto parsed = ov::parse_invoke_message(GetParam());
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_TRUE(std::get<std::string>(parsed).starts_with("invalid ")) << std::get<std::string>(parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadInvokeMessage,
+                         testing::Values("", "not json", "[1,2]", R"({"args":{}})", R"({"cmd":""})",
+                                         R"({"cmd":5})", R"({"cmd":"greet","args":[1]})",
+                                         R"({"cmd":"greet","args":"x"})"));
+
+TEST(ReplyEnvelope, CarriesValueErrorOrBytes) {
+    EXPECT_EQ(ov::reply_envelope(ov::Reply::value(ov::Json{{"b", 1}, {"a", nullptr}})),
+              R"({"ok":true,"value":{"b":1,"a":null}})");
+    EXPECT_EQ(ov::reply_envelope(ov::Reply::value(nullptr)), R"({"ok":true,"value":null})");
+    EXPECT_EQ(ov::reply_envelope(ov::Reply::error("Command x not found")),
+              R"({"ok":false,"error":"Command x not found"})");
+    EXPECT_EQ(ov::reply_envelope(ov::Reply::bytes({0, 255, 7})), R"({"ok":true,"value":[0,255,7]})");
+}
+
+TEST(ReplyEnvelope, InvalidUtf8InAnErrorStillGivesJson) {
+    const auto text = ov::reply_envelope(ov::Reply::error("failed at \xff\xfe"));
+    EXPECT_FALSE(ov::Json::parse(text, nullptr, false).is_discarded()) << text;
+}
+
+TEST(IpcCommand, DecodesTheCommandFromThePath) {
+    EXPECT_EQ(ov::ipc_command("/__ov_ipc/plugin%3Afs%7Cwrite_file"), "plugin:fs|write_file");
+    EXPECT_EQ(ov::ipc_command("/__ov_ipc/greet"), "greet");
+    EXPECT_FALSE(ov::ipc_command("/__ov_ipc/"));
+    EXPECT_FALSE(ov::ipc_command("/index.html"));
+    EXPECT_FALSE(ov::ipc_command("/assets/__ov_ipc/greet"));
+}
+
+ov::Bytes bytes_of(std::string_view s) {
+    return {s.begin(), s.end()};
+}
+
+TEST(IpcRequest, JsonBodyBecomesArguments) {
+    auto parsed =
+        ov::ipc_request("plugin:fs|read_file", {{"Content-Type", "application/json; charset=UTF-8"}},
+                        bytes_of(R"({"path":"/x"})"));
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    const auto& req = std::get<ov::Request>(parsed);
+    EXPECT_EQ(req.args, (ov::Json{{"path", "/x"}}));
+    EXPECT_FALSE(req.body);
+    EXPECT_EQ(req.headers.at("content-type"), "application/json; charset=UTF-8");
+}
+
+TEST(IpcRequest, OtherBodiesStayRawWithLowerCaseHeaders) {
+    const ov::Bytes raw{0, 1, 2, 0xff};
+    auto parsed =
+        ov::ipc_request("plugin:fs|write_file",
+                        {{"Path", "%2Ftmp%2Fa"}, {"Options", "{}"}, {"Content-Type", "text/plain"}}, raw);
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    const auto& req = std::get<ov::Request>(parsed);
+    ASSERT_TRUE(req.body);
+    EXPECT_EQ(*req.body, raw);
+    EXPECT_EQ(req.args, ov::Json::object());
+    EXPECT_EQ(req.headers.at("path"), "%2Ftmp%2Fa");
+    EXPECT_EQ(req.headers.at("options"), "{}");
+}
+
+TEST(IpcRequest, EmptyRawBodyIsStillABody) {
+    auto parsed = ov::ipc_request("plugin:fs|write_file", {}, {});
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    ASSERT_TRUE(std::get<ov::Request>(parsed).body);
+    EXPECT_TRUE(std::get<ov::Request>(parsed).body->empty());
+}
+
+TEST(IpcRequest, JsonThatIsNotAnObjectIsRefused) {
+    for (const char* body : {"[1]", "nope", "\"x\""}) {
+        auto parsed = ov::ipc_request("greet", {{"content-type", "application/json"}}, bytes_of(body));
+        EXPECT_TRUE(std::holds_alternative<std::string>(parsed)) << body;
+    }
+}
+
+TEST(IpcResponse, StatusAndTypeFollowTheReply) {
+    auto bytes = ov::ipc_response(ov::Reply::bytes({1, 2, 3}));
+    EXPECT_EQ(bytes.status, 200);
+    EXPECT_EQ(bytes.content_type, "application/octet-stream");
+    EXPECT_EQ(bytes.body, (ov::Bytes{1, 2, 3}));
+
+    auto value = ov::ipc_response(ov::Reply::value(ov::Json{{"ok", true}}));
+    EXPECT_EQ(value.status, 200);
+    EXPECT_EQ(value.content_type, "application/json");
+    EXPECT_EQ(std::string(value.body.begin(), value.body.end()), R"({"ok":true})");
+
+    auto nothing = ov::ipc_response(ov::Reply::value(nullptr));
+    EXPECT_EQ(std::string(nothing.body.begin(), nothing.body.end()), "null");
+
+    auto error = ov::ipc_response(ov::Reply::error("forbidden path: /etc/passwd"));
+    EXPECT_EQ(error.status, 400);
+    EXPECT_TRUE(error.content_type.starts_with("text/plain"));
+    EXPECT_EQ(std::string(error.body.begin(), error.body.end()), "forbidden path: /etc/passwd");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InvokeMessage, HandsOverTheSendersKey) {
+    std::string key = "stale";
+    auto parsed = ov::parse_invoke_message(R"({"cmd":"greet","args":{},"key":"abc"})", &key);
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    EXPECT_EQ(key, "abc");
+    ov::parse_invoke_message(R"({"cmd":"greet","key":5})", &key);
+    EXPECT_EQ(key, "");
+    ov::parse_invoke_message(R"({"cmd":"greet"})", &key);
+    EXPECT_EQ(key, "");
+}
+
+}  // namespace
