@@ -1,0 +1,441 @@
+#include "services/sql.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "services/sql_value.hpp"
+#include "services/sqlite_ptr.hpp"
+
+namespace ov {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kStatementCacheSize = 100;
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kMaxBoundParameters = 32766;
+constexpr std::string_view kClosedPool = "attempted to acquire a connection on a closed pool";
+
+template <typename T>
+using Result = std::variant<T, Error>;
+
+// The most recently used prepared statements of one connection, keyed by the
+// query text they were prepared from. A statement is taken out while it runs
+// and put back reset, so nothing in the cache is ever in use.
+class StatementCache {
+public:
+    struct Entry {
+        std::string sql;
+        StatementPtr stmt;
+        std::size_t consumed = 0;  // bytes of `sql` the statement covers
+    };
+
+    std::optional<Entry> take(std::string_view sql) {
+        const auto it = index_.find(sql);
+        if (it == index_.end()) return std::nullopt;
+        Entry e = std::move(*it->second);
+        lru_.erase(it->second);
+        index_.erase(it);
+        return e;
+    }
+
+    void put(Entry e) {
+        sqlite3_reset(e.stmt.get());
+        sqlite3_clear_bindings(e.stmt.get());
+        if (index_.contains(e.sql)) return;
+        lru_.push_front(std::move(e));
+        index_.emplace(lru_.front().sql, lru_.begin());
+        if (lru_.size() > kStatementCacheSize) {
+            index_.erase(lru_.back().sql);
+            lru_.pop_back();
+        }
+    }
+
+private:
+    std::list<Entry> lru_;
+    // Keys view the texts held by the list's nodes, which never move.
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+};
+
+int refuse_attach(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool inside(const fs::path& path, const fs::path& base) {
+    auto p = path.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++p) {
+        if (b->empty()) continue;  // the trailing "" of a base ending in "/"
+        if (p == path.end() || *p != *b) return false;
+    }
+    return p != path.end() && !p->empty();
+}
+
+class Connection {
+public:
+    static Result<std::unique_ptr<Connection>> open(const fs::path& file, bool is_new) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(
+            file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        SqlitePtr db(raw);
+        if (rc != SQLITE_OK) {
+            if (!db)
+                return Error{"error returned from database: (code: " + std::to_string(rc) + ") " +
+                             sqlite3_errstr(rc)};
+            return Error{database_error(db.get())};
+        }
+        if (auto e = configure(db.get(), is_new)) return *e;
+        return std::unique_ptr<Connection>(new Connection(std::move(db)));
+    }
+
+    sqlite3* handle() const { return db_.get(); }
+
+    // Runs every statement of `query` in turn; rows go to `rows` when given.
+    std::optional<Error> run(std::string_view query, const Json& values, Json* rows, std::int64_t& changes,
+                             std::int64_t& last_id) {
+        std::size_t bare_taken = 0;
+        std::string_view rest = query;
+        while (!rest.empty()) {
+            auto prepared = take(rest);
+            if (auto* e = std::get_if<Error>(&prepared)) return *e;
+            auto entry = std::move(std::get<StatementCache::Entry>(prepared));
+            const std::size_t consumed = entry.consumed;
+            if (!entry.stmt) {  // only blanks or comments left, or a lone ";"
+                if (consumed == 0) break;
+                rest.remove_prefix(consumed);
+                continue;
+            }
+            auto e = step_all(entry.stmt.get(), values, bare_taken, rows, changes, last_id);
+            cache_.put(std::move(entry));
+            if (e) return e;
+            rest.remove_prefix(consumed);
+        }
+        return std::nullopt;
+    }
+
+private:
+    explicit Connection(SqlitePtr db) : db_(std::move(db)) {}
+
+    static std::optional<Error> exec(sqlite3* db, const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return Error{database_error(db)};
+        return std::nullopt;
+    }
+
+    static std::optional<Error> configure(sqlite3* db, bool is_new) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, kMaxBoundParameters);
+        // ATTACH is refused below anyway; no attached database is ever wanted.
+        sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
+        if (auto e = exec(db,
+                          "PRAGMA foreign_keys = ON;"
+                          "PRAGMA recursive_triggers = OFF;"
+                          "PRAGMA synchronous = FULL;"))
+            return e;
+        // Reading the schema here makes a file that is no database fail the load, not a later statement.
+        if (auto e = exec(db, is_new ? "PRAGMA journal_mode = WAL" : "SELECT 1 FROM sqlite_schema LIMIT 1"))
+            return e;
+        sqlite3_set_authorizer(db, refuse_attach, nullptr);
+        return std::nullopt;
+    }
+
+    Result<StatementCache::Entry> take(std::string_view rest) {
+        if (auto cached = cache_.take(rest)) return std::move(*cached);
+        if (rest.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            return Error{"error returned from database: (code: 18) string or blob too big"};
+        }
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db_.get(), rest.data(), static_cast<int>(rest.size()),
+                               SQLITE_PREPARE_PERSISTENT, &raw, &tail) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return Error{database_error(db_.get())};
+        }
+        const auto consumed = static_cast<std::size_t>(tail - rest.data());
+        return StatementCache::Entry{std::string(rest), StatementPtr(raw), consumed};
+    }
+
+    std::optional<Error> step_all(sqlite3_stmt* stmt, const Json& values, std::size_t& bare_taken, Json* rows,
+                                  std::int64_t& changes, std::int64_t& last_id) {
+        if (auto e = bind_parameters(stmt, values, bare_taken)) return e;
+        const std::int64_t total_before = sqlite3_total_changes64(db_.get());
+        // Names are read after the first step: a schema change since the statement was cached
+        // re-prepares it there, and "*" may stand for other columns now.
+        std::vector<std::string> names;
+        for (bool first = true;; first = false) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) return Error{database_error(db_.get())};
+            if (!rows) continue;
+            if (first) {
+                const int n = sqlite3_column_count(stmt);
+                for (int i = 0; i < n; ++i) {
+                    const char* name = sqlite3_column_name(stmt, i);
+                    names.push_back(name ? valid_utf8(name) : std::string());
+                }
+            }
+            Json row = Json::object();
+            for (std::size_t i = 0; i < names.size(); ++i)
+                row[names[i]] = column_json(stmt, static_cast<int>(i));
+            rows->push_back(std::move(row));
+        }
+        // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE,
+        // so it only speaks for this statement when this one changed anything.
+        if (sqlite3_total_changes64(db_.get()) != total_before) changes += sqlite3_changes64(db_.get());
+        last_id = sqlite3_last_insert_rowid(db_.get());
+        return std::nullopt;
+    }
+
+    // Declared first so the cached statements are finalised before the connection closes.
+    SqlitePtr db_;
+    StatementCache cache_;
+};
+
+Error missing_key(std::string_view command, std::string_view key) {
+    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                 "`: command " + std::string(command) + " missing required key " + std::string(key)};
+}
+
+Error wrong_type(std::string_view command, std::string_view key, std::string_view expected) {
+    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                 "`: invalid type, expected " + std::string(expected)};
+}
+
+// A string argument; nullopt when it may be absent and is.
+Result<std::optional<std::string>> string_arg(const Request& req, std::string_view command, const char* key,
+                                              bool required) {
+    const auto it = req.args.find(key);
+    if (it == req.args.end() || it->is_null()) {
+        if (required) return missing_key(command, key);
+        return std::optional<std::string>{};
+    }
+    if (!it->is_string()) return wrong_type(command, key, "a string");
+    return std::optional<std::string>{it->get<std::string>()};
+}
+
+}  // namespace
+
+struct SqlService::State {
+    struct Task {
+        std::function<Reply()> job;
+        Respond respond;
+    };
+
+    Dirs dirs;
+    // Touched only by the worker thread while it runs, and after it has ended.
+    std::map<std::string, std::unique_ptr<Connection>> registry;
+
+    std::mutex mutex;
+    std::condition_variable work_cv;
+    std::condition_variable idle_cv;
+    std::deque<Task> queue;
+    bool accepting = true;
+    bool stopping = false;
+    bool busy = false;
+    sqlite3* running = nullptr;  // the connection whose statement runs now
+    std::thread worker;
+
+    explicit State(Dirs d) : dirs(std::move(d)) {
+        worker = std::thread([this] { loop(); });
+    }
+
+    static void deliver(const Respond& respond, Reply reply) {
+        try {
+            respond(std::move(reply));
+        } catch (...) {
+            // A transport that throws must not take the worker down with it.
+        }
+    }
+
+    void enqueue(std::function<Reply()> job, Respond respond) {
+        {
+            std::lock_guard lock(mutex);
+            if (accepting) {
+                queue.push_back(Task{std::move(job), std::move(respond)});
+                work_cv.notify_one();
+                return;
+            }
+        }
+        deliver(respond, Reply::error(std::string(kClosedPool)));
+    }
+
+    void loop() {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(mutex);
+                work_cv.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (queue.empty()) break;
+                task = std::move(queue.front());
+                queue.pop_front();
+                busy = true;
+            }
+            Reply reply = Reply::error("");
+            try {
+                reply = task.job();
+            } catch (const std::exception& e) {
+                reply = Reply::error(e.what());
+            } catch (...) {
+                reply = Reply::error("unknown error in the SQL worker");
+            }
+            deliver(task.respond, std::move(reply));
+            {
+                std::lock_guard lock(mutex);
+                busy = false;
+            }
+            idle_cv.notify_all();
+        }
+        registry.clear();
+    }
+
+    bool shutdown(std::chrono::milliseconds bound) {
+        std::deque<Task> dropped;
+        bool drained = true;
+        {
+            std::unique_lock lock(mutex);
+            if (!worker.joinable()) return true;
+            accepting = false;
+            drained = idle_cv.wait_for(lock, bound, [&] { return queue.empty() && !busy; });
+            if (!drained) {
+                dropped.swap(queue);
+                if (running) sqlite3_interrupt(running);
+            }
+            stopping = true;
+        }
+        work_cv.notify_all();
+        for (auto& t : dropped) deliver(t.respond, Reply::error(std::string(kClosedPool)));
+        worker.join();
+        return drained;
+    }
+
+    Reply load(const std::string& connection) {
+        const auto colon = connection.find(':');
+        if (colon == std::string::npos || connection.compare(0, colon, "sqlite") != 0) {
+            return Reply::error("invalid connection url: " + connection);
+        }
+        const fs::path given(connection.substr(colon + 1));
+        std::error_code ec;
+        fs::create_directories(dirs.app_config, ec);
+        if (ec && given.is_relative()) {
+            return Reply::error("unable to create " + dirs.app_config + ": " + ec.message());
+        }
+        const fs::path joined = fs::path(dirs.app_config) / given;
+
+        // Canonical forms follow every symlink, so a link cannot lead a database out of the data folder.
+        std::error_code base_ec;
+        const fs::path base = fs::weakly_canonical(fs::absolute(dirs.app_data, base_ec), base_ec);
+        const fs::path file = fs::weakly_canonical(fs::absolute(joined, ec), ec);
+        // A link left in `file` is dangling (canonicalising resolved the others) and could create a file
+        // anywhere.
+        if (base_ec || ec || base.empty() || !inside(file, base) ||
+            fs::is_symlink(fs::symlink_status(file, ec))) {
+            return Reply::error("refusing to open " + joined.string() +
+                                ": databases are opened only inside " + dirs.app_data);
+        }
+        const bool is_new = !fs::exists(file, ec);
+        auto opened = Connection::open(file, is_new);
+        if (auto* e = std::get_if<Error>(&opened)) return Reply::error(e->message);
+        registry[connection] = std::move(std::get<std::unique_ptr<Connection>>(opened));
+        return Reply::value(connection);
+    }
+
+    Reply run(const std::string& db, const std::string& query, const Json& values, bool select) {
+        const auto it = registry.find(db);
+        if (it == registry.end()) return Reply::error("database " + db + " not loaded");
+        Connection& conn = *it->second;
+        Json rows = Json::array();
+        std::int64_t changes = 0;
+        std::int64_t last_id = 0;
+        {
+            std::lock_guard lock(mutex);
+            running = conn.handle();
+        }
+        auto e = conn.run(query, values, select ? &rows : nullptr, changes, last_id);
+        {
+            std::lock_guard lock(mutex);
+            running = nullptr;
+        }
+        if (e) return Reply::error(e->message);
+        if (select) return Reply::value(std::move(rows));
+        return Reply::value(Json::array({changes, last_id}));
+    }
+
+    Reply close(const std::optional<std::string>& db) {
+        if (!db) {
+            registry.clear();
+            return Reply::value(true);
+        }
+        const auto it = registry.find(*db);
+        if (it == registry.end()) return Reply::error("database " + *db + " not loaded");
+        registry.erase(it);
+        return Reply::value(true);
+    }
+};
+
+SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dirs))) {}
+
+SqlService::~SqlService() {
+    shutdown(kDefaultShutdownBound);
+}
+
+bool SqlService::shutdown(std::chrono::milliseconds bound) {
+    return state_->shutdown(bound);
+}
+
+void SqlService::handle(std::string_view command, Request req, Respond respond) {
+    const std::string cmd(command);
+    if (cmd == "load") {
+        auto db = string_arg(req, cmd, "db", true);
+        if (auto* e = std::get_if<Error>(&db)) return respond(Reply::error(e->message));
+        state_->enqueue([s = state_.get(), db = **std::get_if<0>(&db)] { return s->load(db); },
+                        std::move(respond));
+        return;
+    }
+    if (cmd == "execute" || cmd == "select") {
+        auto db = string_arg(req, cmd, "db", true);
+        if (auto* e = std::get_if<Error>(&db)) return respond(Reply::error(e->message));
+        auto query = string_arg(req, cmd, "query", true);
+        if (auto* e = std::get_if<Error>(&query)) return respond(Reply::error(e->message));
+        Json values = Json::array();
+        if (const auto it = req.args.find("values"); it != req.args.end() && !it->is_null()) {
+            if (!it->is_array()) return respond(Reply::error(wrong_type(cmd, "values", "a list").message));
+            values = std::move(*it);
+        }
+        state_->enqueue([s = state_.get(), db = **std::get_if<0>(&db), query = **std::get_if<0>(&query),
+                         values = std::move(values),
+                         select = cmd == "select"] { return s->run(db, query, values, select); },
+                        std::move(respond));
+        return;
+    }
+    if (cmd == "close") {
+        auto db = string_arg(req, cmd, "db", false);
+        if (auto* e = std::get_if<Error>(&db)) return respond(Reply::error(e->message));
+        state_->enqueue([s = state_.get(), db = *std::get_if<0>(&db)] { return s->close(db); },
+                        std::move(respond));
+        return;
+    }
+    respond(Reply::error(not_found(req.cmd)));
+}
+
+std::shared_ptr<SqlService> make_sql_service(const Dirs& dirs) {
+    return std::make_shared<SqlService>(dirs);
+}
+
+}  // namespace ov

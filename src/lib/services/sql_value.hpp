@@ -1,0 +1,36 @@
+#pragma once
+// How values cross between the bridge's JSON and SQLite: binding a command's
+// values to a statement's parameters and reading a result column back.
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge.hpp"
+
+namespace ov {
+
+// "error returned from database: (code: N) message", with the extended result code.
+std::string database_error(sqlite3* db);
+
+// The text as it is when it is valid UTF-8; otherwise every ill-formed
+// sequence replaced by U+FFFD, so the reply can always be serialised.
+std::string valid_utf8(std::string_view text);
+
+// null as NULL, a string as TEXT, every number as REAL, anything else as the
+// text of its compact JSON.
+int bind_json(sqlite3_stmt* stmt, int index, const Json& value);
+
+// By the stored value's own type: INTEGER an integer, REAL a number (null when
+// not finite), TEXT a string, BLOB a list of its bytes, NULL null.
+Json column_json(sqlite3_stmt* stmt, int column);
+
+// Binds "$N" and "?N" to the N-th of `values` and each bare "?" to the value
+// after the one the previous bare "?" took; `bare_taken` carries that count
+// across the statements of one query. Binding stops at the first parameter
+// numbered beyond `values`, which leaves it and all after it NULL.
+std::optional<Error> bind_parameters(sqlite3_stmt* stmt, const Json& values, std::size_t& bare_taken);
+
+}  // namespace ov

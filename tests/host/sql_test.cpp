@@ -1,0 +1,548 @@
+#include "services/sql.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bridge/capability.hpp"
+#include "services/sql_value.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ov::Json;
+using ov::Reply;
+
+// A temporary home with XDG-style data and config folders, the real service
+// behind the real bridge, and helpers that wait for each reply.
+class SqlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "ov-sql-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        dirs_.app_data = (root_ / "data" / "com.ombrelvistan.app").string();
+        dirs_.app_config = (root_ / "config" / "com.ombrelvistan.app").string();
+        dirs_.temp = root_.string();
+        dirs_.web_data = dirs_.app_data + "/webview";
+        fs::create_directories(dirs_.app_data);
+        service_ = ov::make_sql_service(dirs_);
+        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::Capability::standard()),
+                                               std::vector<std::shared_ptr<ov::Service>>{service_}, nullptr);
+    }
+
+    void TearDown() override {
+        bridge_.reset();
+        service_.reset();
+        fs::remove_all(root_);
+    }
+
+    void send(const std::string& cmd, Json args, ov::Respond respond) {
+        ov::Request req;
+        req.cmd = "plugin:sql|" + cmd;
+        req.args = std::move(args);
+        bridge_->dispatch(std::move(req), std::move(respond));
+    }
+
+    Reply call(const std::string& cmd, Json args) {
+        std::promise<Reply> p;
+        auto f = p.get_future();
+        send(cmd, std::move(args), [&p](Reply r) { p.set_value(std::move(r)); });
+        return f.get();
+    }
+
+    Json ok(const std::string& cmd, Json args) {
+        Reply r = call(cmd, std::move(args));
+        EXPECT_TRUE(r.ok()) << cmd << ": " << r.message();
+        return r.json();
+    }
+
+    std::string error(const std::string& cmd, Json args) {
+        Reply r = call(cmd, std::move(args));
+        EXPECT_FALSE(r.ok()) << cmd << " succeeded with " << r.json().dump();
+        return r.message();
+    }
+
+    std::string conn(const std::string& name) const { return "sqlite:" + data_path(name); }
+    std::string data_path(const std::string& name) const {
+        return (fs::path(dirs_.app_data) / name).string();
+    }
+
+    std::string load(const std::string& name) {
+        const auto c = conn(name);
+        EXPECT_EQ(ok("load", {{"db", c}}), Json(c));
+        return c;
+    }
+
+    Json exec(const std::string& db, const std::string& query, Json values = Json::array()) {
+        return ok("execute", {{"db", db}, {"query", query}, {"values", std::move(values)}});
+    }
+    Json select(const std::string& db, const std::string& query, Json values = Json::array()) {
+        return ok("select", {{"db", db}, {"query", query}, {"values", std::move(values)}});
+    }
+    std::string fails(const std::string& db, const std::string& query, Json values = Json::array()) {
+        return error("select", {{"db", db}, {"query", query}, {"values", std::move(values)}});
+    }
+
+    fs::path root_;
+    ov::Dirs dirs_;
+    std::shared_ptr<ov::SqlService> service_;
+    std::unique_ptr<ov::Bridge> bridge_;
+};
+
+// Reads a file with a connection of its own, outside the service.
+std::string raw_scalar(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out = "<error>";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+void raw_exec(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// --- value mapping -------------------------------------------------------------
+
+struct MappingCase {
+    const char* name;
+    const char* column;  // declared type
+    const char* value;   // SQL expression inserted
+    Json values;
+    const char* read_back;  // the JSON text select returns
+    const char* stored;     // typeof() of the stored value
+};
+
+class ValueMapping : public SqlTest, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(ValueMapping, StoresAndReadsBackByTheStoredType) {
+    const auto& c = GetParam();
+    const auto db = load("values.db");
+    exec(db, std::string("CREATE TABLE t (c ") + c.column + ")");
+    exec(db, std::string("INSERT INTO t VALUES (") + c.value + ")", c.values);
+    const Json rows = select(db, "SELECT c, typeof(c) AS stored FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["c"].dump(), c.read_back);
+    EXPECT_EQ(rows[0]["stored"], c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueMapping,
+    ::testing::Values(
+        MappingCase{"FiveIntoInteger", "INTEGER", "$1", {5}, "5", "integer"},
+        MappingCase{"FiveIntoReal", "REAL", "$1", {5}, "5.0", "real"},
+        MappingCase{"FiveIntoText", "TEXT", "$1", {5}, R"("5.0")", "text"},
+        MappingCase{"FractionIntoReal", "REAL", "$1", {2.5}, "2.5", "real"},
+        MappingCase{"FractionIntoInteger", "INTEGER", "$1", {2.5}, "2.5", "real"},
+        MappingCase{"NumericTextIntoReal", "REAL", "$1", {"2.5"}, "2.5", "real"},
+        MappingCase{"TrueAsText", "BOOLEAN", "$1", {true}, R"("true")", "text"},
+        MappingCase{"FalseAsText", "TEXT", "$1", {false}, R"("false")", "text"},
+        MappingCase{"ListAsItsJson", "BLOB", "$1", Json::array({Json::array({137, 80, "a", nullptr})}),
+                    R"("[137,80,\"a\",null]")", "text"},
+        MappingCase{"ObjectAsItsJsonInKeyOrder", "TEXT", "$1",
+                    Json::array({Json::parse(R"({"b":1,"a":[true]})")}), R"("{\"b\":1,\"a\":[true]}")",
+                    "text"},
+        MappingCase{"Null", "TEXT", "$1", Json::array({nullptr}), "null", "null"},
+        MappingCase{"BlobAsByteList", "BLOB", "x'00ff10'", Json::array(), "[0,255,16]", "blob"},
+        MappingCase{"EmptyBlob", "BLOB", "x''", Json::array(), "[]", "blob"},
+        MappingCase{"TextHoldingJsonStaysAString", "TEXT", "$1", {"[1,2]"}, R"("[1,2]")", "text"},
+        MappingCase{"InvalidUtf8Replaced", "TEXT", "CAST(x'61ff62' AS TEXT)", Json::array(),
+                    "\"a\xEF\xBF\xBD"
+                    "b\"",
+                    "text"},
+        MappingCase{"InfiniteRealAsNull", "REAL", "9e999", Json::array(), "null", "real"},
+        MappingCase{"LargeIntegerExact", "INTEGER", "9007199254740993", Json::array(), "9007199254740993",
+                    "integer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Utf8Case {
+    const char* name;
+    std::string in;
+    std::string out;
+};
+
+class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8, ReplacesEachIllFormedPart) {
+    EXPECT_EQ(ov::valid_utf8(GetParam().in), GetParam().out);
+}
+
+const std::string kR = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
+                         ::testing::Values(Utf8Case{"WellFormedUnchanged",
+                                                    "h\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E",
+                                                    "h\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"},
+                                           Utf8Case{"LoneContinuation", "a\x80z", "a" + kR + "z"},
+                                           Utf8Case{"TruncatedAtEnd", "a\xE2\x82", "a" + kR},
+                                           Utf8Case{"TruncatedBeforeAscii", "\xF0\x9F\x98z", kR + "z"},
+                                           Utf8Case{"Overlong", "\xC0\xAF", kR + kR},
+                                           Utf8Case{"Surrogate", "\xED\xA0\x80", kR + kR + kR},
+                                           Utf8Case{"BeyondUnicode", "\xF4\x90\x80\x80", kR + kR + kR + kR}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlTest, RowsComeInEngineOrderWithColumnsInOrder) {
+    const auto db = load("rows.db");
+    exec(db, "CREATE TABLE t (z, a)");
+    exec(db, "INSERT INTO t VALUES (1, 'x'), (2, 'y')");
+    EXPECT_EQ(select(db, "SELECT * FROM t").dump(), R"([{"z":1,"a":"x"},{"z":2,"a":"y"}])");
+    EXPECT_EQ(select(db, "SELECT * FROM t WHERE 0").dump(), "[]");
+}
+
+// --- parameter binding -----------------------------------------------------------
+
+struct BindCase {
+    const char* name;
+    const char* query;
+    Json values;
+    const char* row;  // JSON text of the one row, or the exact error
+    bool refused = false;
+};
+
+class Binding : public SqlTest, public ::testing::WithParamInterface<BindCase> {};
+
+TEST_P(Binding, FollowsTheNumberingRules) {
+    const auto& c = GetParam();
+    const auto db = load("bind.db");
+    if (c.refused) {
+        EXPECT_EQ(fails(db, c.query, c.values), c.row);
+    } else {
+        const Json rows = select(db, c.query, c.values);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].dump(), c.row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Binding,
+    ::testing::Values(
+        BindCase{"StopsAtTheFirstBeyondTheValues", "SELECT $3 AS a, $1 AS b", {7}, R"({"a":null,"b":null})"},
+        BindCase{"ExtraValuesIgnored", "SELECT $2 AS a, $1 AS b", {"x", "y", "z"}, R"({"a":"y","b":"x"})"},
+        BindCase{"RepeatedNumberSharesItsValue", "SELECT $1 AS a, $1 AS b", {"x"}, R"({"a":"x","b":"x"})"},
+        BindCase{"BareTakesTheNextValue", "SELECT ? AS a, ? AS b", {"x", "y"}, R"({"a":"x","b":"y"})"},
+        BindCase{"BareCountsOnlyBareOnes",
+                 "SELECT ? AS a, $3 AS b, ? AS c",
+                 {"x", "y", "z"},
+                 R"({"a":"x","b":"z","c":"y"})"},
+        BindCase{"BareBeyondTheValuesIsNull", "SELECT ? AS a, ? AS b", {"x"}, R"({"a":"x","b":null})"},
+        BindCase{"NonIntegerName",
+                 "SELECT $x",
+                 {1},
+                 "parameters with non-integer names are not currently supported: x",
+                 true},
+        BindCase{"ColonName", "SELECT :x", {1}, "unsupported SQL parameter format: :x", true},
+        BindCase{"BeyondTheParameterLimit",
+                 "SELECT ?32767",
+                 {1},
+                 "error returned from database: (code: 1) variable number must be between ?1 and ?32766",
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlTest, ACachedStatementKeepsNoEarlierValues) {
+    const auto db = load("cache.db");
+    EXPECT_EQ(select(db, "SELECT ?1 AS a, ?2 AS b", {1, 2}).dump(), R"([{"a":1.0,"b":2.0}])");
+    EXPECT_EQ(select(db, "SELECT ?1 AS a, ?2 AS b", {3}).dump(), R"([{"a":3.0,"b":null}])");
+}
+
+TEST_F(SqlTest, ACachedStatementSeesSchemaChanges) {
+    const auto db = load("schema.db");
+    exec(db, "CREATE TABLE t (x)");
+    exec(db, "INSERT INTO t VALUES (1)");
+    EXPECT_EQ(select(db, "SELECT * FROM t").dump(), R"([{"x":1}])");
+    exec(db, "ALTER TABLE t ADD COLUMN y DEFAULT 2");
+    EXPECT_EQ(select(db, "SELECT * FROM t").dump(), R"([{"x":1,"y":2}])");
+}
+
+// --- execute's reply ---------------------------------------------------------------
+
+TEST_F(SqlTest, ExecuteRepliesRowsAffectedAndLastInsertId) {
+    const auto db = load("exec.db");
+    EXPECT_EQ(exec(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, v)"), Json::array({0, 0}));
+    EXPECT_EQ(exec(db, "INSERT INTO t (v) VALUES ($1), ($2)", {"a", "b"}), Json::array({2, 2}));
+    // A statement that changes nothing reports 0, not the count of the INSERT before it.
+    EXPECT_EQ(exec(db, "CREATE TABLE u (x)"), Json::array({0, 2}));
+    EXPECT_EQ(exec(db, "UPDATE t SET v = 'c'"), Json::array({2, 2}));
+    EXPECT_EQ(exec(db, "DELETE FROM t WHERE v = 'nothing'"), Json::array({0, 2}));
+    // Several statements in one query all run, their changes added up.
+    EXPECT_EQ(exec(db, "INSERT INTO u VALUES (1); INSERT INTO t (v) VALUES ($1); -- done", {"d"}),
+              Json::array({2, 3}));
+}
+
+// --- command errors ------------------------------------------------------------------
+
+struct CommandErrorCase {
+    const char* name;
+    const char* cmd;
+    Json args;
+    const char* message;
+};
+
+class CommandErrors : public SqlTest, public ::testing::WithParamInterface<CommandErrorCase> {};
+
+TEST_P(CommandErrors, RejectWithTheExactText) {
+    EXPECT_EQ(error(GetParam().cmd, GetParam().args), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandErrors,
+    ::testing::Values(
+        CommandErrorCase{
+            "ExecuteNotLoaded",
+            "execute",
+            {{"db", "sqlite:/never/loaded.db"}, {"query", "SELECT 1"}, {"values", Json::array()}},
+            "database sqlite:/never/loaded.db not loaded"},
+        CommandErrorCase{"SelectNotLoaded",
+                         "select",
+                         {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", Json::array()}},
+                         "database sqlite:x.db not loaded"},
+        CommandErrorCase{
+            "CloseNotLoaded", "close", {{"db", "sqlite:x.db"}}, "database sqlite:x.db not loaded"},
+        CommandErrorCase{
+            "OtherScheme", "load", {{"db", "postgres:/x.db"}}, "invalid connection url: postgres:/x.db"},
+        CommandErrorCase{"NoColon", "load", {{"db", "x.db"}}, "invalid connection url: x.db"},
+        CommandErrorCase{"MissingDb", "load", Json::object(),
+                         "invalid args `db` for command `load`: command load missing required key db"},
+        CommandErrorCase{"ValuesNotAList",
+                         "execute",
+                         {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", 1}},
+                         "invalid args `values` for command `execute`: invalid type, expected a list"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlTest, AnUnknownCommandIsNotFound) {
+    // The capability already refuses it on the bridge; the service answers for itself too.
+    std::promise<Reply> p;
+    ov::Request req;
+    req.cmd = "plugin:sql|vacuum";
+    service_->handle("vacuum", req, [&p](Reply r) { p.set_value(std::move(r)); });
+    EXPECT_EQ(p.get_future().get().message(), "Command plugin:sql|vacuum not found");
+}
+
+TEST_F(SqlTest, ConstraintErrorCarriesTheExtendedCode) {
+    const auto db = load("check.db");
+    exec(db, "CREATE TABLE t (type TEXT NOT NULL CHECK (type IN ('text', 'image')))");
+    EXPECT_EQ(error("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {"border"}}}),
+              "error returned from database: (code: 275) CHECK constraint failed: type IN ('text', 'image')");
+    EXPECT_EQ(
+        error("execute", {{"db", db}, {"query", "INSERT INTO t VALUES (NULL)"}, {"values", Json::array()}}),
+        "error returned from database: (code: 1299) NOT NULL constraint failed: t.type");
+}
+
+TEST_F(SqlTest, AFailedStatementLeavesTheDatabaseUsable) {
+    const auto db = load("usable.db");
+    exec(db, "CREATE TABLE t (v TEXT CHECK (v <> 'bad'))");
+    exec(db, "BEGIN");
+    exec(db, "INSERT INTO t VALUES ('good')");
+    EXPECT_NE(fails(db, "INSERT INTO t VALUES ('bad')"), "");
+    EXPECT_NE(fails(db, "INSERT INTO nowhere VALUES (1)"), "");
+    EXPECT_NE(fails(db, "SELEKT"), "");
+    // The transaction is still open and keeps what ran before the failures.
+    exec(db, "COMMIT");
+    EXPECT_EQ(select(db, "SELECT v FROM t").dump(), R"([{"v":"good"}])");
+}
+
+// --- load, close and the connection's settings ------------------------------------------
+
+TEST_F(SqlTest, ANewFileIsCreatedInWalMode) {
+    const auto db = load("new.db");
+    EXPECT_EQ(select(db, "PRAGMA journal_mode").dump(), R"([{"journal_mode":"wal"}])");
+    exec(db, "CREATE TABLE t (x)");
+    ok("close", {{"db", db}});
+    EXPECT_EQ(raw_scalar(data_path("new.db"), "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SqlTest, AnExistingFileKeepsItsJournalMode) {
+    raw_exec(data_path("old.db"),
+             "PRAGMA journal_mode = DELETE; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+    const auto db = load("old.db");
+    EXPECT_EQ(select(db, "PRAGMA journal_mode").dump(), R"([{"journal_mode":"delete"}])");
+    EXPECT_EQ(select(db, "SELECT x FROM t").dump(), R"([{"x":1}])");
+}
+
+TEST_F(SqlTest, AFileThatIsNoDatabaseFailsTheLoad) {
+    raw_exec(data_path("good.db"), "CREATE TABLE t (x)");
+    {
+        std::FILE* f = std::fopen(data_path("junk.db").c_str(), "wb");
+        std::fputs("this is not a database, not even close", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(error("load", {{"db", conn("junk.db")}}),
+              "error returned from database: (code: 26) file is not a database");
+    EXPECT_EQ(fails(conn("junk.db"), "SELECT 1"), "database " + conn("junk.db") + " not loaded");
+}
+
+struct SettingCase {
+    const char* name;
+    const char* query;
+    const char* result;  // JSON text of the rows, or the exact error
+    bool refused = false;
+};
+
+class Settings : public SqlTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(Settings, HoldOnEveryConnection) {
+    const auto db = load("settings.db");
+    if (GetParam().refused) {
+        EXPECT_EQ(fails(db, GetParam().query), GetParam().result);
+    } else {
+        EXPECT_EQ(select(db, GetParam().query).dump(), GetParam().result);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Settings,
+    ::testing::Values(SettingCase{"ForeignKeysOn", "PRAGMA foreign_keys", R"([{"foreign_keys":1}])"},
+                      SettingCase{"RecursiveTriggersOff", "PRAGMA recursive_triggers",
+                                  R"([{"recursive_triggers":0}])"},
+                      SettingCase{"SynchronousFull", "PRAGMA synchronous", R"([{"synchronous":2}])"},
+                      SettingCase{"BusyTimeout", "PRAGMA busy_timeout", R"([{"timeout":5000}])"},
+                      SettingCase{"DoubleQuotedStringAccepted", R"(SELECT "abc" AS v)", R"([{"v":"abc"}])"},
+                      SettingCase{"AttachRefused", "ATTACH DATABASE 'other.db' AS other",
+                                  "error returned from database: (code: 23) not authorized", true},
+                      SettingCase{"ExtensionLoadingOff", "SELECT load_extension('libm.so.6')",
+                                  "error returned from database: (code: 1) not authorized", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlTest, ForeignKeysCascadeOnDelete) {
+    const auto db = load("cascade.db");
+    exec(db, "CREATE TABLE Cards (id TEXT PRIMARY KEY)");
+    exec(db,
+         "CREATE TABLE FieldValues (id INTEGER PRIMARY KEY AUTOINCREMENT, cardId TEXT NOT NULL,"
+         " FOREIGN KEY (cardId) REFERENCES Cards (id) ON DELETE CASCADE)");
+    exec(db, "INSERT INTO Cards VALUES ('a'), ('b')");
+    exec(db, "INSERT INTO FieldValues (cardId) VALUES ('a'), ('a'), ('b')");
+    EXPECT_EQ(error("execute", {{"db", db},
+                                {"query", "INSERT INTO FieldValues (cardId) VALUES ('none')"},
+                                {"values", Json::array()}}),
+              "error returned from database: (code: 787) FOREIGN KEY constraint failed");
+    EXPECT_EQ(exec(db, "DELETE FROM Cards WHERE id = 'a'"), Json::array({1, 3}));
+    EXPECT_EQ(select(db, "SELECT cardId FROM FieldValues").dump(), R"([{"cardId":"b"}])");
+}
+
+TEST_F(SqlTest, OnlyDatabasesInsideTheDataFolderOpen) {
+    const fs::path outside = root_ / "elsewhere";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, fs::path(dirs_.app_data) / "linked");
+    fs::create_symlink(outside / "dangling.db", fs::path(dirs_.app_data) / "dangling.db");
+    const std::vector<std::string> refused = {
+        "sqlite:" + (outside / "direct.db").string(),
+        "sqlite:" + dirs_.app_data + "/../escape.db",
+        "sqlite:" + dirs_.app_data + "/linked/through-link.db",
+        "sqlite:" + dirs_.app_data + "/dangling.db",
+        "sqlite:" + dirs_.app_data,
+        "sqlite:relative.db",  // lands in the config folder
+    };
+    for (const auto& c : refused) {
+        EXPECT_TRUE(error("load", {{"db", c}}).starts_with("refusing to open ")) << c;
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(root_ / "data" / "escape.db"));
+    EXPECT_FALSE(fs::exists(fs::path(dirs_.app_config) / "relative.db"));
+    EXPECT_TRUE(fs::is_directory(dirs_.app_config));
+    // A folder inside the data folder reached by a path with ".." in it is fine.
+    fs::create_directories(fs::path(dirs_.app_data) / "user-projects" / "p");
+    ok("load", {{"db", "sqlite:" + dirs_.app_data + "/user-projects/x/../p/p.db"}});
+    EXPECT_TRUE(fs::exists(fs::path(dirs_.app_data) / "user-projects" / "p" / "p.db"));
+}
+
+TEST_F(SqlTest, LoadingAgainReplacesAndCloseWithoutDbClosesAll) {
+    const auto a = load("a.db");
+    const auto b = load("b.db");
+    exec(a, "CREATE TABLE t (x)");
+    load("a.db");
+    exec(a, "INSERT INTO t VALUES (1)");
+    EXPECT_EQ(ok("close", Json::object()), Json(true));
+    EXPECT_EQ(fails(a, "SELECT 1"), "database " + a + " not loaded");
+    EXPECT_EQ(fails(b, "SELECT 1"), "database " + b + " not loaded");
+    load("a.db");
+    EXPECT_EQ(select(a, "SELECT x FROM t").dump(), R"([{"x":1}])");
+    EXPECT_EQ(ok("close", {{"db", a}}), Json(true));
+    EXPECT_EQ(fails(a, "SELECT 1"), "database " + a + " not loaded");
+}
+
+// --- one statement at a time ----------------------------------------------------------------
+
+constexpr const char* kLongCount =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) SELECT count(*) AS n "
+    "FROM c";
+
+TEST_F(SqlTest, StatementsOfTwoDatabasesRunInArrivalOrder) {
+    const auto a = load("a.db");
+    const auto b = load("b.db");
+    std::mutex m;
+    std::vector<std::string> finished;
+    std::promise<void> all;
+    auto note = [&](std::string label) {
+        return [&, label](Reply r) {
+            EXPECT_TRUE(r.ok()) << label << ": " << r.message();
+            std::lock_guard lock(m);
+            finished.push_back(label);
+            if (finished.size() == 3) all.set_value();
+        };
+    };
+    send("select", {{"db", a}, {"query", kLongCount}, {"values", Json::array()}}, note("long on a"));
+    send("select", {{"db", b}, {"query", "SELECT 1"}, {"values", Json::array()}}, note("short on b"));
+    send("execute", {{"db", a}, {"query", "SELECT 1"}, {"values", Json::array()}}, note("short on a"));
+    all.get_future().wait();
+    EXPECT_EQ(finished, (std::vector<std::string>{"long on a", "short on b", "short on a"}));
+}
+
+TEST_F(SqlTest, ShutdownLetsQueuedStatementsFinish) {
+    const auto db = load("drain.db");
+    exec(db, "CREATE TABLE t (n)");
+    constexpr int kCount = 200;
+    std::atomic<int> succeeded = 0;
+    for (int i = 0; i < kCount; ++i) {
+        send("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {i}}}, [&](Reply r) {
+            if (r.ok()) ++succeeded;
+        });
+    }
+    EXPECT_TRUE(service_->shutdown(std::chrono::seconds(30)));
+    EXPECT_EQ(succeeded.load(), kCount);
+    EXPECT_EQ(raw_scalar(data_path("drain.db"), "SELECT count(*) FROM t"), std::to_string(kCount));
+    EXPECT_EQ(fails(db, "SELECT 1"), "attempted to acquire a connection on a closed pool");
+    EXPECT_EQ(error("load", {{"db", db}}), "attempted to acquire a connection on a closed pool");
+}
+
+TEST_F(SqlTest, ShutdownPastItsBoundInterruptsAndFailsTheRest) {
+    const auto db = load("bound.db");
+    std::mutex m;
+    std::vector<std::string> replies;
+    auto keep = [&](Reply r) {
+        std::lock_guard lock(m);
+        replies.push_back(r.ok() ? "ok" : r.message());
+    };
+    // Counting to a billion takes far longer than the bound below.
+    send("select",
+         {{"db", db},
+          {"query",
+           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000)"
+           " SELECT count(*) FROM c"},
+          {"values", Json::array()}},
+         keep);
+    for (int i = 0; i < 3; ++i)
+        send("select", {{"db", db}, {"query", "SELECT 1"}, {"values", Json::array()}}, keep);
+    EXPECT_FALSE(service_->shutdown(std::chrono::milliseconds(300)));
+    std::lock_guard lock(m);
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(
+        std::count(replies.begin(), replies.end(), "error returned from database: (code: 9) interrupted"), 1);
+    EXPECT_EQ(
+        std::count(replies.begin(), replies.end(), "attempted to acquire a connection on a closed pool"), 3);
+}
+
+}  // namespace
