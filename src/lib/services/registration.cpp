@@ -5,6 +5,7 @@
 #include "services/opener.hpp"
 #include "services/path.hpp"
 #include "services/scope.hpp"
+#include "services/sql.hpp"
 
 namespace ov {
 
@@ -34,7 +35,7 @@ void register_services(ShellBuilder& builder, const ServiceDeps& deps) {
     register_dialog_service(registry, deps.dialogs, scope);
     register_fs_service(registry, scope);
     register_dialog_service(registry, deps.dialogs, scope);
-    registry.add(std::make_shared<PendingService>("sql"));
+    registry.add(make_sql_service(deps.dirs));
     register_opener_service(registry, deps.launcher);
 }
 
