@@ -2,7 +2,10 @@ import type { ComponentType, ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
+import { NewProject } from "./NewProject";
+import { OpenProject } from "./OpenProject";
 import { useProjectState } from "./projectState";
 import { AppRoutes, type RoutePath } from "./routes";
 import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
@@ -10,6 +13,9 @@ import { UserContext } from "./UserContext";
 
 const views: Partial<Record<RoutePath, ComponentType>> = {
   "/mainpage": Mainpage,
+  "/newproject": NewProject,
+  "/OpenProject": OpenProject,
+  "/imagegen": Imagegen,
 };
 
 function AppState({ children }: { children: ReactNode }) {
