@@ -1,13 +1,38 @@
-import ovIcon from "../../icons/ovIcon.png";
+import type { ComponentType, ReactNode } from "react";
+import { HashRouter } from "react-router";
+
+import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { Imagegen } from "./Imagegen";
+import { Mainpage } from "./Mainpage";
+import { NewProject } from "./NewProject";
+import { OpenProject } from "./OpenProject";
+import { useProjectState } from "./projectState";
+import { AppRoutes, type RoutePath } from "./routes";
 import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
+import { UserContext } from "./UserContext";
+
+const views: Partial<Record<RoutePath, ComponentType>> = {
+  "/mainpage": Mainpage,
+  "/newproject": NewProject,
+  "/OpenProject": OpenProject,
+  "/imagegen": Imagegen,
+};
+
+function AppState({ children }: { children: ReactNode }) {
+  const state = useProjectState();
+  return <UserContext.Provider value={state}>{children}</UserContext.Provider>;
+}
 
 export function Main() {
   return (
-    <ThemeProvider defaultTheme="dark" storageKey={THEME_STORAGE_KEY}>
-      <main className="flex h-full flex-col items-center justify-center gap-4">
-        <img src={ovIcon} alt="" className="h-32 w-32" />
-        <h1 className="text-3xl font-semibold">ombrelvistan</h1>
-      </main>
-    </ThemeProvider>
+    <LayoutDefaultsProvider>
+      <AppState>
+        <ThemeProvider defaultTheme="dark" storageKey={THEME_STORAGE_KEY}>
+          <HashRouter basename="/">
+            <AppRoutes views={views} />
+          </HashRouter>
+        </ThemeProvider>
+      </AppState>
+    </LayoutDefaultsProvider>
   );
 }

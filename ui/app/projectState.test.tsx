@@ -1,0 +1,155 @@
+import { act, cleanup, render, renderHook, screen } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { Project, ProjectData } from "../storage/types";
+
+const storage = vi.hoisted(() => ({
+  SaveProjectData: vi.fn<(data: ProjectData) => Promise<void>>(),
+  LoadProjectData: vi.fn<(project: Project) => Promise<ProjectData>>(),
+  LoadProject: vi.fn<(name: string) => Promise<Project>>(),
+  GetProjectSetting: vi.fn<(project: Project, key: string) => Promise<string | undefined>>(),
+  SaveProjectSetting: vi.fn<(project: Project, key: string, value: string) => Promise<void>>(),
+}));
+const cloud = vi.hoisted(() => ({ backupProject: vi.fn<(p: Project, t: string) => Promise<void>>() }));
+vi.mock("../storage", () => storage);
+vi.mock("../cloud/backup", () => cloud);
+
+import { debouncedBackup, useProjectState } from "./projectState";
+import { AppRoutes } from "./routes";
+
+const project: Project = { name: "p", db: "sqlite:/x/p.db" };
+const data = (name: string): ProjectData => ({ project, projectName: name, categories: [], layouts: [], cards: [] });
+
+beforeEach(() => {
+  localStorage.clear();
+  for (const fn of [...Object.values(storage), cloud.backupProject]) fn.mockReset();
+  storage.SaveProjectData.mockResolvedValue(undefined);
+  cloud.backupProject.mockResolvedValue(undefined);
+  storage.GetProjectSetting.mockResolvedValue("existing-id");
+});
+afterEach(() => {
+  cleanup();
+  debouncedBackup.cancel();
+  vi.useRealTimers();
+});
+
+describe("setData", () => {
+  it("ignores a value without an open project", async () => {
+    const { result } = renderHook(() => useProjectState());
+    const before = result.current.appData;
+    await act(() => result.current.setData({ categories: [], layouts: [], cards: [] }));
+    expect(result.current.appData).toBe(before);
+    expect(storage.SaveProjectData).not.toHaveBeenCalled();
+  });
+
+  it("rejects with the save's error, keeps the new state and schedules no backup", async () => {
+    vi.useFakeTimers();
+    localStorage.setItem("account-token", JSON.stringify("tok"));
+    storage.SaveProjectData.mockRejectedValue(new Error("disk full"));
+    const { result } = renderHook(() => useProjectState());
+    await act(() => expect(result.current.setData(data("a"))).rejects.toThrow("disk full"));
+    expect(result.current.appData.projectName).toBe("a");
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(cloud.backupProject).not.toHaveBeenCalled();
+  });
+
+  it("passes the current state to a function argument", async () => {
+    const { result } = renderHook(() => useProjectState());
+    await act(() => result.current.setData(data("a")));
+    await act(() => result.current.setData((d) => ({ ...d, projectName: d.projectName + "b" })));
+    expect(storage.SaveProjectData).toHaveBeenLastCalledWith(expect.objectContaining({ projectName: "ab" }));
+  });
+
+  it.each([
+    { signedIn: true, backups: 1 },
+    { signedIn: false, backups: 0 },
+  ])("three quick changes give three saves and $backups backup(s) 1000 ms after the last", async ({ signedIn, backups }) => {
+    vi.useFakeTimers();
+    if (signedIn) localStorage.setItem("account-token", JSON.stringify("tok"));
+    const { result } = renderHook(() => useProjectState());
+    for (const name of ["a", "b", "c"]) {
+      await act(() => result.current.setData(data(name)));
+      await act(() => vi.advanceTimersByTimeAsync(300));
+    }
+    expect(storage.SaveProjectData).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(699));
+    expect(cloud.backupProject).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(cloud.backupProject).toHaveBeenCalledTimes(backups);
+    if (backups) expect(cloud.backupProject).toHaveBeenCalledWith(project, "tok");
+  });
+});
+
+describe("loadProjectIntoState", () => {
+  it("commits only the latest of two loads, whichever finishes last", async () => {
+    let resolveSlow!: (d: ProjectData) => void;
+    const slowPromise = new Promise<ProjectData>((r) => (resolveSlow = r));
+    const first: Project = { name: "first", db: "sqlite:/x/first.db" };
+    const second: Project = { name: "second", db: "sqlite:/x/second.db" };
+    storage.LoadProjectData.mockImplementation((p) =>
+      p.name === "first" ? slowPromise : Promise.resolve({ ...data("second"), project: second }),
+    );
+    const { result } = renderHook(() => useProjectState());
+    let firstDone!: Promise<void>;
+    act(() => {
+      firstDone = result.current.loadProjectIntoState(first);
+    });
+    await act(() => result.current.loadProjectIntoState(second));
+    resolveSlow({ ...data("first"), project: first });
+    await act(() => firstDone);
+    expect(result.current.appData.projectName).toBe("second");
+    expect(localStorage.getItem("last-loaded-project")).toBe(JSON.stringify("second"));
+  });
+
+  it.each([
+    { stored: "existing-id", writes: 0 },
+    { stored: undefined, writes: 1 },
+    { stored: "", writes: 1 },
+  ])("project-id $stored is written $writes time(s)", async ({ stored, writes }) => {
+    storage.GetProjectSetting.mockResolvedValue(stored);
+    storage.LoadProjectData.mockResolvedValue(data("p"));
+    const { result } = renderHook(() => useProjectState());
+    await act(() => result.current.loadProjectIntoState(project));
+    expect(storage.SaveProjectSetting).toHaveBeenCalledTimes(writes);
+    if (writes) {
+      const id = storage.SaveProjectSetting.mock.calls[0]![2];
+      expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    }
+  });
+
+  it("reopens the remembered project at start and starts empty when it is gone", async () => {
+    localStorage.setItem("last-loaded-project", JSON.stringify("gone"));
+    storage.LoadProject.mockRejectedValue(new Error("Project gone couldn't be found"));
+    const { result } = renderHook(() => useProjectState());
+    await act(async () => {});
+    expect(storage.LoadProject).toHaveBeenCalledWith("gone");
+    expect(result.current.appData.project).toBeUndefined();
+    expect(localStorage.getItem("last-loaded-project")).toBe(JSON.stringify("gone"));
+  });
+});
+
+describe("routes", () => {
+  const View = ({ label }: { label: string }) => <p>{label}</p>;
+  const views = {
+    "/mainpage": () => <View label="start" />,
+    "/categoryviewer": () => <View label="categories" />,
+  };
+  it.each([
+    ["/", "start"],
+    ["/example", "start"],
+    ["/Mainpage", "start"],
+    ["/CATEGORYVIEWER", "categories"],
+    ["/categoryviewer/", "categories"],
+    ["/nowhere", null],
+    ["/layout", null],
+  ])("%s shows %s", (path, label) => {
+    const { container } = render(
+      <MemoryRouter initialEntries={[path]}>
+        <AppRoutes views={views} />
+      </MemoryRouter>,
+    );
+    if (label) expect(screen.getByText(label)).toBeTruthy();
+    else expect(container.textContent).toBe("");
+  });
+});

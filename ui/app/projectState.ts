@@ -1,0 +1,94 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import debounce from "lodash.debounce";
+import { v4 as uuidv4 } from "uuid";
+
+import { backupProject } from "../cloud/backup";
+import { GetProjectSetting, LoadProject, LoadProjectData, SaveProjectData, SaveProjectSetting } from "../storage";
+import { emptyProjectData, type Project, type ProjectData } from "../storage/types";
+import { readStored, useStoredValue, writeStored } from "./storedValue";
+import type { DataUpdate, UserContextValue } from "./UserContext";
+
+export const LAST_PROJECT_KEY = "last-loaded-project";
+export const TOKEN_KEY = "account-token";
+export const PROJECT_ID = "project-id";
+
+// One debounce for the whole page: a change in one project followed quickly by
+// a change in another backs up only the second.
+export const debouncedBackup = debounce(
+  (project: Project, token: string) => {
+    backupProject(project, token).catch(() => {
+      // Automatic backups fail silently; the next save tries again.
+    });
+  },
+  1000,
+  { leading: false, trailing: true },
+);
+
+/** The application state of `Main`: the open project and its saving setter. */
+export function useProjectState(): UserContextValue {
+  const [appData, setAppData] = useState<ProjectData>(emptyProjectData);
+  const current = useRef(appData);
+  const [token] = useStoredValue<string>(TOKEN_KEY, "");
+  const tokenRef = useRef(token);
+  tokenRef.current = token;
+  // Only the newest requested load may commit: a slow earlier load that
+  // finishes last must not replace the project the user asked for since.
+  const loadGeneration = useRef(0);
+
+  const commit = useCallback((data: ProjectData) => {
+    current.current = data;
+    setAppData(data);
+  }, []);
+
+  const realSetData = useCallback(
+    (newData: DataUpdate) => {
+      commit(typeof newData === "function" ? newData(current.current) : newData);
+    },
+    [commit],
+  );
+
+  const setData = useCallback(
+    async (newData: DataUpdate) => {
+      const next = typeof newData === "function" ? newData(current.current) : newData;
+      if (!next.project) return;
+      commit(next);
+      await SaveProjectData(next);
+      const signedIn = tokenRef.current;
+      if (signedIn) debouncedBackup(next.project, signedIn);
+    },
+    [commit],
+  );
+
+  const loadProjectIntoState = useCallback(
+    async (project: Project) => {
+      const generation = ++loadGeneration.current;
+      const data = await LoadProjectData(project);
+      if (generation !== loadGeneration.current) return;
+      commit(data);
+      writeStored(LAST_PROJECT_KEY, project.name);
+      const projectId = await GetProjectSetting(project, PROJECT_ID);
+      if (!projectId) await SaveProjectSetting(project, PROJECT_ID, uuidv4());
+    },
+    [commit],
+  );
+
+  // Reopen the last project once, when the page starts.
+  const reopened = useRef(false);
+  useEffect(() => {
+    if (reopened.current) return;
+    reopened.current = true;
+    const last = readStored<string>(LAST_PROJECT_KEY, "");
+    if (!last) return;
+    LoadProject(last)
+      .then((project) => loadProjectIntoState(project))
+      .catch((error: unknown) => {
+        // The application simply starts with no project open.
+        console.log("Could not reopen the last project:", error);
+      });
+  }, [loadProjectIntoState]);
+
+  return useMemo(
+    () => ({ appData, setData, realSetData, loadProjectIntoState }),
+    [appData, setData, realSetData, loadProjectIntoState],
+  );
+}

@@ -1,0 +1,33 @@
+// The storage suites in run order (the archive suite joins with export).
+import type { Suite } from "./check";
+import { DatabaseElementsTests } from "./elementSuite";
+import { CategoryInheritanceTests, LayoutInheritanceTests } from "./inheritanceSuites";
+import { ImageSavingTests, ProjectListTests, ProjectSettingsTests } from "./projectSuites";
+import {
+  DatabaseCardsTests,
+  DatabaseCategoriesTests,
+  DatabaseCreateAndDeleteTests,
+  DatabaseExtensiveTests,
+  DatabaseFieldValuesTests,
+  DatabaseFieldsTests,
+  DatabaseLayoutsTests,
+} from "./recordSuites";
+
+export type { Suite, SuiteContext } from "./check";
+export { CheckFailure } from "./check";
+
+export const storageSuites: [name: string, suite: Suite][] = [
+  ["DatabaseCreateAndDeleteTests", DatabaseCreateAndDeleteTests],
+  ["DatabaseExtensiveTests", DatabaseExtensiveTests],
+  ["DatabaseCardsTests", DatabaseCardsTests],
+  ["DatabaseCategoriesTests", DatabaseCategoriesTests],
+  ["DatabaseLayoutsTests", DatabaseLayoutsTests],
+  ["DatabaseFieldValuesTests", DatabaseFieldValuesTests],
+  ["DatabaseFieldsTests", DatabaseFieldsTests],
+  ["DatabaseElementsTests", DatabaseElementsTests],
+  ["ProjectListTests", ProjectListTests],
+  ["ImageSavingTests", ImageSavingTests],
+  ["CategoryInheritanceTests", CategoryInheritanceTests],
+  ["ProjectSettingsTests", ProjectSettingsTests],
+  ["LayoutInheritanceTests", LayoutInheritanceTests],
+];

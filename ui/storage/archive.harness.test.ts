@@ -1,0 +1,307 @@
+// Project archives through the real host services: round trips of open
+// projects, what other tools make of an archive, and hostile archives.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { deflateRawSync, constants as zlibConstants } from "node:zlib";
+import { zipSync } from "fflate";
+import { describe, expect, it } from "vitest";
+
+import { ExportProject, ImportProject, getUniqueFileName, importProjectHelper } from "./archive";
+import { sql } from "./bridge";
+import {
+  CreateProject,
+  DeleteProject,
+  ListProjects,
+  LoadProject,
+  LoadProjectData,
+  SaveFile,
+  SaveProjectData,
+  SaveProjectSetting,
+} from "./index";
+import { tableNames } from "./schema";
+import { randomEdits } from "./testing/edits";
+import { lineText, useStorageHarness } from "./testing/harness";
+import type { Project, ProjectData } from "./types";
+
+const h = useStorageHarness();
+const projectsDir = () => join(h.harness.dataDir, "user-projects");
+
+async function dump(project: Project): Promise<Record<string, unknown[]>> {
+  const out: Record<string, unknown[]> = {};
+  for (const table of tableNames) out[table] = await sql.select(project.db!, `SELECT * FROM ${table} ORDER BY rowid`);
+  return out;
+}
+
+function richData(): Omit<ProjectData, "project" | "projectName"> {
+  let last: ProjectData | undefined;
+  for (const step of randomEdits(7, 40, false)) last = step.data;
+  return last!;
+}
+
+/** A project with records, a stored file and settings, left open. */
+async function filledProject(name: string): Promise<Project> {
+  const project = await CreateProject(name);
+  await SaveProjectData({ project, projectName: name, ...richData() });
+  await SaveFile(project, "img-1", "picture.png", [137, 80, 78, 71, 0, 255]);
+  await SaveProjectSetting(project, "project-id", "0f8e2a4c-1111-4222-8333-444455556666");
+  await SaveProjectSetting(project, "cloud-backup-id", "backup-9");
+  return project;
+}
+
+function folderListing(): string[] {
+  const out: string[] = [];
+  const walk = (dir: string, prefix: string) => {
+    if (!existsSync(dir)) return;
+    for (const name of readdirSync(dir).sort()) {
+      const path = join(dir, name);
+      out.push(prefix + name);
+      if (statSync(path).isDirectory()) walk(path, prefix + name + "/");
+    }
+  };
+  walk(projectsDir(), "");
+  return out;
+}
+
+describe("export and import", () => {
+  it("brings back every record of an open project after it was deleted, including changes still in the log", async () => {
+    const project = await filledProject("roundtrip");
+    const before = await dump(project);
+    // The last saves are still only in the write-ahead log.
+    expect(statSync(join(projectsDir(), "roundtrip", "roundtrip.db-wal")).size).toBeGreaterThan(0);
+
+    const archive = await ExportProject(project);
+    await DeleteProject(project);
+    expect(await ListProjects()).not.toContain("roundtrip");
+
+    await ImportProject("roundtrip", archive);
+    const reopened = await LoadProject("roundtrip");
+    expect(await dump(reopened)).toEqual(before);
+    const data = await LoadProjectData(reopened);
+    expect(data.cards.length).toBeGreaterThan(0);
+    expect(data.layouts.some((layout) => layout.elements.length > 0)).toBe(true);
+    expect(h.logs).toEqual([]);
+    await DeleteProject(reopened);
+  });
+
+  it("imports an open project's archive under a new name, with the files renamed and every record", async () => {
+    const project = await filledProject("source");
+    const before = await dump(project);
+    await ImportProject("copy", await ExportProject(project));
+    expect(readdirSync(join(projectsDir(), "copy")).sort()).toEqual(
+      readdirSync(join(projectsDir(), "source")).map((name) => name.replace("source", "copy")).sort(),
+    );
+    const copy = await LoadProject("copy");
+    expect(await dump(copy)).toEqual(before);
+    await DeleteProject(copy);
+    await DeleteProject(project);
+  });
+
+  it("writes an archive that unzip accepts, stored, named after the project, whose database is intact", async () => {
+    const project = await filledProject("checked");
+    const archive = await ExportProject(project);
+    const dir = mkdtempSync(join(h.harness.home, "unzip-"));
+    const file = join(dir, "checked.ombrelvistan");
+    writeFileSync(file, archive);
+    expect(execFileSync("unzip", ["-t", file], { encoding: "utf8" })).toContain("No errors detected");
+    const listing = execFileSync("unzip", ["-v", file], { encoding: "utf8" });
+    expect(listing).toMatch(/Stored.*checked\/checked\.db\n/);
+    expect(listing).not.toContain("Defl");
+    execFileSync("unzip", ["-q", file, "-d", dir]);
+    const db = join(dir, "checked", "checked.db");
+    expect(execFileSync("sqlite3", [db, "PRAGMA integrity_check"], { encoding: "utf8" }).trim()).toBe("ok");
+    expect(execFileSync("sqlite3", [db, "SELECT value FROM Settings WHERE name = 'cloud-backup-id'"], { encoding: "utf8" }).trim()).toBe("backup-9");
+    await DeleteProject(project);
+  });
+
+  it("puts the files of deeper folders directly into the new folder and makes no subfolders", async () => {
+    const db = await ExportProject(await filledProject("deep"));
+    const inner = Object.entries(unzipEntries(db)).find(([name]) => name === "deep/deep.db")![1];
+    await ImportProject("flat", zipSync({ "a/b/c/deep.db": inner, "a/notes/": {}, "x\\y\\readme.txt": new Uint8Array([65]) }, { level: 6 }));
+    expect(readdirSync(join(projectsDir(), "flat")).sort()).toEqual(["flat.db", "readme.txt"]);
+    await LoadProject("flat").then(DeleteProject);
+    await LoadProject("deep").then(DeleteProject);
+  });
+
+  it("refuses a name in use, changing nothing, and writes into a folder that holds no database", async () => {
+    const project = await filledProject("taken");
+    const archive = await ExportProject(project);
+    const before = folderListing();
+    h.reset();
+    await expect(ImportProject("taken", archive)).rejects.toThrow("Project taken already exists can't import");
+    expect(folderListing()).toEqual(before);
+    expect(h.logs.map(lineText)).toEqual([expect.stringContaining("Error importing project")]);
+
+    const stray = join(projectsDir(), "stray");
+    mkdirSync(stray);
+    writeFileSync(join(stray, "keep.txt"), "mine");
+    // Left over from an earlier database of that name: it must not be read as part of the new one.
+    writeFileSync(join(stray, "stray.db-wal"), Buffer.alloc(4096, 7));
+    const onlyDatabase = zipSync({ "taken/taken.db": unzipEntries(archive)["taken/taken.db"]! });
+    await ImportProject("stray", onlyDatabase);
+    expect(readdirSync(stray).sort()).toEqual(["keep.txt", "stray.db"]);
+    const imported = await LoadProject("stray");
+    expect(await dump(imported)).toEqual(await dump(project));
+    await DeleteProject(imported);
+    await DeleteProject(project);
+  });
+
+  it("imports under a free numbered name when the name is in use", async () => {
+    const archive = await ExportProject(await filledProject("dup"));
+    await importProjectHelper({ projectName: "dup", data: archive });
+    await importProjectHelper({ projectName: "dup", data: archive });
+    expect((await ListProjects()).filter((name) => name.startsWith("dup")).sort()).toEqual(["dup", "dup (1)", "dup (2)"]);
+    for (const name of ["dup", "dup (1)", "dup (2)"]) await DeleteProject(await LoadProject(name));
+  });
+
+  it("refuses to export a project that does not exist", async () => {
+    await expect(ExportProject({ name: "ghost" })).rejects.toThrow("Project to be exported doesn't exist");
+    expect(h.logs.map(lineText)).toEqual([expect.stringContaining("Error exporting project")]);
+  });
+});
+
+// A ZIP written by hand, for archives no well-behaved writer makes: repeated
+// names, sizes that lie, empty names.
+interface RawEntry {
+  name: string;
+  data: Uint8Array;
+  method?: 0 | 8;
+  /** The uncompressed size the headers claim. */
+  size?: number;
+}
+
+function rawZip(entries: RawEntry[]): Uint8Array {
+  const locals: Buffer[] = [];
+  const centrals: Buffer[] = [];
+  let offset = 0;
+  for (const entry of entries) {
+    const name = Buffer.from(entry.name, "utf8");
+    const method = entry.method ?? 0;
+    const size = entry.size ?? entry.data.length;
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(0x800, 6);
+    local.writeUInt16LE(method, 8);
+    local.writeUInt32LE(entry.data.length, 18);
+    local.writeUInt32LE(size, 22);
+    local.writeUInt16LE(name.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(0x800, 8);
+    central.writeUInt16LE(method, 10);
+    central.writeUInt32LE(entry.data.length, 20);
+    central.writeUInt32LE(size, 24);
+    central.writeUInt16LE(name.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, name, Buffer.from(entry.data));
+    centrals.push(central, name);
+    offset += 30 + name.length + entry.data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return new Uint8Array(Buffer.concat([...locals, directory, end]));
+}
+
+function unzipEntries(archive: Uint8Array): Record<string, Uint8Array> {
+  const out: Record<string, Uint8Array> = {};
+  const dir = mkdtempSync(join(h.harness.home, "peek-"));
+  writeFileSync(join(dir, "a.zip"), archive);
+  execFileSync("unzip", ["-q", join(dir, "a.zip"), "-d", join(dir, "out")]);
+  const walk = (path: string, prefix: string) => {
+    for (const name of readdirSync(path)) {
+      const full = join(path, name);
+      if (statSync(full).isDirectory()) walk(full, prefix + name + "/");
+      else out[prefix + name] = new Uint8Array(readFileSync(full));
+    }
+  };
+  walk(join(dir, "out"), "");
+  return out;
+}
+
+// About 1 MiB of deflate stream per GiB of zeros: one flushed block that
+// inflates to 1 MiB, repeated, then an empty final block.
+function zeroBomb(gibibytes: number): Uint8Array {
+  const block = deflateRawSync(Buffer.alloc(1024 * 1024), { finishFlush: zlibConstants.Z_FULL_FLUSH });
+  return new Uint8Array(Buffer.concat([...Array<Buffer>(gibibytes * 1024).fill(block), Buffer.from([0x03, 0x00])]));
+}
+
+describe("hostile archives", () => {
+  let good: Uint8Array;
+  const db = () => unzipEntries(good)["keeper/keeper.db"]!;
+
+  it("are refused before anything is written and lose nothing", async () => {
+    const keeper = await filledProject("keeper");
+    good = await ExportProject(keeper);
+    const kept = await dump(keeper);
+    const victimDb = () => ({ name: "victim/victim.db", data: db() });
+    const bomb = zeroBomb(1);
+    const cases: Array<[string, Uint8Array, RegExp]> = [
+      ["an entry climbing out of the folder", rawZip([victimDb(), { name: "../../../outside.txt", data: new Uint8Array([1]) }]), /outside/],
+      ["an absolute entry", rawZip([victimDb(), { name: "/tmp/outside.db", data: db() }]), /outside/],
+      ["two entries with one target", zipSync({ "victim/victim.db": db(), "other/victim.db": db() }, { level: 0 }), /both/],
+      ["one name twice", rawZip([victimDb(), victimDb()]), /both/],
+      ["no database entry", zipSync({ "victim/notes.txt": new Uint8Array([1, 2]) }), /no project database/],
+      ["a database that is a folder", zipSync({ "victim/victim.db/": {} }), /no project database/],
+      ["an empty name", rawZip([victimDb(), { name: "", data: new Uint8Array([1]) }]), /no usable file name/],
+      ["a name ending in ..", rawZip([victimDb(), { name: "victim\\..", data: new Uint8Array([1]) }]), /no usable file name|outside/],
+      [
+        "a deflate bomb",
+        rawZip([victimDb(), ...[1, 2, 3].map((n) => ({ name: `victim/zeros${n}`, data: bomb, method: 8 as const, size: 1024 ** 3 - 1 }))]),
+        /more than 2 GiB/,
+      ],
+      [
+        "too many entries",
+        zipSync(Object.fromEntries([["victim/victim.db", db()], ...Array.from({ length: 10_000 }, (_, i) => [`victim/f${i}`, new Uint8Array(0)])])),
+        /more than 10000 entries/,
+      ],
+      ["an entry shorter than it claims", rawZip([{ name: "victim/victim.db", data: db(), size: db().length + 100 }]), /damaged/],
+      ["bytes that are no archive", new Uint8Array(4096).fill(42), /not a readable project archive/],
+    ];
+    for (const [what, archive, message] of cases) {
+      const before = folderListing();
+      h.reset();
+      await expect(ImportProject("victim", archive), what).rejects.toThrow(message);
+      expect(folderListing(), what).toEqual(before);
+      expect(existsSync(join(h.harness.home, "..", "outside.txt")), what).toBe(false);
+      expect(h.logs.map(lineText), what).toEqual([expect.stringContaining("Error importing project")]);
+    }
+    expect(await dump(keeper)).toEqual(kept);
+    expect(await ListProjects()).not.toContain("victim");
+  });
+
+  it("removes the folder it made when a write fails", async () => {
+    const archive = rawZip([{ name: "victim/victim.db", data: db() }, { name: "victim/" + "x".repeat(300), data: new Uint8Array([1]) }]);
+    await expect(ImportProject("victim", archive)).rejects.toBeDefined();
+    expect(existsSync(join(projectsDir(), "victim"))).toBe(false);
+  });
+
+  it("refuses a name that is not one path component before reading the archive", async () => {
+    for (const name of ["a/b", "..", ""]) {
+      await expect(ImportProject(name, good)).rejects.toThrow(/Invalid project name/);
+    }
+    expect(existsSync(join(projectsDir(), "a"))).toBe(false);
+  });
+});
+
+describe("getUniqueFileName", () => {
+  it.each([
+    [[], "name", "name"],
+    [["name"], "name", "name (1)"],
+    [["name", "name (1)"], "name", "name (2)"],
+    [["a.b"], "a.b", "a (1).b"],
+    [["a.b.c"], "a.b.c", "a.b (1).c"],
+    [["end."], "end.", "end. (1)"],
+    [["Name"], "name", "name"],
+    [["x", "x (1)", "x (3)"], "x", "x (2)"],
+  ])("in use %j, %s gives %s", (used, name, expected) => {
+    expect(getUniqueFileName(used, name)).toBe(expected);
+  });
+});
