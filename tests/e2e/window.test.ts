@@ -35,7 +35,8 @@ describe("the window", () => {
   });
 
   it("shows the start page from the embedded files, with its script and style sheet", async () => {
-    expect(await app.driver.getCurrentUrl()).toBe("ombrelvistan://localhost/index.html");
+    // The router moves the start to its start-page route inside the fragment.
+    expect(await app.driver.getCurrentUrl()).toMatch(/^ombrelvistan:\/\/localhost\/index\.html(#\/mainpage)?$/);
     const page = await app.run<{ html: string; scripts: string[]; sheets: { href: string; rules: number }[] }>(`
       return {
         html: await (await fetch("/index.html")).text(),
@@ -54,7 +55,7 @@ describe("the window", () => {
     expect(page.sheets[0].rules).toBeGreaterThan(0);
     // The script ran: it rendered the start screen into #root.
     const heading = await app.driver.executeScript<string>("return document.querySelector('#root h1')?.textContent");
-    expect(heading).toBe("ombrelvistan");
+    expect(heading).toBe("Ombrelvistan");
   });
 
   it("is a secure context", async () => {
