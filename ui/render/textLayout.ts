@@ -262,11 +262,16 @@ function drawingPass(pass: Pass, size: number, spec: TextSpec, base: number, red
  * the box, then aligns and plans the drawing. Undefined when nothing is drawn:
  * the text does not fit even at size 0, or the size is not a usable number.
  */
-export function layoutText(tokens: readonly string[], spec: TextSpec, measure: Measure): TextPlan | undefined {
+export function layoutText(
+  tokens: readonly string[],
+  spec: TextSpec,
+  measure: Measure,
+  startReduction = 0,
+): TextPlan | undefined {
   const base = leadingInteger(spec.fontSize ?? "");
   if (!(base >= 0)) return undefined;
   const H = spec.box.height;
-  for (let reduction = 0; reduction <= H; reduction++) {
+  for (let reduction = startReduction; reduction <= H; reduction++) {
     const size = base - reduction;
     const pass = layoutPass(tokens, size, spec, base, reduction, measure);
     if (pass.height >= H) continue;
