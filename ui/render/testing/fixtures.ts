@@ -11,6 +11,7 @@ import type {
   Position,
   Project,
   TextElement,
+  TextStyle,
 } from "../../storage/types";
 import type { Bytes, StoredFiles } from "../canvas";
 
@@ -40,7 +41,7 @@ export const imageBlock = (id: string, pos: Position, fileId: string): ImageElem
   staticValue: { id: fileId, fileName: `${fileId}.png` },
 });
 
-export const textBlock = (id: string, pos: Position, text: string, style: Partial<TextElement> = {}): TextElement => ({
+export const textBlock = (id: string, pos: Position, text: string, style: Partial<TextStyle> = {}): TextElement => ({
   ...base(id, pos),
   type: "text",
   static: true,
