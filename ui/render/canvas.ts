@@ -1,9 +1,8 @@
 // Canvas primitives of the renderer: image bytes, colour blocks and borders.
 
-import type { BorderElement, Card, Category, FileEntry, Project } from "../storage/types";
+import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
 import { detectImageType } from "./imageType";
 import { elementValue } from "./value";
-import type { LayoutElement } from "../storage/types";
 
 /** Stored file bytes: a list of byte values as storage gives them, or a typed array. */
 export type Bytes = ArrayLike<number>;
@@ -31,7 +30,14 @@ export class ImageLoadError extends Error {
   }
 }
 
-const toUint8 = (value: Bytes) => (value instanceof Uint8Array ? value : Uint8Array.from(value));
+function toUint8(value: Bytes): Uint8Array {
+  if (value instanceof Uint8Array) return value;
+  // A plain loop copies every kind of list fast; `set` and the constructor
+  // slow down badly on some element kinds (a list spread from a typed array).
+  const bytes = new Uint8Array(value.length);
+  for (let i = 0; i < value.length; i++) bytes[i] = value[i];
+  return bytes;
+}
 
 async function decodeSvg(blob: Blob): Promise<HTMLImageElement> {
   const url = URL.createObjectURL(blob);
@@ -45,35 +51,58 @@ async function decodeSvg(blob: Blob): Promise<HTMLImageElement> {
   }
 }
 
-/** Decodes image bytes and draws them stretched into (x, y, w, h) of the current transform. */
-export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: number, w: number, h: number): Promise<void> {
+/** A decoded image, ready to draw any number of times until closed. */
+export interface DecodedImage {
+  source: CanvasImageSource;
+  close(): void;
+}
+
+/** Decodes image bytes; fails with "failed to load image" when the web view cannot. */
+export async function decodeImage(value: Bytes): Promise<DecodedImage> {
   const bytes = toUint8(value);
   const type = detectImageType(bytes);
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });
-  if (type === "image/svg+xml") {
-    // Bitmap decoding does not take SVG; an image element does.
-    let image: HTMLImageElement;
-    try {
-      image = await decodeSvg(blob);
-    } catch (err) {
-      throw new ImageLoadError(err, value);
-    }
-    ctx.drawImage(image, x, y, w, h);
-    return;
-  }
-  let bitmap: ImageBitmap;
   try {
-    bitmap = await createImageBitmap(blob);
+    if (type === "image/svg+xml") {
+      // Bitmap decoding does not take SVG; an image element does.
+      return { source: await decodeSvg(blob), close: () => {} };
+    }
+    const bitmap = await createImageBitmap(blob);
+    return { source: bitmap, close: () => bitmap.close() };
   } catch (err) {
     throw new ImageLoadError(err, value);
   }
+}
+
+/** Decodes image bytes and draws them stretched into (x, y, w, h) of the current transform. */
+export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: number, w: number, h: number): Promise<void> {
+  const image = await decodeImage(value);
   try {
-    ctx.drawImage(bitmap, x, y, w, h);
+    ctx.drawImage(image.source, x, y, w, h);
   } finally {
-    bitmap.close();
+    image.close();
   }
 }
 
+/** Loads and decodes the image an image element shows; undefined when it shows none. */
+export async function loadElementImage(
+  element: LayoutElement,
+  card: Card,
+  category: Category | undefined,
+  project: Project,
+  store: StoredFiles,
+): Promise<DecodedImage | undefined> {
+  const fileId = elementValue(element, card, category);
+  if (!fileId) return undefined;
+  const bytes = await store.loadFile(project, fileId);
+  if (bytes === undefined || bytes === null) return undefined;
+  return decodeImage(bytes);
+}
+
+/**
+ * Draws an image element stretched to its box. `prepared` is the element's
+ * image when its loading was started ahead of the drawing.
+ */
 export async function applyImage(
   ctx: Context2D,
   element: LayoutElement,
@@ -81,12 +110,15 @@ export async function applyImage(
   category: Category | undefined,
   project: Project,
   store: StoredFiles,
+  prepared?: Promise<DecodedImage | undefined>,
 ): Promise<void> {
-  const fileId = elementValue(element, card, category);
-  if (!fileId) return;
-  const bytes = await store.loadFile(project, fileId);
-  if (bytes === undefined || bytes === null) return;
-  await drawImage(ctx, bytes, 0, 0, element.pos.width, element.pos.height);
+  const image = await (prepared ?? loadElementImage(element, card, category, project, store));
+  if (image === undefined) return;
+  try {
+    ctx.drawImage(image.source, 0, 0, element.pos.width, element.pos.height);
+  } finally {
+    image.close();
+  }
 }
 
 export function applyColor(ctx: Context2D, element: LayoutElement, card: Card, category: Category | undefined): void {

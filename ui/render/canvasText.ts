@@ -14,7 +14,7 @@ let measuringContext: CanvasRenderingContext2D | null | undefined;
  * state. Widths are kept for one text only: a font that finishes loading later
  * changes them.
  */
-function canvasMeasurer(): Measure {
+export function canvasMeasurer(): Measure {
   if (measuringContext === undefined) measuringContext = document.createElement("canvas").getContext("2d");
   const ctx = measuringContext;
   if (ctx === null) throw new Error("Unable to get canvas context");

@@ -218,6 +218,26 @@ describe("generateCard", () => {
     expect([image.naturalWidth, image.naturalHeight]).toEqual([40, 30]);
   });
 
+  it("a render never shows what an earlier render of the same size drew", async () => {
+    const { store } = memoryStore();
+    const renderer = createRenderer(store);
+    const decode = async (url: string) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      canvas.getContext("2d")!.drawImage(image, 0, 0);
+      return canvas;
+    };
+    await renderer.generateCard(card, { ...layout(20, 20, [colorBlock("a", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff", 30)]), bgColor: "#00ff00ff" }, undefined, false, project);
+    const [clear] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "#00000000" }, undefined, false, project);
+    expect(pixel(await decode(clear), 10, 10)).toEqual([0, 0, 0, 0]);
+    const [refused] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "nonsense" }, undefined, false, project);
+    expect(pixel(await decode(refused), 10, 10)).toEqual([0, 0, 0, 255]);
+  });
+
   it("a controller aborted before the first render ends gives ('aborted', 'aborted')", async () => {
     const { store } = memoryStore();
     const controller = new AbortController();
