@@ -51,7 +51,7 @@ try {
   const page = await browser.newPage();
   page.on("pageerror", (err) => console.error("page error:", err));
   await page.goto(`${base}/__bench`);
-  const runs = Number(process.env.BENCH_RUNS ?? 15);
+  const runs = Number(process.env.BENCH_RUNS ?? 21);
   const lines = await page.evaluate(
     async ({ url, runs }) => (await import(/* @vite-ignore */ url)).run(runs),
     { url: `/@fs${resolve(root, "bench/renderPage.ts")}`, runs },
