@@ -35,6 +35,32 @@ async function time(runs: number, work: () => Promise<unknown> | unknown): Promi
   return median(samples);
 }
 
+/**
+ * generateCard draws and encodes once; its drawing is what is left after the
+ * encode of an equal canvas, timed right after it in the same round so that
+ * the machine's load falls on both alike.
+ */
+async function renderAndEncode(runs: number, generate: () => Promise<unknown>, canvas: HTMLCanvasElement) {
+  for (let i = 0; i < 3; i++) {
+    await generate();
+    canvas.toDataURL("image/png");
+  }
+  const cards: number[] = [];
+  const encodes: number[] = [];
+  const renders: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await generate();
+    const generated = performance.now();
+    canvas.toDataURL("image/png");
+    const encoded = performance.now();
+    cards.push(generated - start);
+    encodes.push(encoded - generated);
+    renders.push(generated - start - (encoded - generated));
+  }
+  return { renderMs: median(renders), encodeMs: median(encodes), cardMs: median(cards) };
+}
+
 /** A 600 by 450 photo-like picture: gradients and noise, so PNG has real work. */
 const artwork = () =>
   pngBytes(600, 450, (ctx) => {
@@ -89,11 +115,7 @@ export async function run(runs: number): Promise<string[]> {
     c.getContext("2d")?.getImageData(0, 0, 1, 1);
     return c;
   };
-  const canvas = await rendered(typical);
-  const encodeMs = await time(runs, () => canvas.toDataURL("image/png"));
-  // generateCard draws and encodes once; its drawing is what is left after the encode.
-  const cardMs = await time(runs, () => renderer.generateCard(card, typical, undefined, false, project));
-  const renderMs = cardMs - encodeMs;
+  const { renderMs, encodeMs, cardMs } = await renderAndEncode(runs, () => renderer.generateCard(card, typical, undefined, false, project), await rendered(typical));
   const imageMs = await time(runs, () => rendered(typical));
 
   // A box whose height makes a 60-pixel text settle at 30 pixels.
@@ -104,9 +126,7 @@ export async function run(runs: number): Promise<string[]> {
   for (; height < 2000; height++) if (layoutText(tokenize(text), spec(height), measure)?.reduction === 30) break;
   const heavy = layout(750, 1050, [textBlock("rules", { x: 60, y: 20, width: 630, height }, text, { ...font, fontSize: "60" })]);
   const reduction = layoutText(tokenize(text), spec(height), measure)?.reduction ?? Number.NaN;
-  const heavyCanvas = await rendered(heavy);
-  const heavyEncodeMs = await time(runs, () => heavyCanvas.toDataURL("image/png"));
-  const shrinkMs = (await time(runs, () => renderer.generateCard(card, heavy, undefined, false, project))) - heavyEncodeMs;
+  const shrinkMs = (await renderAndEncode(runs, () => renderer.generateCard(card, heavy, undefined, false, project), await rendered(heavy))).renderMs;
 
   const f = (n: number) => n.toFixed(2);
   return [
