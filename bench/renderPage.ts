@@ -1,0 +1,141 @@
+// Runs inside Chromium: times a typical card's render against the PNG encode
+// of the same canvas, and a text that has to shrink by 30 pixels.
+
+import type { Layout } from "../ui/storage/types";
+import { createRenderer } from "../ui/render/renderer";
+import { canvasMeasurer } from "../ui/render/canvasText";
+import { tokenize } from "../ui/render/markup";
+import { layoutText } from "../ui/render/textLayout";
+import {
+  border,
+  card,
+  colorBlock,
+  imageBlock,
+  layout,
+  memoryStore,
+  pngBytes,
+  project,
+  textBlock,
+} from "../ui/render/testing/fixtures";
+
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function time(runs: number, work: () => Promise<unknown> | unknown): Promise<number> {
+  for (let i = 0; i < 3; i++) await work();
+  const samples: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await work();
+    samples.push(performance.now() - start);
+  }
+  return median(samples);
+}
+
+/**
+ * generateCard draws and encodes once; its drawing is what is left after the
+ * encode of an equal canvas, timed right after it in the same round so that
+ * the machine's load falls on both alike.
+ */
+async function renderAndEncode(runs: number, generate: () => Promise<unknown>, canvas: HTMLCanvasElement) {
+  for (let i = 0; i < 3; i++) {
+    await generate();
+    canvas.toDataURL("image/png");
+  }
+  const cards: number[] = [];
+  const encodes: number[] = [];
+  const renders: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await generate();
+    const generated = performance.now();
+    canvas.toDataURL("image/png");
+    const encoded = performance.now();
+    cards.push(generated - start);
+    encodes.push(encoded - generated);
+    renders.push(generated - start - (encoded - generated));
+  }
+  return { renderMs: median(renders), encodeMs: median(encodes), cardMs: median(cards) };
+}
+
+/** A 600 by 450 photo-like picture: gradients and noise, so PNG has real work. */
+const artwork = () =>
+  pngBytes(600, 450, (ctx) => {
+    const gradient = ctx.createLinearGradient(0, 0, 600, 450);
+    gradient.addColorStop(0, "#884422");
+    gradient.addColorStop(1, "#2266aa");
+    ctx.fillStyle = gradient;
+    ctx.fillRect(0, 0, 600, 450);
+    const noise = ctx.getImageData(0, 0, 600, 450);
+    let seed = 7;
+    for (let i = 0; i < noise.data.length; i += 4) {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      noise.data[i] = (noise.data[i] + (seed & 31)) & 255;
+    }
+    ctx.putImageData(noise, 0, 0);
+  });
+
+const symbol = () =>
+  pngBytes(64, 64, (ctx) => {
+    ctx.fillStyle = "#cc0000";
+    ctx.beginPath();
+    ctx.arc(32, 32, 30, 0, Math.PI * 2);
+    ctx.fill();
+  });
+
+const BODY =
+  "{b}Flying.{b} When Fire Drake enters, deal 3 {$dmg} damage to any target. " +
+  "{i}Burn{i} {h#ffff0080}2{n}{fs0.8}{#444444ff}Ancient flames remember every name they have ever eaten.";
+
+export async function run(runs: number): Promise<string[]> {
+  // Stored files arrive as parsed JSON lists of byte values.
+  const asStored = (bytes: Uint8Array): number[] => JSON.parse(JSON.stringify(Array.from(bytes)));
+  const { store } = memoryStore([
+    { id: "art", name: "art.png", data: asStored(await artwork()) },
+    { id: "symbol-dmg", name: "dmg", data: asStored(await symbol()) },
+  ]);
+  const renderer = createRenderer(store);
+  const font = { font: "DejaVu Sans", fontColor: "#111111ff" };
+  const typical = layout(750, 1050, [
+    textBlock("title", { x: 60, y: 40, width: 630, height: 70 }, "{b}Fire Drake", { ...font, fontSize: "48", justification: "top-center" }),
+    textBlock("body", { x: 60, y: 640, width: 630, height: 300 }, BODY, { ...font, fontSize: "30" }),
+    textBlock("cost", { x: 620, y: 960, width: 90, height: 60 }, "{bo3}{bo#000000ff}{#ffcc00ff}7", { ...font, fontSize: "44", justification: "bottom-right" }),
+    imageBlock("art", { x: 50, y: 130, width: 650, height: 480 }, "art"),
+    border("frame", { x: 0, y: 0, width: 750, height: 1050 }, 24, "#3a2a1aff"),
+    colorBlock("panel", { x: 40, y: 620, width: 670, height: 340 }, "#f4ecd8ff"),
+  ]);
+
+  // Chromium records canvas drawing and rasterises it on the first read; a
+  // one-pixel read puts that work on the render's side, where it belongs.
+  const rendered = async (l: Layout) => {
+    const c = await renderer.generateImage(card, l, undefined, "front", false, project);
+    c.getContext("2d")?.getImageData(0, 0, 1, 1);
+    return c;
+  };
+  const { renderMs, encodeMs, cardMs } = await renderAndEncode(runs, () => renderer.generateCard(card, typical, undefined, false, project), await rendered(typical));
+  const imageMs = await time(runs, () => rendered(typical));
+
+  // A box whose height makes a 60-pixel text settle at 30 pixels.
+  const text = Array.from({ length: 12 }, (_, i) => `Line ${i} of rules text with {b}bold{b} words and {i}more{i} words.`).join(" ");
+  const spec = (height: number) => ({ family: "DejaVu Sans", fontSize: "60", justification: "", box: { width: 630, height } });
+  const measure = canvasMeasurer();
+  let height = 200;
+  for (; height < 2000; height++) if (layoutText(tokenize(text), spec(height), measure)?.reduction === 30) break;
+  const heavy = layout(750, 1050, [textBlock("rules", { x: 60, y: 20, width: 630, height }, text, { ...font, fontSize: "60" })]);
+  const reduction = layoutText(tokenize(text), spec(height), measure)?.reduction ?? Number.NaN;
+  const shrinkMs = (await renderAndEncode(runs, () => renderer.generateCard(card, heavy, undefined, false, project), await rendered(heavy))).renderMs;
+
+  const f = (n: number) => n.toFixed(2);
+  return [
+    `render.card.ms ${f(renderMs)} ms`,
+    `render.encode.ms ${f(encodeMs)} ms`,
+    `render.ratio ${(renderMs / encodeMs).toFixed(3)} x`,
+    `render.generate.ms ${f(cardMs)} ms`,
+    `render.image.ms ${f(imageMs)} ms`,
+    `render.shrink.ms ${f(shrinkMs)} ms`,
+    `render.shrink.reduction ${reduction} px`,
+  ];
+}

@@ -1,0 +1,235 @@
+import "fake-indexeddb/auto";
+import "@testing-library/jest-dom/vitest";
+import { createHash } from "node:crypto";
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { createStore, get, set } from "idb-keyval";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { Card, Category, Layout } from "../storage/types";
+import { CardDisplay, CardRenderProvider, type CardRenderEnvironment } from "./CardDisplay";
+import { ClearImageCache, expirationFor, renderHash, sweepExpiredImages } from "./imageCache";
+import type { RenderedPair } from "./renderer";
+
+const START = Date.parse("2026-03-01T10:00:00.700Z");
+const HOUR = 3_600_000;
+const store = createStore("Card-Image-Cache", "CacheStore");
+
+const card: Card = { id: "card-1", categoryId: "cat", name: "Goblin", properties: [{ name: "Title", type: "text", value: "Goblin" }] };
+const layout: Layout = { id: "front", width: 750, height: 1050, margin: 5, cornerRoundness: 5, bgColor: "#ffffffff", elements: [] };
+const category: Category = { id: "cat", name: "Monsters", abstract: false, fields: [{ type: "text", fieldName: "Title" }] };
+
+const imageOf = (c: Card, l: Layout) => `data:image/png;base64,${l.id}-${c.name}`;
+
+let generateCard: ReturnType<typeof vi.fn<CardRenderEnvironment["generateCard"]>>;
+
+function show(props: { card?: Card; layout?: Layout; category?: Category }) {
+  const environment: CardRenderEnvironment = { project: { name: "p", db: "sqlite:/p.db" }, generateCard };
+  const element = (p: typeof props) => (
+    <CardRenderProvider value={environment}>
+      <CardDisplay card={p.card ?? card} layout={"layout" in p ? p.layout : layout} category={p.category ?? category} />
+    </CardRenderProvider>
+  );
+  const view = render(element(props));
+  return { ...view, change: (next: typeof props) => view.rerender(element(next)) };
+}
+
+const shownImage = () => screen.findByRole("img").then((img) => img.getAttribute("src"));
+const storedValue = async (key = card.id) => {
+  const text = await get<string>(key, store);
+  return text === undefined ? undefined : (JSON.parse(text) as { value: { hash: string; image: string }; expiration: string });
+};
+
+/** Resolves when the display has run and left the given number of renders behind. */
+async function settled(renders: number) {
+  await waitFor(() => expect(generateCard).toHaveBeenCalledTimes(renders));
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers({ toFake: ["Date"] });
+  vi.setSystemTime(START);
+  generateCard = vi.fn(async (c: Card, l: Layout): Promise<RenderedPair> => [imageOf(c, l), imageOf(c, l)]);
+  await ClearImageCache();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("render key", () => {
+  it("is the MD5 of the canonical JSON of card, layout and category", () => {
+    const c: Card = { name: "Drache ü", id: "7", categoryId: "c", properties: [], description: undefined };
+    const l = { ...layout, elements: [] };
+    const canonical =
+      '{"card":{"categoryId":"c","id":"7","name":"Drache ü","properties":[]},' +
+      '"layout":{"bgColor":"#ffffffff","cornerRoundness":5,"elements":[],"height":1050,"id":"front","margin":5,"width":750}}';
+    expect(renderHash(c, l, undefined)).toBe(createHash("md5").update(canonical, "utf8").digest("hex"));
+  });
+
+  it("does not depend on member order", () => {
+    const reordered = { properties: card.properties, name: card.name, categoryId: card.categoryId, id: card.id };
+    expect(renderHash(reordered, layout, category)).toBe(renderHash(card, layout, category));
+  });
+});
+
+describe("CardDisplay and the image cache", () => {
+  it("renders on first show, stores the entry and shows the first image", async () => {
+    const { container } = show({});
+    expect(await shownImage()).toBe(imageOf(card, layout));
+    expect(container.querySelector(`[id="${card.id}"]`)).not.toBeNull();
+    expect(generateCard).toHaveBeenCalledWith(card, layout, category, false, { name: "p", db: "sqlite:/p.db" }, expect.any(AbortSignal));
+    const stored = await storedValue();
+    expect(stored).toEqual({
+      value: { hash: renderHash(card, layout, category), image: imageOf(card, layout) },
+      expiration: "2026-03-01T11:00:00.000Z",
+    });
+    // Members in this order.
+    expect(Object.keys(stored!)).toEqual(["value", "expiration"]);
+    expect(Object.keys(stored!.value)).toEqual(["hash", "image"]);
+  });
+
+  it("shows the cached image within the hour without rendering", async () => {
+    show({});
+    await shownImage();
+    cleanup();
+    vi.setSystemTime(START + HOUR - 701);
+    show({});
+    expect(await shownImage()).toBe(imageOf(card, layout));
+    expect(generateCard).toHaveBeenCalledTimes(1);
+  });
+
+  it.each<[string, { card?: Card; layout?: Layout; category?: Category }]>([
+    ["card renamed", { card: { ...card, name: "Hobgoblin" } }],
+    ["field value changed", { card: { ...card, properties: [{ name: "Title", type: "text", value: "Orc" }] } }],
+    ["layout edited", { layout: { ...layout, bgColor: "#000000ff" } }],
+    ["category edited", { category: { ...category, description: "Nasty" } }],
+  ])("renders again and replaces the entry after a change: %s", async (_, change) => {
+    show({});
+    await shownImage();
+    const before = await storedValue();
+    cleanup();
+    show(change);
+    await settled(2);
+    await waitFor(async () => expect((await storedValue())?.value.hash).not.toBe(before?.value.hash));
+  });
+
+  it("an entry read an hour after its write (cut to the second) is deleted and rendered again", async () => {
+    show({});
+    await shownImage();
+    cleanup();
+    // Written at 10:00:00.700, so valid until 11:00:00.000 exactly.
+    vi.setSystemTime(START - 700 + HOUR);
+    show({});
+    await settled(2);
+    await waitFor(async () => expect((await storedValue())?.expiration).toBe(expirationFor(START - 700 + HOUR)));
+  });
+
+  it("an unreadable entry counts as absent", async () => {
+    await set(card.id, "{not json", store);
+    show({});
+    expect(await shownImage()).toBe(imageOf(card, layout));
+    expect(generateCard).toHaveBeenCalledTimes(1);
+  });
+
+  it("after ClearImageCache every card renders again", async () => {
+    show({});
+    await shownImage();
+    cleanup();
+    await ClearImageCache();
+    expect(await storedValue()).toBeUndefined();
+    show({});
+    await settled(2);
+  });
+
+  it("a display closed while rendering neither stores nor shows the result", async () => {
+    let finish!: (pair: RenderedPair) => void;
+    let signal: AbortSignal | undefined;
+    generateCard.mockImplementationOnce((_c, _l, _cat, _b, _p, s) => {
+      signal = s;
+      return new Promise((resolve) => (finish = resolve));
+    });
+    const view = show({});
+    await settled(1);
+    view.unmount();
+    expect(signal?.aborted).toBe(true);
+    await act(async () => finish(["data:image/png;base64,late", "data:image/png;base64,late"]));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(await storedValue()).toBeUndefined();
+  });
+
+  it("a render superseded by a new layout is dropped and the last image stays until the new one", async () => {
+    const view = show({});
+    expect(await shownImage()).toBe(imageOf(card, layout));
+    let finishSecond!: (pair: RenderedPair) => void;
+    generateCard.mockImplementationOnce(() => new Promise((resolve) => (finishSecond = resolve)));
+    const second = { ...layout, id: "second" };
+    view.change({ layout: second });
+    await settled(2);
+    const third = { ...layout, id: "third" };
+    view.change({ layout: third });
+    await settled(3);
+    expect(await shownImage()).toBe(imageOf(card, third));
+    await act(async () => finishSecond([imageOf(card, second), imageOf(card, second)]));
+    expect(await shownImage()).toBe(imageOf(card, third));
+  });
+
+  it("a display without a layout shows no image and renders nothing", async () => {
+    const view = show({ layout: undefined });
+    await new Promise((r) => setTimeout(r, 20));
+    expect(screen.queryByRole("img")).toBeNull();
+    expect(generateCard).not.toHaveBeenCalled();
+    view.change({});
+    await shownImage();
+    view.change({ layout: undefined });
+    await waitFor(() => expect(screen.queryByRole("img")).toBeNull());
+  });
+
+  it("a failed render after its inputs changed clears the image", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const view = show({});
+    await shownImage();
+    generateCard.mockRejectedValueOnce(new Error("failed to load image"));
+    view.change({ layout: { ...layout, id: "broken" } });
+    await settled(2);
+    await waitFor(() => expect(screen.queryByRole("img")).toBeNull());
+    expect(await storedValue().then((v) => v?.value.image)).toBe(imageOf(card, layout));
+  });
+
+  it("front and back share one entry; the later write stays", async () => {
+    const back = { ...layout, id: "back" };
+    show({});
+    await shownImage();
+    cleanup();
+    show({ layout: back });
+    await settled(2);
+    await waitFor(async () => expect((await storedValue())?.value.image).toBe(imageOf(card, back)));
+  });
+});
+
+describe("sweeping expired entries", () => {
+  const entry = (expiration: string) => JSON.stringify({ value: { hash: "h", image: "data:image/png;base64,x" }, expiration });
+
+  it("deletes expired entries and keeps valid and unreadable ones", async () => {
+    await set("old", entry(new Date(START - 1).toJSON()), store);
+    await set("now", entry(new Date(START).toJSON()), store);
+    await set("fresh", entry(new Date(START + 1000).toJSON()), store);
+    await set("junk", "not an entry", store);
+    expect(await sweepExpiredImages()).toBe(2);
+    expect(await get("old", store)).toBeUndefined();
+    expect(await get("now", store)).toBeUndefined();
+    expect(await get("fresh", store)).toBeDefined();
+    expect(await get("junk", store)).toBeDefined();
+  });
+
+  it("runs once per start of the page", async () => {
+    vi.resetModules();
+    const cache = await import("./imageCache");
+    await set("old", entry(new Date(START - 1).toJSON()), store);
+    await cache.sweepImageCacheOnce();
+    expect(await get("old", store)).toBeUndefined();
+    await set("old", entry(new Date(START - 1).toJSON()), store);
+    await cache.sweepImageCacheOnce();
+    expect(await get("old", store)).toBeDefined();
+  });
+});

@@ -1,0 +1,141 @@
+// Canvas primitives of the renderer: image bytes, colour blocks and borders.
+
+import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
+import { detectImageType } from "./imageType";
+import { elementValue } from "./value";
+
+/** Stored file bytes: a list of byte values as storage gives them, or a typed array. */
+export type Bytes = ArrayLike<number>;
+
+/**
+ * Read access to a project's stored files. Backed by storage's `ListFiles`
+ * and `LoadFile`; `loadFile` gives nothing when no file has that id.
+ */
+export interface StoredFiles {
+  listFiles(project: Project): Promise<FileEntry[]>;
+  loadFile(project: Project, fileId: string): Promise<Bytes | undefined | null>;
+}
+
+export type Context2D = CanvasRenderingContext2D;
+
+/** Image bytes the web view could not decode. */
+export class ImageLoadError extends Error {
+  readonly err: unknown;
+  readonly value: Bytes;
+  constructor(err: unknown, value: Bytes) {
+    super("failed to load image");
+    this.name = "ImageLoadError";
+    this.err = err;
+    this.value = value;
+  }
+}
+
+function toUint8(value: Bytes): Uint8Array {
+  if (value instanceof Uint8Array) return value;
+  // A plain loop copies every kind of list fast; `set` and the constructor
+  // slow down badly on some element kinds (a list spread from a typed array).
+  const bytes = new Uint8Array(value.length);
+  for (let i = 0; i < value.length; i++) bytes[i] = value[i];
+  return bytes;
+}
+
+async function decodeSvg(blob: Blob): Promise<HTMLImageElement> {
+  const url = URL.createObjectURL(blob);
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    return image;
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+/** A decoded image, ready to draw any number of times until closed. */
+export interface DecodedImage {
+  source: CanvasImageSource;
+  close(): void;
+}
+
+/** Decodes image bytes; fails with "failed to load image" when the web view cannot. */
+export async function decodeImage(value: Bytes): Promise<DecodedImage> {
+  const bytes = toUint8(value);
+  const type = detectImageType(bytes);
+  const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });
+  try {
+    if (type === "image/svg+xml") {
+      // Bitmap decoding does not take SVG; an image element does.
+      return { source: await decodeSvg(blob), close: () => {} };
+    }
+    const bitmap = await createImageBitmap(blob);
+    return { source: bitmap, close: () => bitmap.close() };
+  } catch (err) {
+    throw new ImageLoadError(err, value);
+  }
+}
+
+/** Decodes image bytes and draws them stretched into (x, y, w, h) of the current transform. */
+export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: number, w: number, h: number): Promise<void> {
+  const image = await decodeImage(value);
+  try {
+    ctx.drawImage(image.source, x, y, w, h);
+  } finally {
+    image.close();
+  }
+}
+
+/** Loads and decodes the image an image element shows; undefined when it shows none. */
+export async function loadElementImage(
+  element: LayoutElement,
+  card: Card,
+  category: Category | undefined,
+  project: Project,
+  store: StoredFiles,
+): Promise<DecodedImage | undefined> {
+  const fileId = elementValue(element, card, category);
+  if (!fileId) return undefined;
+  const bytes = await store.loadFile(project, fileId);
+  if (bytes === undefined || bytes === null) return undefined;
+  return decodeImage(bytes);
+}
+
+/**
+ * Draws an image element stretched to its box. `prepared` is the element's
+ * image when its loading was started ahead of the drawing.
+ */
+export async function applyImage(
+  ctx: Context2D,
+  element: LayoutElement,
+  card: Card,
+  category: Category | undefined,
+  project: Project,
+  store: StoredFiles,
+  prepared?: Promise<DecodedImage | undefined>,
+): Promise<void> {
+  const image = await (prepared ?? loadElementImage(element, card, category, project, store));
+  if (image === undefined) return;
+  try {
+    ctx.drawImage(image.source, 0, 0, element.pos.width, element.pos.height);
+  } finally {
+    image.close();
+  }
+}
+
+export function applyColor(ctx: Context2D, element: LayoutElement, card: Card, category: Category | undefined): void {
+  const color = elementValue(element, card, category);
+  if (color === undefined) return;
+  // A colour the canvas refuses leaves the fill colour in force.
+  ctx.fillStyle = color;
+  ctx.fillRect(0, 0, element.pos.width, element.pos.height);
+}
+
+/** Four bars inside the box; bleed thickens them inward. */
+export function applyBorder(ctx: Context2D, element: BorderElement, _card: Card, bleedOffset: number): void {
+  const { width: w, height: h } = element.pos;
+  const t = (element.thickness ?? 0) + bleedOffset;
+  if (element.color !== undefined) ctx.fillStyle = element.color;
+  ctx.fillRect(0, 0, t, h);
+  ctx.fillRect(w - t, 0, t, h);
+  ctx.fillRect(0, 0, w, t);
+  ctx.fillRect(0, h - t, w, t);
+}

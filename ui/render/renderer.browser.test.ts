@@ -1,0 +1,276 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import type { Card, Category, LayoutElement } from "../storage/types";
+import { ImageLoadError } from "./canvas";
+import { createRenderer } from "./renderer";
+import {
+  border,
+  card,
+  colorBlock,
+  imageBlock,
+  layout,
+  memoryStore,
+  pixel,
+  pngBytes,
+  project,
+  quadrantPng,
+  textBlock,
+} from "./testing/fixtures";
+
+const WHITE = [255, 255, 255, 255];
+const RED = [255, 0, 0, 255];
+const BLUE = [0, 0, 255, 255];
+const GREEN = [0, 255, 0, 255];
+
+async function render(elements: LayoutElement[], options: { margin?: number; bleed?: boolean; files?: Parameters<typeof memoryStore>[0]; of?: Card; category?: Category } = {}) {
+  const { store } = memoryStore(options.files);
+  const renderer = createRenderer(store);
+  return renderer.generateImage(options.of ?? card, layout(400, 300, elements, options.margin), options.category, "front", options.bleed, project);
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe("geometry", () => {
+  it("a layout without elements is a plain rectangle of its background", async () => {
+    const canvas = await render([]);
+    expect([canvas.width, canvas.height]).toEqual([400, 300]);
+    expect(pixel(canvas, 0, 0)).toEqual(WHITE);
+    expect(pixel(canvas, 399, 299)).toEqual(WHITE);
+  });
+
+  it("rotates by 90 degrees about the box centre", async () => {
+    const canvas = await render([colorBlock("a", { x: 100, y: 50, width: 200, height: 100 }, "#ff0000ff", 90)]);
+    // Centred at (200, 100), now 100 wide and 200 tall: x 150..250, y 0..200.
+    expect(pixel(canvas, 152, 2)).toEqual(RED);
+    expect(pixel(canvas, 247, 197)).toEqual(RED);
+    expect(pixel(canvas, 147, 100)).toEqual(WHITE);
+    expect(pixel(canvas, 253, 100)).toEqual(WHITE);
+    expect(pixel(canvas, 200, 203)).toEqual(WHITE);
+    expect(pixel(canvas, 110, 100)).toEqual(WHITE);
+  });
+
+  it("bleed enlarges the image and shifts every element by the margin", async () => {
+    const block = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "#ff0000ff");
+    const { store } = memoryStore();
+    const renderer = createRenderer(store);
+    const withBleed = await renderer.generateImage(card, layout(750, 1050, [block], 5), undefined, "front", true, project);
+    expect([withBleed.width, withBleed.height]).toEqual([760, 1060]);
+    expect(pixel(withBleed, 2, 2)).toEqual(WHITE);
+    expect(pixel(withBleed, 5, 5)).toEqual(RED);
+    expect(pixel(withBleed, 14, 14)).toEqual(RED);
+    expect(pixel(withBleed, 15, 15)).toEqual(WHITE);
+    expect(pixel(withBleed, 759, 1059)).toEqual(WHITE);
+
+    const noMargin = await renderer.generateImage(card, layout(750, 1050, [block], 0), undefined, "front", true, project);
+    expect([noMargin.width, noMargin.height]).toEqual([750, 1050]);
+    const notAsked = await renderer.generateImage(card, layout(750, 1050, [block], 5), undefined, "front", false, project);
+    expect([notAsked.width, notAsked.height]).toEqual([750, 1050]);
+    expect(pixel(notAsked, 0, 0)).toEqual(RED);
+  });
+
+  it("a fractional size loses its fraction", async () => {
+    const { store } = memoryStore();
+    const canvas = await createRenderer(store).generateImage(card, layout(100.7, 50.2, []), undefined, "front", false, project);
+    expect([canvas.width, canvas.height]).toEqual([100, 50]);
+  });
+
+  it("a 3 pixel border drawn with 5 pixels of bleed is 8 pixels wide, inside its box", async () => {
+    const canvas = await render([border("b", { x: 20, y: 20, width: 100, height: 100 }, 3, "#0000ffff")], { margin: 5, bleed: true });
+    // The box sits at 25..125 after the bleed shift.
+    for (const [x, y] of [
+      [25, 75], [32, 75], [117, 75], [124, 75], [75, 25], [75, 32], [75, 117], [75, 124],
+    ]) expect(pixel(canvas, x, y), `${x},${y}`).toEqual(BLUE);
+    for (const [x, y] of [
+      [24, 75], [33, 75], [116, 75], [125, 75], [75, 33], [75, 116], [75, 75],
+    ]) expect(pixel(canvas, x, y), `${x},${y}`).toEqual(WHITE);
+  });
+
+  it("the first element lies on top", async () => {
+    const canvas = await render([
+      colorBlock("a", { x: 0, y: 0, width: 50, height: 50 }, "#ff0000ff"),
+      colorBlock("b", { x: 25, y: 25, width: 50, height: 50 }, "#0000ffff"),
+    ]);
+    expect(pixel(canvas, 40, 40)).toEqual(RED);
+    expect(pixel(canvas, 60, 60)).toEqual(BLUE);
+  });
+
+  it("never changes the layout it is given", async () => {
+    const elements = [colorBlock("a", { x: 1, y: 2, width: 3, height: 4 }, "#ff0000ff", 45)];
+    const given = layout(10, 10, elements);
+    const before = structuredClone(given);
+    const { store } = memoryStore();
+    await createRenderer(store).generateImage(card, given, undefined, "front", true, project);
+    expect(given).toEqual(before);
+  });
+});
+
+describe("colours", () => {
+  it("a refused colour fills with the background; a refused background fills black", async () => {
+    const block = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "");
+    const { store } = memoryStore();
+    const renderer = createRenderer(store);
+    const blue = await renderer.generateImage(card, { ...layout(20, 20, [block]), bgColor: "#0000ffff" }, undefined, "front", false, project);
+    expect(pixel(blue, 5, 5)).toEqual(BLUE);
+    const bad = await renderer.generateImage(card, { ...layout(20, 20, [block]), bgColor: "nonsense" }, undefined, "front", false, project);
+    expect(pixel(bad, 5, 5)).toEqual([0, 0, 0, 255]);
+  });
+
+  it("a chosen option that was deleted fills a colour block with black; '-' draws nothing", async () => {
+    const field = { ...colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "x"), static: false as const, staticValue: undefined, fieldName: "Kind" };
+    const category: Category = { id: "cat", name: "Cat", abstract: false, fields: [], choices: { Kind: {} } };
+    const deleted = await render([field], { of: { ...card, properties: [{ name: "Kind", type: "choice", chosen: "gone" }] }, category });
+    expect(pixel(deleted, 5, 5)).toEqual([0, 0, 0, 255]);
+    const none = await render([field], { of: { ...card, properties: [{ name: "Kind", type: "choice", chosen: "-" }] }, category });
+    expect(pixel(none, 5, 5)).toEqual(WHITE);
+  });
+});
+
+describe("images", () => {
+  it("stretches an image to its box without keeping its aspect ratio", async () => {
+    const data = await quadrantPng();
+    const canvas = await render([imageBlock("i", { x: 100, y: 100, width: 100, height: 60 }, "f1")], { files: [{ id: "f1", name: "q.png", data: [...data] }] });
+    expect(pixel(canvas, 110, 110)).toEqual(RED);
+    expect(pixel(canvas, 190, 110)).toEqual(GREEN);
+    expect(pixel(canvas, 110, 150)).toEqual(BLUE);
+    expect(pixel(canvas, 190, 150)).toEqual(WHITE);
+    expect(pixel(canvas, 99, 130)).toEqual(WHITE);
+    expect(pixel(canvas, 201, 130)).toEqual(WHITE);
+  });
+
+  it("draws SVG text", async () => {
+    const svg = '<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>';
+    const canvas = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "s")], { files: [{ id: "s", name: "s.svg", data: new TextEncoder().encode(svg) }] });
+    expect(pixel(canvas, 20, 20)).toEqual(GREEN);
+  });
+
+  it("an image whose file no longer exists draws nothing and the render succeeds", async () => {
+    const canvas = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "gone")]);
+    expect(pixel(canvas, 20, 20)).toEqual(WHITE);
+  });
+
+  it.each([
+    ["damaged PNG", [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3, 4, 5]],
+    ["bytes of no image type", [1, 2, 3, 4, 5, 6, 7, 8]],
+    ["broken SVG", [...new TextEncoder().encode("<svg><rect")]],
+  ])("%s fails the render with 'failed to load image'", async (_, data) => {
+    const error = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")], { files: [{ id: "bad", name: "bad.png", data }] }).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ImageLoadError);
+    expect(error).toMatchObject({ message: "failed to load image", value: data });
+    expect((error as ImageLoadError).err).toBeDefined();
+  });
+});
+
+describe("text", () => {
+  const box = { x: 0, y: 0, width: 300, height: 100 };
+
+  it("draws text in its colour, highlights words and places symbols at the line top", async () => {
+    const dot = await pngBytes(1, 1, (ctx) => {
+      ctx.fillStyle = "#00ff00";
+      ctx.fillRect(0, 0, 1, 1);
+    });
+    const canvas = await render([textBlock("t", box, "{$dot} {h#ff0000ff}{#0000ffff}WWW", { fontSize: "20" })], {
+      files: [{ id: "symbol-1", name: "dot", data: dot }],
+    });
+    expect(pixel(canvas, 10, 10)).toEqual(GREEN);
+    // "WWW" starts after the symbol and one space; its highlight fills the line height.
+    const row = [...Array(300).keys()].map((x) => pixel(canvas, x, 1));
+    expect(row.filter(([r, g, b]) => r === 255 && g === 0 && b === 0).length).toBeGreaterThan(20);
+    const body = [...Array(300).keys()].map((x) => pixel(canvas, x, 10));
+    expect(body.some(([r, g, b]) => r === 0 && g === 0 && b === 255)).toBe(true);
+  });
+
+  it("a font that cannot be loaded falls back without an error", async () => {
+    for (const font of ["No Such Font", "Font 12345 with a number"]) {
+      const canvas = await render([textBlock("t", box, "Hello", { font, fontColor: "#000000ff" })]);
+      const { data } = canvas.getContext("2d")!.getImageData(0, 0, 100, 30);
+      const dark = data.filter((v, i) => i % 4 === 0 && v < 100).length;
+      expect(dark, font).toBeGreaterThan(20);
+    }
+  });
+
+  it("loads every face the text uses before measuring", async () => {
+    const load = vi.spyOn(document.fonts, "load");
+    await render([textBlock("t", box, "a{b}b{i}c", { font: "DejaVu Sans", fontSize: "20" })]);
+    expect(load.mock.calls.map(([font]) => font).sort()).toEqual(["20px DejaVu Sans", "bold 20px DejaVu Sans", "italic bold 20px DejaVu Sans"].sort());
+  });
+
+  it("outlines text in the outline colour", async () => {
+    const canvas = await render([textBlock("t", box, "{bo6}{bo#ff0000ff}{#ffffffff}WWW", { fontSize: "40" })]);
+    const reds = [...Array(100).keys()].flatMap((x) => [10, 20, 30].map((y) => pixel(canvas, x, y))).filter(([r, g, b]) => r > 200 && g < 60 && b < 60);
+    expect(reds.length).toBeGreaterThan(5);
+  });
+});
+
+describe("generateCard", () => {
+  it("lists the files once and returns the same PNG data URL twice", async () => {
+    const data = await quadrantPng();
+    const { store, calls } = memoryStore([{ id: "f1", name: "q.png", data }]);
+    const l = layout(30, 20, [imageBlock("i", { x: 0, y: 0, width: 30, height: 20 }, "f1"), textBlock("t", { x: 0, y: 0, width: 30, height: 20 }, "x")], 5);
+    const [front, back] = await createRenderer(store).generateCard(card, l, undefined, true, project, new AbortController().signal);
+    expect(front).toMatch(/^data:image\/png;base64,/);
+    expect(back).toBe(front);
+    expect(calls.list).toBe(1);
+    const image = new Image();
+    image.src = front;
+    await image.decode();
+    expect([image.naturalWidth, image.naturalHeight]).toEqual([40, 30]);
+  });
+
+  it("a render never shows what an earlier render of the same size drew", async () => {
+    const { store } = memoryStore();
+    const renderer = createRenderer(store);
+    const decode = async (url: string) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      canvas.getContext("2d")!.drawImage(image, 0, 0);
+      return canvas;
+    };
+    await renderer.generateCard(card, { ...layout(20, 20, [colorBlock("a", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff", 30)]), bgColor: "#00ff00ff" }, undefined, false, project);
+    const [clear] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "#00000000" }, undefined, false, project);
+    expect(pixel(await decode(clear), 10, 10)).toEqual([0, 0, 0, 0]);
+    const [refused] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "nonsense" }, undefined, false, project);
+    expect(pixel(await decode(refused), 10, 10)).toEqual([0, 0, 0, 255]);
+  });
+
+  it("a controller aborted before the first render ends gives ('aborted', 'aborted')", async () => {
+    const { store } = memoryStore();
+    const controller = new AbortController();
+    const pending = createRenderer(store).generateCard(card, layout(10, 10, [colorBlock("a", { x: 0, y: 0, width: 5, height: 5 }, "red")]), undefined, false, project, controller.signal);
+    controller.abort();
+    expect(await pending).toEqual(["aborted", "aborted"]);
+  });
+
+  it("stops drawing after the element during which it was aborted", async () => {
+    const controller = new AbortController();
+    const { store } = memoryStore();
+    const slow = { ...store, loadFile: async () => (controller.abort(), undefined) };
+    const canvas = await createRenderer(slow).generateImage(
+      card,
+      layout(20, 20, [colorBlock("top", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff"), imageBlock("i", { x: 0, y: 0, width: 5, height: 5 }, "f")]),
+      undefined,
+      "front",
+      false,
+      project,
+      controller.signal,
+    );
+    expect(pixel(canvas, 10, 10)).toEqual(WHITE);
+  });
+
+  it("fails with 'Unable to get canvas context' when the canvas has no 2D context", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const { store } = memoryStore();
+    await expect(createRenderer(store).generateCard(card, layout(10, 10, []), undefined, false, project)).rejects.toThrow("Unable to get canvas context");
+  });
+
+  it("fails when the file list cannot be read", async () => {
+    const { store } = memoryStore();
+    const broken = { ...store, listFiles: () => Promise.reject(new Error("Error listing files")) };
+    await expect(createRenderer(broken).generateCard(card, layout(10, 10, []), undefined, false, project)).rejects.toThrow("Error listing files");
+  });
+});

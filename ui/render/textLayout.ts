@@ -1,0 +1,281 @@
+// Lays out one text element over an injected measurer and returns the drawing
+// as a list of canvas operations. Pure: the canvas layer only measures and
+// carries the operations out, in order, on its own drawing state.
+
+import { fontText } from "./markup";
+
+/** Width in pixels of `text` drawn in the CSS font `font`. */
+export type Measure = (text: string, font: string) => number;
+
+/** Style flags; a present colour means on. */
+export interface StyleFlags {
+  Highlight?: string;
+  Underline?: string;
+  Stroke?: true;
+}
+
+export interface WordRecord {
+  word: string;
+  xpos: number;
+  /** Font size in force when the word was placed. */
+  font: number;
+  settings: StyleFlags;
+}
+
+export interface LineRecord {
+  lineNumber: number;
+  lineWidth: number;
+  lineOffset: number;
+  words: WordRecord[];
+}
+
+export type DrawOp =
+  | { op: "font"; font: string }
+  | { op: "fillColor"; color: string }
+  | { op: "strokeColor"; color: string }
+  | { op: "lineWidth"; width: number }
+  | { op: "symbol"; name: string; x: number; y: number; size: number }
+  | {
+      op: "text";
+      text: string;
+      x: number;
+      y: number;
+      width: number;
+      lineHeight: number;
+      highlight?: string;
+      underline?: string;
+      stroke: boolean;
+    };
+
+export interface TextBox {
+  width: number;
+  height: number;
+}
+
+export interface TextSpec {
+  /** Font family. */
+  family: string;
+  /** Its leading whole number is the base size in pixels. */
+  fontSize: string | undefined;
+  justification: string | undefined;
+  box: TextBox;
+}
+
+export interface TextPlan {
+  /** The font size of the attempt that fitted. */
+  size: number;
+  reduction: number;
+  lines: LineRecord[];
+  /** Everything to do after setting the initial font at `size` and the element's colours. */
+  ops: DrawOp[];
+}
+
+/** Mutable drawing state of one pass. */
+interface PassState {
+  italic: boolean;
+  bold: boolean;
+  size: number;
+  family: string;
+}
+
+const font = (state: PassState) => fontText(state, state.size, state.family);
+
+/** The leading whole number of a text, as `parseInt` reads it; NaN when there is none. */
+export const leadingInteger = (text: string) => Number.parseInt(text, 10);
+
+function leadingDecimal(text: string): number {
+  const value = Number.parseFloat(text);
+  return Number.isFinite(value) ? value : Number.NaN;
+}
+
+function hasLength(token: string, ...lengths: number[]) {
+  return lengths.includes(token.length);
+}
+
+interface CommandContext {
+  measure: Measure;
+  base: number;
+  reduction: number;
+  /** Set in the drawing pass: the operations the canvas must repeat, and the token's position. */
+  emit?: (op: DrawOp) => void;
+  at?: { x: number; y: number };
+}
+
+/**
+ * Measures one token and carries out its command on the pass state and the
+ * flags. Returns the width the token takes.
+ */
+export function TextCommand(
+  token: string,
+  state: PassState,
+  flags: StyleFlags,
+  sizeInForce: number,
+  context: CommandContext,
+): number {
+  const { measure, emit } = context;
+  const width = () => measure(token, font(state));
+  if (!(token.startsWith("{") && token.endsWith("}"))) return width();
+  if (token === "{n}") return 0;
+  if (token === "{i}" || token === "{b}") {
+    if (token === "{i}") state.italic = !state.italic;
+    else state.bold = !state.bold;
+    emit?.({ op: "font", font: font(state) });
+    return 0;
+  }
+  if (token.includes("{fs")) {
+    const factor = leadingDecimal(token.slice(3, -1));
+    if (!(factor > 0)) return width();
+    state.size = (context.base - context.reduction) * factor;
+    emit?.({ op: "font", font: font(state) });
+    return 0;
+  }
+  if (token.startsWith("{#") && hasLength(token, 7, 9, 11)) {
+    emit?.({ op: "fillColor", color: token.slice(1, -1) });
+    return 0;
+  }
+  if (token.startsWith("{bo#") && hasLength(token, 9, 11, 13)) {
+    emit?.({ op: "strokeColor", color: token.slice(3, -1) });
+    return 0;
+  }
+  if (token.startsWith("{bo")) {
+    const n = leadingInteger(token.slice(3, -1));
+    if (!Number.isNaN(n)) {
+      if (n > 0) {
+        emit?.({ op: "lineWidth", width: n });
+        flags.Stroke = true;
+      } else {
+        delete flags.Stroke;
+      }
+      return 0;
+    }
+  }
+  if (token.startsWith("{h#") && hasLength(token, 8, 10, 12)) {
+    flags.Highlight = token.slice(2, -1);
+    return 0;
+  }
+  if (token.startsWith("{u#") && hasLength(token, 8, 10, 12)) {
+    flags.Underline = token.slice(2, -1);
+    return 0;
+  }
+  if (token.startsWith("{$")) {
+    if (context.at && emit) {
+      const name = token.replace("{$", "").replace("}", "");
+      emit({ op: "symbol", name, x: context.at.x, y: context.at.y, size: sizeInForce });
+    }
+    return sizeInForce;
+  }
+  return width();
+}
+
+interface Pass {
+  lines: LineRecord[];
+  /** Height of the whole text. */
+  height: number;
+  /** Height of the last line. */
+  lineHeight: number;
+  /** Font size in force at the end. */
+  trackedSize: number;
+}
+
+function layoutPass(tokens: readonly string[], size: number, spec: TextSpec, base: number, reduction: number, measure: Measure): Pass {
+  const state: PassState = { italic: false, bold: false, size, family: spec.family };
+  const flags: StyleFlags = {};
+  const context: CommandContext = { measure, base, reduction };
+  const space = () => measure(" ", font(state));
+  const W = spec.box.width;
+  let xpos = 0;
+  let yPos = 0;
+  let lineHeight = size;
+  let tracked = size;
+  let words: WordRecord[] = [];
+  const lines: LineRecord[] = [];
+  const closeLine = () => {
+    lines.push({ lineNumber: lines.length, lineWidth: xpos - space(), lineOffset: yPos, words });
+  };
+  for (const token of tokens) {
+    const w = TextCommand(token, state, flags, tracked, context);
+    if (xpos + w > W || token === "{n}") {
+      closeLine();
+      words = [];
+      xpos = 0;
+      yPos += lineHeight;
+      lineHeight = tracked;
+    }
+    if (token.startsWith("{")) {
+      xpos = Math.max(xpos - space(), 0);
+      tracked = state.size;
+      lineHeight = Math.max(lineHeight, tracked);
+    }
+    words.push({ word: token, xpos, font: tracked, settings: { ...flags } });
+    if (w > 0 || token === "") {
+      xpos += w;
+      if (!token.endsWith("}")) xpos += space();
+    }
+  }
+  closeLine();
+  yPos += lineHeight;
+  return { lines, height: yPos, lineHeight, trackedSize: tracked };
+}
+
+function drawingPass(pass: Pass, size: number, spec: TextSpec, base: number, reduction: number, measure: Measure): DrawOp[] {
+  const { width: W, height: H } = spec.box;
+  const J = (spec.justification ?? "").slice(0, 15);
+  const last = pass.lines[pass.lines.length - 1];
+  let vertical = 0;
+  if (J.includes("bottom")) vertical = H - last.lineOffset - pass.trackedSize;
+  if (J.includes("middle")) vertical = (H - last.lineOffset - pass.trackedSize) / 2;
+
+  const ops: DrawOp[] = [];
+  const state: PassState = { italic: false, bold: false, size, family: spec.family };
+  const context: CommandContext = { measure, base, reduction, emit: (op) => ops.push(op) };
+  const L = pass.lineHeight;
+  for (const line of pass.lines) {
+    let horizontal = 0;
+    if (J.includes("right")) horizontal = W - line.lineWidth;
+    if (J.includes("center")) horizontal = (W - line.lineWidth) / 2;
+    for (const record of line.words) {
+      const x = record.xpos + horizontal;
+      const y = line.lineOffset + vertical;
+      context.at = { x, y };
+      const w = TextCommand(record.word, state, {}, record.font, context);
+      const symbol = record.word.startsWith("{$") && record.word.endsWith("}");
+      if (symbol || (w === 0 && record.word !== "")) continue;
+      const { Highlight, Underline, Stroke } = record.settings;
+      ops.push({
+        op: "text",
+        text: record.word,
+        x,
+        y,
+        width: w,
+        lineHeight: L,
+        ...(Highlight !== undefined && { highlight: Highlight }),
+        ...(Underline !== undefined && { underline: Underline }),
+        stroke: Stroke === true,
+      });
+    }
+  }
+  return ops;
+}
+
+/**
+ * Shrinks the font one pixel at a time until the tokens are less tall than
+ * the box, then aligns and plans the drawing. Undefined when nothing is drawn:
+ * the text does not fit even at size 0, or the size is not a usable number.
+ */
+export function layoutText(
+  tokens: readonly string[],
+  spec: TextSpec,
+  measure: Measure,
+  startReduction = 0,
+): TextPlan | undefined {
+  const base = leadingInteger(spec.fontSize ?? "");
+  if (!(base >= 0)) return undefined;
+  const H = spec.box.height;
+  for (let reduction = startReduction; reduction <= H; reduction++) {
+    const size = base - reduction;
+    const pass = layoutPass(tokens, size, spec, base, reduction, measure);
+    if (pass.height >= H) continue;
+    return { size, reduction, lines: pass.lines, ops: drawingPass(pass, size, spec, base, reduction, measure) };
+  }
+  return undefined;
+}
