@@ -1,7 +1,9 @@
-import type { ComponentType, ReactNode } from "react";
+import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { appRenderer } from "../render/appRenderer";
+import { CardRenderProvider } from "../render/CardDisplay";
 import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
 import { NewProject } from "./NewProject";
@@ -20,7 +22,13 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
 
 function AppState({ children }: { children: ReactNode }) {
   const state = useProjectState();
-  return <UserContext.Provider value={state}>{children}</UserContext.Provider>;
+  const project = state.appData.project;
+  const render = useMemo(() => ({ project, generateCard: appRenderer.generateCard }), [project]);
+  return (
+    <UserContext.Provider value={state}>
+      <CardRenderProvider value={render}>{children}</CardRenderProvider>
+    </UserContext.Provider>
+  );
 }
 
 export function Main() {
