@@ -24,7 +24,7 @@ import { enqueueSave, isIdle, queueOf } from "./queue";
 import { cardColumns, categoryColumns, elementColumns, fieldColumns, layoutColumns, valueColumns, type Cell } from "./rows";
 import * as statements from "./statements";
 import { connectionOf } from "./statements";
-import type { Project, ProjectData } from "./types";
+import type { Card, Project, ProjectData } from "./types";
 
 // The model of each project's stored records, by project name.
 
@@ -324,6 +324,16 @@ async function writePlan(project: Project, plan: SavePlan): Promise<boolean> {
   return true;
 }
 
+// A written card object stands for its rows from then on, so that the next
+// save can pass over it without reading it; a change must make a new object
+// (as every change of the state does), and changing it in place throws.
+function freezeCard(card: Card): void {
+  if (Object.isFrozen(card)) return;
+  for (const value of card.properties ?? []) Object.freeze(value);
+  Object.freeze(card.properties);
+  Object.freeze(card);
+}
+
 async function saveNow(data: ProjectData): Promise<void> {
   const project = data.project;
   if (!project) throw new Error("Project wasn't loaded prior to attempting to save project");
@@ -339,7 +349,10 @@ async function saveNow(data: ProjectData): Promise<void> {
   snapshots.delete(project.name);
   const plan = planSave(state, data);
   const exact = await writePlan(project, plan);
-  if (exact) snapshots.set(project.name, { db: connectionOf(project), state });
+  if (exact) {
+    for (const card of plan.written) freezeCard(card);
+    snapshots.set(project.name, { db: connectionOf(project), state });
+  }
   if (plan.failure) {
     for (const line of plan.failure.logs) logFailure(...line);
     throw plan.failure.error;
