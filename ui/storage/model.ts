@@ -33,6 +33,8 @@ import type { Card, Category, FieldValue, Layout, LayoutElement, ProjectData } f
 
 export interface ChildRow {
   cells: Cell[];
+  /** The row's `id`, when known: child tables have no index on their keys. */
+  rowid?: number;
 }
 
 export interface StoredRecord {
@@ -82,7 +84,7 @@ function table(
     const parent = records.get(row[parentKey] as string);
     const name = row[childName];
     if (!parent || typeof name !== "string" || parent.children.has(name)) return undefined;
-    parent.children.set(name, { cells: rowCells(row, childColumns) });
+    parent.children.set(name, { cells: rowCells(row, childColumns), rowid: typeof row.id === "number" ? row.id : undefined });
   }
   return records;
 }
@@ -121,7 +123,7 @@ export class StepPlan {
   readonly recordDeletes: string[] = [];
   readonly childInserts: ChildOp[] = [];
   readonly childUpdates = new Map<ChildRow, ChildUpdate>();
-  readonly childDeletes: { parentId: string; name: string }[] = [];
+  readonly childDeletes: { parentId: string; name: string; rowid?: number }[] = [];
   private readonly fresh = new Set<object>();
   private readonly dead = new Set<object>();
 
@@ -157,7 +159,7 @@ export class StepPlan {
     this.dead.add(row);
     if (this.fresh.has(row)) return;
     this.childUpdates.delete(row);
-    this.childDeletes.push({ parentId: parent.id, name });
+    this.childDeletes.push({ parentId: parent.id, name, rowid: row.rowid });
   }
 
   /** Records and rows to insert, in the order they were first inserted. */

@@ -197,7 +197,7 @@ describe("whole-project save", () => {
     expect(() => {
       (written.properties[0] as { value?: string }).value = "changed";
     }).toThrow(TypeError);
-    const changed = { ...written, properties: [{ ...written.properties[0], value: "changed" } as const] };
+    const changed: Card = { ...written, properties: [{ name: "a", type: "text", value: "changed" }] };
     await SaveProjectData({ ...data([category("c1")], [], [changed]), project });
     expect((await LoadProjectData(project)).cards[0].properties).toEqual([{ name: "a", type: "text", value: "changed" }]);
     await DeleteProject(project);
