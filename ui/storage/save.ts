@@ -84,7 +84,7 @@ export async function LoadProjectData(project: Project): Promise<ProjectData> {
 
 // Batched statements.
 
-const maxParameters = 32_000;
+const maxParameters = 8_000;
 
 interface Statement {
   query: string;
@@ -93,15 +93,11 @@ interface Statement {
   inserted?: ChildRow[];
 }
 
+// Batches use bare "?" parameters: the engine looks numbered ones up by
+// name in a list, which grows quadratic with thousands of them.
 function placeholders(rowCount: number, width: number): string {
-  const groups: string[] = [];
-  let n = 1;
-  for (let r = 0; r < rowCount; r++) {
-    const slots: string[] = [];
-    for (let c = 0; c < width; c++) slots.push("$" + n++);
-    groups.push("(" + slots.join(", ") + ")");
-  }
-  return groups.join(", ");
+  const group = "(" + new Array(width).fill("?").join(", ") + ")";
+  return new Array(rowCount).fill(group).join(", ");
 }
 
 function chunks<T>(rows: readonly T[], width: number): T[][] {
@@ -152,7 +148,7 @@ function deleteRows(out: Statement[], table: string, keys: readonly string[], ro
   for (const chunk of chunks(rows, keys.length)) {
     const query =
       keys.length === 1
-        ? `DELETE FROM ${table} WHERE ${keys[0]} IN (${chunk.map((_, i) => "$" + (i + 1)).join(", ")})`
+        ? `DELETE FROM ${table} WHERE ${keys[0]} IN (${chunk.map(() => "?").join(", ")})`
         : `DELETE FROM ${table} WHERE (${keys.join(", ")}) IN (VALUES ${placeholders(chunk.length, keys.length)})`;
     out.push({ query, values: chunk.flat() });
   }
