@@ -33,12 +33,18 @@ import type { Card, Category, FieldValue, Layout, LayoutElement, ProjectData } f
 
 export interface ChildRow {
   cells: Cell[];
+  /** The row's `id`, when known: child tables have no index on their keys. */
+  rowid?: number;
 }
 
 export interface StoredRecord {
   id: string;
   cells: Cell[];
   children: Map<string, ChildRow>;
+  /** The frozen card object that was last written as this record, if any. */
+  source?: object;
+  /** The save that last matched this record. */
+  seen?: number;
 }
 
 export interface StoredState {
@@ -78,7 +84,7 @@ function table(
     const parent = records.get(row[parentKey] as string);
     const name = row[childName];
     if (!parent || typeof name !== "string" || parent.children.has(name)) return undefined;
-    parent.children.set(name, { cells: rowCells(row, childColumns) });
+    parent.children.set(name, { cells: rowCells(row, childColumns), rowid: typeof row.id === "number" ? row.id : undefined });
   }
   return records;
 }
@@ -117,7 +123,7 @@ export class StepPlan {
   readonly recordDeletes: string[] = [];
   readonly childInserts: ChildOp[] = [];
   readonly childUpdates = new Map<ChildRow, ChildUpdate>();
-  readonly childDeletes: { parentId: string; name: string }[] = [];
+  readonly childDeletes: { parentId: string; name: string; rowid?: number }[] = [];
   private readonly fresh = new Set<object>();
   private readonly dead = new Set<object>();
 
@@ -153,7 +159,7 @@ export class StepPlan {
     this.dead.add(row);
     if (this.fresh.has(row)) return;
     this.childUpdates.delete(row);
-    this.childDeletes.push({ parentId: parent.id, name });
+    this.childDeletes.push({ parentId: parent.id, name, rowid: row.rowid });
   }
 
   /** Records and rows to insert, in the order they were first inserted. */
@@ -218,6 +224,8 @@ export interface PlannedFailure {
 }
 
 export interface SavePlan {
+  /** Card objects to freeze once the plan is written: from then on they stand for their rows. */
+  written: Card[];
   /** In order: categories, their removal, layouts, their removal, cards, their removal. */
   steps: { categories: StepPlan; categoryRemoval: StepPlan; layouts: StepPlan; layoutRemoval: StepPlan; cards: StepPlan; cardRemoval: StepPlan };
   raw: RawOp[];
@@ -270,8 +278,13 @@ export function parentChainFailure(state: StoredState, categoryId: string): Plan
   }
 }
 
+let saves = 0;
+
 class Planner {
   readonly raw: RawOp[] = [];
+  readonly written: Card[] = [];
+  private readonly stamp = ++saves;
+  private cardsSeen = 0;
   readonly steps = {
     categories: new StepPlan(),
     categoryRemoval: new StepPlan(),
@@ -411,11 +424,27 @@ class Planner {
     return true;
   }
 
+  private see(record: StoredRecord): void {
+    if (record.seen !== this.stamp) {
+      record.seen = this.stamp;
+      this.cardsSeen++;
+    }
+  }
+
   saveCard(card: Card): PlannedFailure | undefined {
-    const id = key(card.id) as string;
-    const properties = card.properties ?? [];
+    const id = typeof card.id === "string" ? card.id : (key(card.id) as string);
     let record = this.state.cards.get(id);
-    if (record && this.unchangedCard(record, card, properties)) return undefined;
+    // A frozen card object that was written as this record is that record.
+    if (record && record.source === card) {
+      this.see(record);
+      return undefined;
+    }
+    const properties = card.properties ?? [];
+    if (record && this.unchangedCard(record, card, properties)) {
+      this.see(record);
+      this.adopt(record, card);
+      return undefined;
+    }
     const repeated = firstRepeat(properties.map((value) => value.name));
     if (repeated !== undefined) {
       return {
@@ -454,14 +483,21 @@ class Planner {
       step.deleteChild(record, name, record.children.get(name)!);
       this.raw.push({ kind: "deleteFieldValue", cardId: id, name });
     }
+    this.see(record);
+    this.adopt(record, card);
     return undefined;
   }
 
-  removeCards(kept: ReadonlySet<string>): void {
-    if (kept.size === this.state.cards.size) return;
+  private adopt(record: StoredRecord, card: Card): void {
+    record.source = card;
+    this.written.push(card);
+  }
+
+  removeCards(): void {
+    if (this.cardsSeen === this.state.cards.size) return;
     const step = this.steps.cardRemoval;
-    for (const id of [...this.state.cards.keys()]) {
-      if (kept.has(id)) continue;
+    for (const [id, record] of [...this.state.cards]) {
+      if (record.seen === this.stamp) continue;
       this.state.cards.delete(id);
       step.recordDeletes.push(id);
       this.raw.push({ kind: "deleteCard", id });
@@ -476,7 +512,7 @@ class Planner {
  */
 export function planSave(state: StoredState, data: ProjectData): SavePlan {
   const planner = new Planner(state);
-  const plan = (failure?: PlannedFailure): SavePlan => ({ steps: planner.steps, raw: planner.raw, failure });
+  const plan = (failure?: PlannedFailure): SavePlan => ({ steps: planner.steps, raw: planner.raw, written: planner.written, failure });
 
   const keptCategories = new Set<string>();
   for (const category of data.categories ?? []) {
@@ -493,12 +529,10 @@ export function planSave(state: StoredState, data: ProjectData): SavePlan {
   }
   planner.removeLayouts(keptLayouts);
 
-  const keptCards = new Set<string>();
   for (const card of data.cards ?? []) {
     const failure = planner.saveCard(card);
     if (failure) return plan(failure);
-    keptCards.add(key(card.id) as string);
   }
-  planner.removeCards(keptCards);
+  planner.removeCards();
   return plan();
 }

@@ -16,6 +16,7 @@ import {
   stateFromRows,
   type RawOp,
   type SavePlan,
+  type ChildRow,
   type StepPlan,
   type StoredState,
 } from "./model";
@@ -24,7 +25,7 @@ import { enqueueSave, isIdle, queueOf } from "./queue";
 import { cardColumns, categoryColumns, elementColumns, fieldColumns, layoutColumns, valueColumns, type Cell } from "./rows";
 import * as statements from "./statements";
 import { connectionOf } from "./statements";
-import type { Project, ProjectData } from "./types";
+import type { Card, Project, ProjectData } from "./types";
 
 // The model of each project's stored records, by project name.
 
@@ -83,22 +84,20 @@ export async function LoadProjectData(project: Project): Promise<ProjectData> {
 
 // Batched statements.
 
-const maxParameters = 32_000;
+const maxParameters = 8_000;
 
 interface Statement {
   query: string;
   values: Cell[];
+  /** Rows this insert writes, in order: they learn their ids from it. */
+  inserted?: ChildRow[];
 }
 
+// Batches use bare "?" parameters: the engine looks numbered ones up by
+// name in a list, which grows quadratic with thousands of them.
 function placeholders(rowCount: number, width: number): string {
-  const groups: string[] = [];
-  let n = 1;
-  for (let r = 0; r < rowCount; r++) {
-    const slots: string[] = [];
-    for (let c = 0; c < width; c++) slots.push("$" + n++);
-    groups.push("(" + slots.join(", ") + ")");
-  }
-  return groups.join(", ");
+  const group = "(" + new Array(width).fill("?").join(", ") + ")";
+  return new Array(rowCount).fill(group).join(", ");
 }
 
 function chunks<T>(rows: readonly T[], width: number): T[][] {
@@ -108,15 +107,19 @@ function chunks<T>(rows: readonly T[], width: number): T[][] {
   return out;
 }
 
-function insertRows(out: Statement[], table: string, columns: readonly string[], rows: Cell[][]): void {
-  for (const chunk of chunks(rows, columns.length)) {
+function insertRows(out: Statement[], table: string, columns: readonly string[], rows: Cell[][], inserted?: ChildRow[]): void {
+  const size = Math.max(1, Math.floor(maxParameters / columns.length));
+  for (let i = 0; i < rows.length; i += size) {
+    const chunk = rows.slice(i, i + size);
     out.push({
       query: `INSERT INTO ${table} (${columns.join(", ")}) VALUES ${placeholders(chunk.length, columns.length)}`,
       values: chunk.flat(),
+      inserted: inserted?.slice(i, i + size),
     });
   }
 }
 
+/** `keys` name the columns that find each row; its values lead each row. */
 function updateRows(
   out: Statement[],
   table: string,
@@ -124,10 +127,16 @@ function updateRows(
   columns: readonly string[],
   rows: Cell[][],
 ): void {
-  const all = [...keys, ...columns];
+  const all = [...keys.map((k) => `k_${k}`), ...columns];
+  const match = keys.map((k) => `${table}.${k} = v.k_${k}`).join(" AND ");
+  const set = columns.map((column) => `${column} = v.${column}`).join(", ");
   for (const chunk of chunks(rows, all.length)) {
-    const set = columns.map((column) => `${column} = v.${column}`).join(", ");
-    const match = keys.map((k) => `${table}.${k} = v.${k}`).join(" AND ");
+    if (chunk.length === 1) {
+      const where = keys.map((k, i) => `${k} = $${i + 1}`).join(" AND ");
+      const assign = columns.map((column, i) => `${column} = $${keys.length + i + 1}`).join(", ");
+      out.push({ query: `UPDATE ${table} SET ${assign} WHERE ${where}`, values: chunk[0] });
+      continue;
+    }
     out.push({
       query: `WITH v (${all.join(", ")}) AS (VALUES ${placeholders(chunk.length, all.length)}) UPDATE ${table} SET ${set} FROM v WHERE ${match}`,
       values: chunk.flat(),
@@ -139,7 +148,7 @@ function deleteRows(out: Statement[], table: string, keys: readonly string[], ro
   for (const chunk of chunks(rows, keys.length)) {
     const query =
       keys.length === 1
-        ? `DELETE FROM ${table} WHERE ${keys[0]} IN (${chunk.map((_, i) => "$" + (i + 1)).join(", ")})`
+        ? `DELETE FROM ${table} WHERE ${keys[0]} IN (${chunk.map(() => "?").join(", ")})`
         : `DELETE FROM ${table} WHERE (${keys.join(", ")}) IN (VALUES ${placeholders(chunk.length, keys.length)})`;
     out.push({ query, values: chunk.flat() });
   }
@@ -184,18 +193,29 @@ function stepStatements(out: Statement[], step: StepPlan, t: Tables): void {
   if (inserts.length) insertRows(out, t.records, ["id", ...t.recordColumns], inserts.map((r) => [r.id, ...r.cells]));
   const updates = step.liveRecordUpdates();
   if (updates.length) updateRows(out, t.records, ["id"], t.recordColumns, updates.map((r) => [r.id, ...r.cells]));
-  if (step.childDeletes.length) {
-    deleteRows(out, t.children, [t.parentKey, t.childKey], step.childDeletes.map((d) => [d.parentId, d.name]));
+
+  // Child rows are found by their id where it is known, by their key otherwise.
+  const deletes = step.childDeletes;
+  if (deletes.length) {
+    const byId = deletes.filter((d) => d.rowid !== undefined);
+    if (byId.length) deleteRows(out, t.children, ["id"], byId.map((d) => [d.rowid!]));
+    const byKey = deletes.filter((d) => d.rowid === undefined);
+    if (byKey.length) deleteRows(out, t.children, [t.parentKey, t.childKey], byKey.map((d) => [d.parentId, d.name]));
   }
   const childUpdates = step.liveChildUpdates();
   if (childUpdates.length) {
-    updateRows(
-      out,
-      t.children,
-      [t.parentKey, t.childKey],
-      t.childColumns,
-      childUpdates.map((u) => [u.parentId, u.name, ...u.row.cells]),
-    );
+    const byId = childUpdates.filter((u) => u.row.rowid !== undefined);
+    if (byId.length) updateRows(out, t.children, ["id"], t.childColumns, byId.map((u) => [u.row.rowid!, ...u.row.cells]));
+    const byKey = childUpdates.filter((u) => u.row.rowid === undefined);
+    if (byKey.length) {
+      updateRows(
+        out,
+        t.children,
+        [t.parentKey, t.childKey],
+        t.childColumns,
+        byKey.map((u) => [u.parentId, u.name, ...u.row.cells]),
+      );
+    }
   }
   const childInserts = step.liveChildInserts();
   if (childInserts.length) {
@@ -204,6 +224,7 @@ function stepStatements(out: Statement[], step: StepPlan, t: Tables): void {
       t.children,
       [t.parentKey, t.childKey, ...t.childColumns],
       childInserts.map((op) => [op.parentId, op.name, ...op.row.cells]),
+      childInserts.map((op) => op.row),
     );
   }
   if (step.recordDeletes.length) deleteRows(out, t.records, ["id"], step.recordDeletes.map((id) => [id]));
@@ -303,25 +324,43 @@ async function runRaw(project: Project, raw: readonly RawOp[]): Promise<void> {
   else await each();
 }
 
+async function run(db: string, statement: Statement): Promise<void> {
+  const result = await sql.execute(db, statement.query, statement.values);
+  const rows = statement.inserted;
+  if (!rows) return;
+  // The rows of one insert take consecutive ids, the last one reported.
+  const exact = result.rowsAffected === rows.length;
+  rows.forEach((row, i) => {
+    row.rowid = exact ? result.lastInsertId - rows.length + 1 + i : undefined;
+  });
+}
+
 /** Writes the plan; returns false when it had to fall back to single statements. */
 async function writePlan(project: Project, plan: SavePlan): Promise<boolean> {
   const batched = planStatements(plan);
   if (batched.length === 0) return true;
-  if (batched.length >= plan.raw.length) {
-    await runRaw(project, plan.raw);
-    return true;
-  }
   const db = connectionOf(project);
-  await sql.execute(db, "BEGIN");
+  const transaction = batched.length > 1;
   try {
-    for (const statement of batched) await sql.execute(db, statement.query, statement.values);
+    if (transaction) await sql.execute(db, "BEGIN");
+    for (const statement of batched) await run(db, statement);
   } catch {
-    await quietly(db, "ROLLBACK");
+    if (transaction) await quietly(db, "ROLLBACK");
     await runRaw(project, plan.raw);
     return false;
   }
-  await commit(db);
+  if (transaction) await commit(db);
   return true;
+}
+
+// A written card object stands for its rows from then on, so that the next
+// save can pass over it without reading it; a change must make a new object
+// (as every change of the state does), and changing it in place throws.
+function freezeCard(card: Card): void {
+  if (Object.isFrozen(card)) return;
+  for (const value of card.properties ?? []) Object.freeze(value);
+  Object.freeze(card.properties);
+  Object.freeze(card);
 }
 
 async function saveNow(data: ProjectData): Promise<void> {
@@ -339,7 +378,10 @@ async function saveNow(data: ProjectData): Promise<void> {
   snapshots.delete(project.name);
   const plan = planSave(state, data);
   const exact = await writePlan(project, plan);
-  if (exact) snapshots.set(project.name, { db: connectionOf(project), state });
+  if (exact) {
+    for (const card of plan.written) freezeCard(card);
+    snapshots.set(project.name, { db: connectionOf(project), state });
+  }
   if (plan.failure) {
     for (const line of plan.failure.logs) logFailure(...line);
     throw plan.failure.error;

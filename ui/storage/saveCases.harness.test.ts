@@ -189,6 +189,20 @@ describe("whole-project save", () => {
     await DeleteProject(reopened);
   });
 
+  it("freezes written cards, so that a change in place cannot pass unseen", async () => {
+    const project = await CreateProject("frozen");
+    const written = card("k1", "c1");
+    await SaveProjectData({ ...data([category("c1")], [], [written]), project });
+    expect(Object.isFrozen(written) && Object.isFrozen(written.properties) && Object.isFrozen(written.properties[0])).toBe(true);
+    expect(() => {
+      (written.properties[0] as { value?: string }).value = "changed";
+    }).toThrow(TypeError);
+    const changed: Card = { ...written, properties: [{ name: "a", type: "text", value: "changed" }] };
+    await SaveProjectData({ ...data([category("c1")], [], [changed]), project });
+    expect((await LoadProjectData(project)).cards[0].properties).toEqual([{ name: "a", type: "text", value: "changed" }]);
+    await DeleteProject(project);
+  });
+
   it("folds saves queued behind a running one into the newest, settling every caller", async () => {
     const project = await CreateProject("folding");
     const records = (name: string) => ({ ...data([category("c1", { name })], [], []), project });

@@ -210,9 +210,10 @@ function edit(e: Edits, data: ProjectData, roll: number): void {
         card.properties[at] = e.value(card.properties[at].name);
       } else if (what === 4 && categories.length) card.categoryId = e.pick(categories).id;
       else if (what === 5 && card.properties.length) {
-        // Changed in place.
-        const value = card.properties[e.int(card.properties.length)];
-        if (value.type === "text") value.value = e.word();
+        // Cards once saved are frozen: a change makes a new value.
+        const at = e.int(card.properties.length);
+        const value = card.properties[at];
+        if (value.type === "text") card.properties[at] = { ...value, value: e.word() };
       } else {
         card.name = e.word();
         if (e.chance(0.5)) delete card.description;
