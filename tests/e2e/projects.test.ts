@@ -1,5 +1,6 @@
 // From the start page into a project and back: creating one, finding it in
 // the list and opening it again, in the real application.
+import { By, until } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sleep, startApp, type AppSession } from "./support/app";
 
@@ -41,7 +42,8 @@ describe("projects from the start page", () => {
 
     await clickText("New Project");
     await waitForHash("#/Newproject");
-    const input = await app.driver.findElement({ css: 'input[placeholder="project_name"]' });
+    // The hash changes before the new page has rendered.
+    const input = await app.driver.wait(until.elementLocated(By.css('input[placeholder="project_name"]')), 10_000);
     await input.sendKeys("Dragons");
     await app.screenshot("new-project-page");
     await clickText("Create");
