@@ -1,25 +1,18 @@
 import { randomFillSync } from "node:crypto";
 import { mkdir as nodeMkdir, readFile as nodeReadFile, writeFile as nodeWriteFile } from "node:fs/promises";
 import { join as nodeJoin } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { open, save } from "./dialog";
 import { exists, mkdir, readDir, readFile, remove, writeFile } from "./fs";
-import { defaultTransport, invoke, setTransport } from "./invoke";
-import { startHarness, type Harness } from "./testing/harness";
+import { invoke } from "./invoke";
+import { useHarness } from "./testing/useHarness";
 
-let harness: Harness;
+const ctx = useHarness();
 let projects: string;
 
 beforeAll(async () => {
-  harness = await startHarness();
-  setTransport(harness.transport);
-  projects = nodeJoin(harness.dataDir, "user-projects");
+    projects = nodeJoin(ctx.harness.dataDir, "user-projects");
   await mkdir(projects, { recursive: true });
-});
-
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await harness?.stop();
 });
 
 describe("file wrappers", () => {
@@ -72,7 +65,7 @@ describe("file wrappers", () => {
     ["an object body is refused", { data: [1] }, "unexpected invoke body"],
   ])("write_file: %s", async (_name, args, expected) => {
     const file = nodeJoin(projects, "json body.bin");
-    const reply = await harness.send({ cmd: "plugin:fs|write_file", args, headers: { path: encodeURIComponent(file) } });
+    const reply = await ctx.harness.send({ cmd: "plugin:fs|write_file", args, headers: { path: encodeURIComponent(file) } });
     if (typeof expected === "string") expect(reply).toEqual({ ok: false, error: expected });
     else expect([...(await nodeReadFile(file))]).toEqual(expected);
   });
@@ -101,15 +94,15 @@ describe("file scope", () => {
     ["mkdir", (p) => mkdir(p, { recursive: true })],
     ["remove", (p) => remove(p, { recursive: true })],
   ])("%s outside the scope rejects with the path", async (_name, call) => {
-    const outside = nodeJoin(harness.home, "documents", "secret.txt");
-    await nodeMkdir(nodeJoin(harness.home, "documents"), { recursive: true });
+    const outside = nodeJoin(ctx.harness.home, "documents", "secret.txt");
+    await nodeMkdir(nodeJoin(ctx.harness.home, "documents"), { recursive: true });
     await nodeWriteFile(outside, "keep me");
     await expect(call(outside)).rejects.toBe("forbidden path: " + outside);
     expect(await nodeReadFile(outside, "utf8")).toBe("keep me");
   });
 
   it("allows the file picked in an open dialog and not its neighbour", async () => {
-    const folder = nodeJoin(harness.home, "pictures");
+    const folder = nodeJoin(ctx.harness.home, "pictures");
     await nodeMkdir(folder, { recursive: true });
     const picked = nodeJoin(folder, "picked.png");
     const neighbour = nodeJoin(folder, "neighbour.png");
@@ -117,16 +110,16 @@ describe("file scope", () => {
     await nodeWriteFile(neighbour, Buffer.from([4, 5, 6]));
 
     await expect(readFile(picked)).rejects.toBe("forbidden path: " + picked);
-    await harness.dialog([picked]);
+    await ctx.harness.dialog([picked]);
     await expect(open({ filters: [{ name: "Images", extensions: ["png"] }], multiple: false, directory: false })).resolves.toBe(picked);
     expect([...(await readFile(picked))]).toEqual([1, 2, 3]);
     await expect(readFile(neighbour)).rejects.toBe("forbidden path: " + neighbour);
   });
 
   it("allows writing the path chosen in a save dialog", async () => {
-    const target = nodeJoin(harness.home, "exports", "cards.zip");
-    await nodeMkdir(nodeJoin(harness.home, "exports"), { recursive: true });
-    await harness.dialog([target]);
+    const target = nodeJoin(ctx.harness.home, "exports", "cards.zip");
+    await nodeMkdir(nodeJoin(ctx.harness.home, "exports"), { recursive: true });
+    await ctx.harness.dialog([target]);
     await expect(save({ defaultPath: "cards.zip", filters: [{ name: "ZIP", extensions: ["zip"] }] })).resolves.toBe(target);
     await writeFile(target, new Uint8Array([80, 75]));
     expect([...(await nodeReadFile(target))]).toEqual([80, 75]);

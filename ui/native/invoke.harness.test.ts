@@ -1,18 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { defaultTransport, invoke, setTransport } from "./invoke";
-import { startHarness, type Harness } from "./testing/harness";
+import { describe, expect, it } from "vitest";
+import { invoke } from "./invoke";
+import { startHarness } from "./testing/harness";
+import { useHarness } from "./testing/useHarness";
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-  setTransport(harness.transport);
-});
-
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await harness?.stop();
-});
+const ctx = useHarness();
 
 describe("the bridge through the harness", () => {
   it("greets", async () => {
@@ -62,6 +53,6 @@ describe("the bridge through the harness", () => {
   it("hands web addresses to the desktop and refuses anything else", async () => {
     await invoke("plugin:shell|open", { path: "https://example.org/cards" });
     await expect(invoke("plugin:shell|open", { path: "/usr/bin/xterm" })).rejects.toEqual(expect.any(String));
-    expect(await harness.launched()).toEqual(["https://example.org/cards"]);
+    expect(await ctx.harness.launched()).toEqual(["https://example.org/cards"]);
   });
 });

@@ -1,23 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { defaultTransport, setTransport } from "./invoke";
+import { describe, expect, it } from "vitest";
 import { appDataDir, basename, join } from "./path";
-import { startHarness, type Harness } from "./testing/harness";
+import { useHarness } from "./testing/useHarness";
 
-let harness: Harness;
-
-beforeAll(async () => {
-  harness = await startHarness();
-  setTransport(harness.transport);
-});
-
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await harness?.stop();
-});
+const ctx = useHarness();
 
 describe("path wrappers", () => {
   it("resolves the application data directory from XDG_DATA_HOME", async () => {
-    await expect(appDataDir()).resolves.toBe(harness.dataDir);
+    await expect(appDataDir()).resolves.toBe(ctx.harness.dataDir);
   });
 
   it("joins the data directory and a folder with one separator", async () => {

@@ -1,30 +1,22 @@
 import { join as nodeJoin } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { mkdir } from "./fs";
-import { defaultTransport, setTransport } from "./invoke";
 import { Database } from "./sql";
-import { startHarness, type Harness } from "./testing/harness";
+import { useHarness } from "./testing/useHarness";
 
-let harness: Harness;
+const ctx = useHarness();
 let db: Database;
 
 beforeAll(async () => {
-  harness = await startHarness();
-  setTransport(harness.transport);
-  const folder = nodeJoin(harness.dataDir, "user-projects", "deck");
+    const folder = nodeJoin(ctx.harness.dataDir, "user-projects", "deck");
   await mkdir(folder, { recursive: true });
   db = await Database.load(`sqlite:${nodeJoin(folder, "deck.db")}`);
   await db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, a, b)");
 });
 
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await harness?.stop();
-});
-
 describe("Database", () => {
   it("keeps the connection string as its path", () => {
-    expect(db.path).toBe(`sqlite:${nodeJoin(harness.dataDir, "user-projects", "deck", "deck.db")}`);
+    expect(db.path).toBe(`sqlite:${nodeJoin(ctx.harness.dataDir, "user-projects", "deck", "deck.db")}`);
   });
 
   it("executes and selects", async () => {
@@ -58,7 +50,7 @@ describe("Database", () => {
   });
 
   it("refuses statements after close", async () => {
-    const folder = nodeJoin(harness.dataDir, "user-projects", "deck");
+    const folder = nodeJoin(ctx.harness.dataDir, "user-projects", "deck");
     const other = await Database.load(`sqlite:${nodeJoin(folder, "other.db")}`);
     await expect(other.close()).resolves.toBe(true);
     await expect(other.select("SELECT 1")).rejects.toBe(`database ${other.path} not loaded`);

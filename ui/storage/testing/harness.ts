@@ -2,8 +2,9 @@
 // file, in a throw-away home, with every command counted and every console
 // line of storage recorded.
 import { afterAll, afterEach, beforeAll, vi } from "vitest";
-import { defaultTransport, setTransport, type Transport } from "../../native/invoke";
-import { startHarness, type Harness } from "../../native/testing/harness";
+import type { Transport } from "../../native/invoke";
+import type { Harness } from "../../native/testing/harness";
+import { useHarness } from "../../native/testing/useHarness";
 
 export interface StorageHarness {
   harness: Harness;
@@ -33,18 +34,16 @@ export function useStorageHarness(): StorageHarness {
     state.commands.length = 0;
     state.logs.length = 0;
   };
-  beforeAll(async () => {
-    state.harness = await startHarness();
-    setTransport(counting(state.harness.transport, state.commands));
+  const running = useHarness((inner) => counting(inner, state.commands));
+  beforeAll(() => {
+    state.harness = running.harness;
     vi.spyOn(console, "error").mockImplementation((...parts: unknown[]) => {
       state.logs.push(parts);
     });
   });
   afterEach(() => state.reset());
-  afterAll(async () => {
+  afterAll(() => {
     vi.restoreAllMocks();
-    setTransport(defaultTransport());
-    await state.harness?.stop();
   });
   return state;
 }
