@@ -26,7 +26,7 @@ StartupSeams working_seams(int* ran) {
 TEST(StartUp, RegistersFileDialogSqlOpenerInThatOrder) {
     ShellBuilder b;
     ov::register_services(b, ov::ServiceDeps{ov::user_dirs()});
-    EXPECT_EQ(b.services.names(), (std::vector<std::string>{"fs", "dialog", "sql", "shell"}));
+    EXPECT_EQ(b.services.names(), (std::vector<std::string>{"path", "fs", "dialog", "sql", "shell"}));
 }
 
 TEST(StartUp, BuildsTheContextOnAThreadWithAnEightMebibyteStack) {

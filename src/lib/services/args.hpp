@@ -1,0 +1,83 @@
+#pragma once
+// Reads a command's named arguments and keeps the first argument error, so a
+// handler reads everything it needs and then checks once.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge.hpp"
+
+namespace ov {
+
+class Args {
+public:
+    Args(std::string_view command, const Json& args) : command_(command), args_(args) {}
+
+    const Json* find(std::string_view key) const {
+        if (!args_.is_object()) return nullptr;
+        const auto it = args_.find(key);
+        if (it == args_.end() || it->is_null()) return nullptr;
+        return &*it;
+    }
+
+    std::string string(std::string_view key) {
+        const Json* v = find(key);
+        if (!v) {
+            fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+            return {};
+        }
+        if (!v->is_string()) {
+            fail(key, "invalid type: " + std::string(v->type_name()) + ", expected a string");
+            return {};
+        }
+        return v->get<std::string>();
+    }
+
+    std::optional<std::string> optional_string(std::string_view key) {
+        const Json* v = find(key);
+        if (!v) return std::nullopt;
+        if (!v->is_string()) {
+            fail(key, "invalid type: " + std::string(v->type_name()) + ", expected a string");
+            return std::nullopt;
+        }
+        return v->get<std::string>();
+    }
+
+    bool flag(const Json* object, std::string_view key, std::string_view where) {
+        if (!object) return false;
+        const auto it = object->find(key);
+        if (it == object->end() || it->is_null()) return false;
+        if (!it->is_boolean()) {
+            fail(where, "invalid type: " + std::string(it->type_name()) + ", expected a boolean for " +
+                            std::string(key));
+            return false;
+        }
+        return it->get<bool>();
+    }
+
+    // An optional object argument; anything else but null is an error.
+    const Json* object(std::string_view key) {
+        const Json* v = find(key);
+        if (v && !v->is_object()) {
+            fail(key, "invalid type: " + std::string(v->type_name()) + ", expected an object");
+            return nullptr;
+        }
+        return v;
+    }
+
+    void fail(std::string_view key, const std::string& why) {
+        if (error_) return;
+        error_ =
+            "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + why;
+    }
+
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    std::string_view command_;
+    const Json& args_;
+    std::optional<std::string> error_;
+};
+
+}  // namespace ov

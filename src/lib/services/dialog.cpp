@@ -1,0 +1,187 @@
+#include "services/dialog.hpp"
+
+#include "config.hpp"
+#include "services/args.hpp"
+
+namespace ov {
+
+namespace {
+
+constexpr std::string_view kInitScript = R"js(
+  var ipc = function () { return window.__ovIpc; };
+  window.alert = function (message) {
+    var text = arguments.length === 0 ? "" :
+      message instanceof Error ? message.name + ": " + message.message : String(message);
+    ipc().invoke("plugin:dialog|message", { message: text }).catch(function (error) {
+      console.error("alert failed:", error);
+    });
+  };
+  window.confirm = function (message) {
+    return ipc().invoke("plugin:dialog|confirm", { message: arguments.length === 0 ? "" : String(message) });
+  };
+)js";
+
+std::vector<FileFilter> read_filters(Args& args, const Json* options) {
+    std::vector<FileFilter> out;
+    if (!options) return out;
+    const auto it = options->find("filters");
+    if (it == options->end() || it->is_null()) return out;
+    if (!it->is_array()) {
+        args.fail("options", "invalid type: filters must be a list");
+        return out;
+    }
+    for (const auto& f : *it) {
+        const auto name = f.is_object() ? f.find("name") : f.end();
+        const auto extensions = f.is_object() ? f.find("extensions") : f.end();
+        if (!f.is_object() || name == f.end() || !name->is_string() || extensions == f.end() ||
+            !extensions->is_array()) {
+            args.fail("options", "a filter needs a `name` and a list of `extensions`");
+            return out;
+        }
+        FileFilter filter{name->get<std::string>(), {}};
+        for (const auto& e : *extensions) {
+            if (!e.is_string()) {
+                args.fail("options", "filter extensions must be strings");
+                return out;
+            }
+            filter.extensions.push_back(e.get<std::string>());
+        }
+        out.push_back(std::move(filter));
+    }
+    return out;
+}
+
+std::optional<std::string> read_option_string(Args& args, const Json* options, std::string_view key) {
+    if (!options) return std::nullopt;
+    const auto it = options->find(key);
+    if (it == options->end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) {
+        args.fail("options", "invalid type: `" + std::string(key) + "` must be a string");
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+MessageKind read_kind(Args& args) {
+    const auto kind = args.optional_string("kind");
+    if (!kind || *kind == "info") return MessageKind::info;
+    if (*kind == "warning") return MessageKind::warning;
+    if (*kind == "error") return MessageKind::error;
+    args.fail("kind", "unknown variant `" + *kind + "`, expected one of `info`, `warning`, `error`");
+    return MessageKind::info;
+}
+
+MessageOptions read_message(Args& args) {
+    MessageOptions m;
+    m.message = args.string("message");
+    m.title = args.optional_string("title").value_or(std::string(kProductName));
+    m.kind = read_kind(args);
+    m.ok_label = args.optional_string("okButtonLabel");
+    m.cancel_label = args.optional_string("cancelButtonLabel");
+    return m;
+}
+
+}  // namespace
+
+std::string append_filter_extension(const std::string& path, const FileFilter& filter) {
+    if (filter.extensions.empty()) return path;
+    const std::string& ext = filter.extensions.front();
+    // "All files" style filters have nothing to append.
+    if (ext.empty() || ext.find_first_of("*?/.") != std::string::npos) return path;
+    const auto slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty()) return path;
+    const auto dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && dot + 1 < name.size()) return path;  // has its own
+    if (name.back() == '.' && name.size() > 1) return path + ext;
+    return path + "." + ext;
+}
+
+DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shared_ptr<FileScope> scope)
+    : provider_(std::move(provider)), scope_(std::move(scope)) {}
+
+std::string DialogService::init_script() const {
+    return std::string(kInitScript);
+}
+
+void DialogService::handle(std::string_view command, Request req, Respond respond) {
+    const bool known = command == "open" || command == "save" || command == "confirm" || command == "message";
+    if (!known) {
+        respond(Reply::error(not_found(req.cmd)));
+        return;
+    }
+    Args args(command, req.args);
+    if (command == "open") {
+        const Json* options = args.object("options");
+        OpenDialogOptions o;
+        o.title = read_option_string(args, options, "title");
+        o.filters = read_filters(args, options);
+        o.default_path = read_option_string(args, options, "defaultPath");
+        o.multiple = args.flag(options, "multiple", "options");
+        o.directory = args.flag(options, "directory", "options");
+        if (args.error()) {
+            respond(Reply::error(*args.error()));
+            return;
+        }
+        if (!provider_) {
+            respond(Reply::error("no dialogs can be shown here"));
+            return;
+        }
+        provider_->open(o, [scope = scope_, multiple = o.multiple, directory = o.directory,
+                            respond = std::move(respond)](std::optional<std::string> picked) {
+            if (!picked) {
+                respond(Reply::value(nullptr));
+                return;
+            }
+            // Before the reply, so the page's next command may use the path.
+            scope->allow_picked(*picked, directory);
+            respond(Reply::value(multiple ? Json::array({*picked}) : Json(*picked)));
+        });
+        return;
+    }
+    if (command == "save") {
+        const Json* options = args.object("options");
+        SaveDialogOptions o;
+        o.title = read_option_string(args, options, "title");
+        o.filters = read_filters(args, options);
+        o.default_path = read_option_string(args, options, "defaultPath");
+        if (args.error()) {
+            respond(Reply::error(*args.error()));
+            return;
+        }
+        if (!provider_) {
+            respond(Reply::error("no dialogs can be shown here"));
+            return;
+        }
+        provider_->save(o, [scope = scope_, respond = std::move(respond)](std::optional<std::string> chosen) {
+            if (!chosen) {
+                respond(Reply::value(nullptr));
+                return;
+            }
+            scope->allow_picked(*chosen);
+            respond(Reply::value(*chosen));
+        });
+        return;
+    }
+    MessageOptions m = read_message(args);
+    if (args.error()) {
+        respond(Reply::error(*args.error()));
+        return;
+    }
+    if (!provider_) {
+        respond(Reply::error("no dialogs can be shown here"));
+        return;
+    }
+    if (command == "confirm") {
+        provider_->confirm(m, [respond = std::move(respond)](bool ok) { respond(Reply::value(ok)); });
+    } else {
+        provider_->message(m, [respond = std::move(respond)] { respond(Reply::value(nullptr)); });
+    }
+}
+
+void register_dialog_service(ServiceRegistry& registry, std::shared_ptr<DialogProvider> provider,
+                             std::shared_ptr<FileScope> scope) {
+    registry.add(std::make_shared<DialogService>(std::move(provider), std::move(scope)));
+}
+
+}  // namespace ov

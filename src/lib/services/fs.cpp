@@ -1,0 +1,286 @@
+#include "services/fs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "embedded.hpp"
+#include "services/args.hpp"
+
+namespace ov {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kWorkers = 4;
+
+std::string os_message(int err) {
+    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
+
+std::string os_message(const std::error_code& ec) {
+    return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+std::string failure(std::string_view what, std::string_view path, const std::string& os) {
+    return std::string(what) + std::string(path) + " with error: " + os;
+}
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the error, which can be the first sign of a failed write.
+    int close() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+bool valid_utf8(const std::string& s) {
+    try {
+        (void)Json(s).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
+
+// A name the operating system gave that is not UTF-8 is shown with U+FFFD in
+// place of the broken bytes rather than failing the whole listing.
+std::string lossy_utf8(const std::string& s) {
+    if (valid_utf8(s)) return s;
+    return Json::parse(Json(s).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
+}
+
+Reply exists(const std::string& real) {
+    struct stat st {};
+    return Reply::value(::stat(real.c_str(), &st) == 0);
+}
+
+Reply make_dir(std::string_view path, const std::string& real, bool recursive) {
+    constexpr std::string_view what = "failed to create directory at path: ";
+    if (recursive) {
+        std::error_code ec;
+        fs::create_directories(real, ec);
+        if (ec) return Reply::error(failure(what, path, os_message(ec)));
+        return Reply::value(nullptr);
+    }
+    if (::mkdir(real.c_str(), 0777) != 0) return Reply::error(failure(what, path, os_message(errno)));
+    return Reply::value(nullptr);
+}
+
+Reply read_dir(std::string_view path, const std::string& real) {
+    constexpr std::string_view what = "failed to read directory at path: ";
+    std::error_code ec;
+    fs::directory_iterator it(real, ec);
+    if (ec) return Reply::error(failure(what, path, os_message(ec)));
+    Json entries = Json::array();
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        const auto& entry = *it;
+        std::error_code type_ec;
+        const auto status = entry.symlink_status(type_ec);
+        entries.push_back(Json{
+            {"name", lossy_utf8(entry.path().filename().string())},
+            {"isDirectory", !type_ec && fs::is_directory(status)},
+            {"isFile", !type_ec && fs::is_regular_file(status)},
+            {"isSymlink", !type_ec && fs::is_symlink(status)},
+        });
+    }
+    if (ec) return Reply::error(failure(what, path, os_message(ec)));
+    return Reply::value(std::move(entries));
+}
+
+Reply read_file(std::string_view path, const std::string& real) {
+    constexpr std::string_view open_failed = "failed to open file at path: ";
+    UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
+    }
+    Bytes data;
+    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // Reading a folder fails only here; to the page it cannot be opened as a file.
+            return Reply::error(failure(open_failed, path, os_message(errno)));
+        }
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    return Reply::bytes(std::move(data));
+}
+
+Reply write_file(std::string_view path, const std::string& real, const Bytes& data) {
+    constexpr std::string_view write_failed = "failed to write bytes to file at path: ";
+    UniqueFd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return Reply::error(failure("failed to open file at path: ", path, os_message(errno)));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Reply::error(failure(write_failed, path, os_message(errno)));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (const int err = fd.close(); err != 0)
+        return Reply::error(failure(write_failed, path, os_message(err)));
+    return Reply::value(nullptr);
+}
+
+Reply remove_path(std::string_view path, const std::string& real, bool recursive) {
+    constexpr std::string_view what = "failed to remove path: ";
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) != 0) {
+        return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (recursive) {
+            std::error_code ec;
+            fs::remove_all(real, ec);
+            if (ec) return Reply::error(failure(what, path, os_message(ec)));
+        } else if (::rmdir(real.c_str()) != 0) {
+            return Reply::error(failure(what, path, os_message(errno)));
+        }
+    } else if (::unlink(real.c_str()) != 0) {
+        return Reply::error(failure(what, path, os_message(errno)));
+    }
+    return Reply::value(nullptr);
+}
+
+// The body of write_file: raw bytes, or the bytes as a JSON array of numbers.
+std::optional<Bytes> write_body(Request& req) {
+    if (req.body) return std::move(*req.body);
+    if (!req.args.is_array()) return std::nullopt;
+    Bytes out;
+    out.reserve(req.args.size());
+    for (const auto& v : req.args) {
+        if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 255) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(v.get<std::uint64_t>()));
+    }
+    return out;
+}
+
+}  // namespace
+
+FsService::FsService(std::shared_ptr<const FileScope> scope) : scope_(std::move(scope)), pool_(kWorkers) {}
+
+void FsService::handle(std::string_view command, Request req, Respond respond) {
+    enum class Op { exists, mkdir, read_dir, read_file, write_file, remove };
+    Op op;
+    if (command == "exists") {
+        op = Op::exists;
+    } else if (command == "mkdir") {
+        op = Op::mkdir;
+    } else if (command == "read_dir") {
+        op = Op::read_dir;
+    } else if (command == "read_file") {
+        op = Op::read_file;
+    } else if (command == "write_file") {
+        op = Op::write_file;
+    } else if (command == "remove") {
+        op = Op::remove;
+    } else {
+        respond(Reply::error(not_found(req.cmd)));
+        return;
+    }
+
+    std::string path;
+    bool recursive = false;
+    Bytes data;
+    if (op == Op::write_file) {
+        auto body = write_body(req);
+        if (!body) {
+            respond(Reply::error("unexpected invoke body"));
+            return;
+        }
+        data = std::move(*body);
+        const auto header = req.headers.find("path");
+        if (header == req.headers.end()) {
+            respond(Reply::error("missing file path"));
+            return;
+        }
+        path = percent_decode(header->second);
+        if (!valid_utf8(path)) {
+            respond(Reply::error("path is not a valid UTF-8"));
+            return;
+        }
+        // The options only ever hold defaults: the file is always created or
+        // replaced whole. Text that does not parse means defaults as well.
+        if (const auto options = req.headers.find("options"); options != req.headers.end()) {
+            [[maybe_unused]] const auto parsed = Json::parse(options->second, nullptr, false);
+        }
+    } else {
+        Args args(command, req.args);
+        path = args.string("path");
+        if (op == Op::mkdir || op == Op::remove)
+            recursive = args.flag(args.object("options"), "recursive", "options");
+        if (args.error()) {
+            respond(Reply::error(*args.error()));
+            return;
+        }
+    }
+
+    pool_.post([scope = scope_, cmd = req.cmd, op, path = std::move(path), recursive, data = std::move(data),
+                respond = std::move(respond)]() mutable {
+        Reply reply = Reply::value(nullptr);
+        try {
+            const auto real = scope->admit(path, op == Op::remove ? LastLink::keep : LastLink::follow);
+            if (!real) {
+                reply = Reply::error(forbidden_path(path));
+            } else {
+                switch (op) {
+                    case Op::exists:
+                        reply = exists(*real);
+                        break;
+                    case Op::mkdir:
+                        reply = make_dir(path, *real, recursive);
+                        break;
+                    case Op::read_dir:
+                        reply = read_dir(path, *real);
+                        break;
+                    case Op::read_file:
+                        reply = read_file(path, *real);
+                        break;
+                    case Op::write_file:
+                        reply = write_file(path, *real, data);
+                        break;
+                    case Op::remove:
+                        reply = remove_path(path, *real, recursive);
+                        break;
+                }
+            }
+        } catch (const std::exception& e) {
+            reply = Reply::error(e.what());
+        } catch (...) {
+            reply = Reply::error("unknown error while handling " + cmd);
+        }
+        respond(std::move(reply));
+    });
+}
+
+void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope) {
+    registry.add(std::make_shared<FsService>(std::move(scope)));
+}
+
+}  // namespace ov

@@ -1,0 +1,31 @@
+#pragma once
+// The file service ("fs"): exists, mkdir, read_dir, read_file, write_file and
+// remove, each on a path the file scope admits. The work runs on a small pool
+// of worker threads; replies are sent from there.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge.hpp"
+#include "services/scope.hpp"
+#include "services/worker_pool.hpp"
+#include "startup.hpp"
+
+namespace ov {
+
+class FsService final : public Service {
+public:
+    explicit FsService(std::shared_ptr<const FileScope> scope);
+
+    std::string_view name() const override { return "fs"; }
+    void handle(std::string_view command, Request req, Respond respond) override;
+
+private:
+    std::shared_ptr<const FileScope> scope_;
+    WorkerPool pool_;  // last: joined before the scope goes
+};
+
+void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope);
+
+}  // namespace ov

@@ -1,0 +1,66 @@
+import { join as nodeJoin } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { mkdir } from "./fs";
+import { defaultTransport, setTransport } from "./invoke";
+import { Database } from "./sql";
+import { startHarness, type Harness } from "./testing/harness";
+
+let harness: Harness;
+let db: Database;
+
+beforeAll(async () => {
+  harness = await startHarness();
+  setTransport(harness.transport);
+  const folder = nodeJoin(harness.dataDir, "user-projects", "deck");
+  await mkdir(folder, { recursive: true });
+  db = await Database.load(`sqlite:${nodeJoin(folder, "deck.db")}`);
+  await db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, a, b)");
+});
+
+afterAll(async () => {
+  setTransport(defaultTransport());
+  await harness?.stop();
+});
+
+describe("Database", () => {
+  it("keeps the connection string as its path", () => {
+    expect(db.path).toBe(`sqlite:${nodeJoin(harness.dataDir, "user-projects", "deck", "deck.db")}`);
+  });
+
+  it("executes and selects", async () => {
+    await expect(db.execute("INSERT INTO t (a, b) VALUES ($1, $2)", ["one", 1])).resolves.toEqual({
+      rowsAffected: 1,
+      lastInsertId: 1,
+    });
+    await expect(db.select("SELECT a, b FROM t WHERE id = ?", [1])).resolves.toEqual([{ a: "one", b: 1 }]);
+  });
+
+  // What the host stored shows what crossed the bridge.
+  it.each<[string, unknown, string]>([
+    ["a byte array as a list of numbers", new Uint8Array([1, 2, 255]), "[1,2,255]"],
+    ["a list's undefined entry as null", ["x", undefined], '["x",null]'],
+    ["an object without its undefined keys", { kept: 1, dropped: undefined }, '{"kept":1}'],
+    ["a map as an object", new Map([["k", new Uint8Array([7])]]), '{"k":[7]}'],
+  ])("sends %s", async (_name, value, stored) => {
+    const { lastInsertId } = await db.execute("INSERT INTO t (a) VALUES (?)", [value]);
+    await expect(db.select("SELECT a FROM t WHERE id = ?", [lastInsertId])).resolves.toEqual([{ a: stored }]);
+  });
+
+  it("binds an undefined value as NULL", async () => {
+    const { lastInsertId } = await db.execute("INSERT INTO t (a, b) VALUES (?, ?)", [undefined, 2]);
+    await expect(db.select("SELECT a, b FROM t WHERE id = ?", [lastInsertId])).resolves.toEqual([{ a: null, b: 2 }]);
+  });
+
+  it("rejects a database failure with the engine's text", async () => {
+    await expect(db.execute("INSERT INTO nowhere VALUES (1)")).rejects.toMatch(
+      /^error returned from database: \(code: 1\) no such table: nowhere$/,
+    );
+  });
+
+  it("refuses statements after close", async () => {
+    const folder = nodeJoin(harness.dataDir, "user-projects", "deck");
+    const other = await Database.load(`sqlite:${nodeJoin(folder, "other.db")}`);
+    await expect(other.close()).resolves.toBe(true);
+    await expect(other.select("SELECT 1")).rejects.toBe(`database ${other.path} not loaded`);
+  });
+});
