@@ -8,18 +8,20 @@ async function decodeImage(dataUrl: string): Promise<HTMLImageElement> {
   return image;
 }
 
-function canvasToDataUrl(canvas: HTMLCanvasElement): Promise<string> {
+type ToBase64 = (this: Uint8Array) => string;
+
+async function canvasToDataUrl(canvas: HTMLCanvasElement): Promise<string> {
+  const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+  if (!blob) throw new Error("Unable to encode the sheet as PNG");
+  // The engine's own base64 is many times faster than a FileReader on
+  // sheets of several megabytes.
+  const toBase64 = (Uint8Array.prototype as unknown as { toBase64?: ToBase64 }).toBase64;
+  if (toBase64) return "data:image/png;base64," + toBase64.call(new Uint8Array(await blob.arrayBuffer()));
   return new Promise((resolve, reject) => {
-    canvas.toBlob((blob) => {
-      if (!blob) {
-        reject(new Error("Unable to encode the sheet as PNG"));
-        return;
-      }
-      const reader = new FileReader();
-      reader.onload = () => resolve(reader.result as string);
-      reader.onerror = () => reject(reader.error ?? new Error("Unable to read the sheet image"));
-      reader.readAsDataURL(blob);
-    }, "image/png");
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error ?? new Error("Unable to read the sheet image"));
+    reader.readAsDataURL(blob);
   });
 }
 
@@ -61,7 +63,9 @@ export async function getPDFPageAsDataURL(
   const canvas = document.createElement("canvas");
   canvas.width = plan.width;
   canvas.height = plan.height;
-  const context = canvas.getContext("2d");
+  // An opaque canvas encodes as an RGB PNG, which is smaller, quicker to
+  // make, and goes into a PDF without being decoded again.
+  const context = canvas.getContext("2d", { alpha: false });
   if (!context) throw new Error("Unable to get canvas context");
   context.fillStyle = "white";
   context.fillRect(0, 0, plan.width, plan.height);
