@@ -19,7 +19,7 @@ const server = await createServer({
   root: here,
   configFile: false,
   logLevel: "error",
-  server: { port: 0, host: "127.0.0.1", fs: { strict: false } },
+  server: { port: 0, host: "127.0.0.1", fs: { strict: false }, hmr: false, watch: null },
 });
 await server.listen();
 const address = server.httpServer.address();

@@ -21,8 +21,23 @@ function sheets(front: number, back: number, backs: boolean, settings: SheetSett
 }
 
 describe("sheet geometry", () => {
-  it.each<{ name: string; settings: SheetSettings; front: number; back: number; backs: boolean; grid: [number, number]; pages: string[] }>([
-    { name: "letter with the default margins", settings: letter, front: 9, back: 0, backs: false, grid: [3, 3], pages: ["F9"] },
+  it.each<{
+    name: string;
+    settings: SheetSettings;
+    front: number;
+    back: number;
+    backs: boolean;
+    grid: [number, number];
+    pages: string[];
+    // Sheet 0's size in pixels and its first and last slots.
+    sheet?: { size: [number, number]; first: [number, number]; last: [number, number] };
+  }>([
+    {
+      name: "letter at 100 dpi with the default margins",
+      settings: letter,
+      front: 9, back: 0, backs: false, grid: [3, 3], pages: ["F9"],
+      sheet: { size: [850, 1100], first: [56.25, 12.5], last: [556.25, 712.5] },
+    },
     { name: "10 copies", settings: letter, front: 10, back: 0, backs: false, grid: [3, 3], pages: ["F9", "F1"] },
     { name: "10 copies with backs", settings: letter, front: 10, back: 10, backs: true, grid: [3, 3], pages: ["F9", "B9", "F1", "B1"] },
     { name: "backs given but not wanted", settings: letter, front: 10, back: 10, backs: false, grid: [3, 3], pages: ["F9", "F1"] },
@@ -33,6 +48,7 @@ describe("sheet geometry", () => {
       name: "9-inch page, 0.3 margins and spacing",
       settings: { ...letter, pageSize: [9, 11], spacing: [0.3, 0], margin: [0.125, 0.25, 0.3, 0.3] },
       front: 3, back: 0, backs: false, grid: [3, 3], pages: ["F3"],
+      sheet: { size: [900, 1100], first: [45, 12.5], last: [605, 12.5] },
     },
     {
       name: "spacing 0.3 in 8.125 inches counts the last gap",
@@ -42,11 +58,19 @@ describe("sheet geometry", () => {
     { name: "card wider than the page", settings: { ...letter, cardSize: [9, 3.5] }, front: 5, back: 0, backs: false, grid: [0, 3], pages: [] },
     { name: "margins leave no width", settings: { ...letter, margin: [0.125, 0.25, 5, 5] }, front: 5, back: 5, backs: true, grid: [0, 3], pages: [] },
     { name: "margins leave no height", settings: { ...letter, margin: [6, 6, 0, 0] }, front: 5, back: 0, backs: false, grid: [3, 0], pages: [] },
-  ])("$name", ({ settings, front, back, backs, grid, pages }) => {
+  ])("$name", ({ settings, front, back, backs, grid, pages, sheet }) => {
     const { across, down } = gridOf(settings);
     expect([across, down]).toEqual(grid);
     expect(sheets(front, back, backs, settings)).toEqual(pages);
     expect(sheetCount(front, back, backs, settings)).toBe(pages.length);
+    if (sheet) {
+      const plan = planSheet(front, back, backs, 0, settings)!;
+      expect([plan.width, plan.height]).toEqual(sheet.size);
+      for (const [slot, [x, y]] of [[plan.slots[0], sheet.first], [plan.slots.at(-1)!, sheet.last]] as const) {
+        expect(slot.x).toBeCloseTo(x, 9);
+        expect(slot.y).toBeCloseTo(y, 9);
+      }
+    }
   });
 
   it("places the worked example's slots", () => {

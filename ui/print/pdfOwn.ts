@@ -64,17 +64,18 @@ export async function ownPdf(pages: readonly string[], pageSize: readonly [numbe
   checkPageSize(pageSize);
   const k = pointsPerUnit(unit);
   const images: PdfImage[] = [];
-  // The engine decodes the next sheet while this one is deflated.
-  let next = pages.length > 0 ? sheetAsPdfImage(pages[0]) : null;
+  // The next sheet is read while this one is finished; its failure, if any,
+  // is reported when its turn comes.
+  const start = (i: number) => {
+    const image = sheetAsPdfImage(pages[i]);
+    image.catch(() => undefined);
+    return image;
+  };
+  let next = pages.length > 0 ? start(0) : null;
   for (let i = 0; i < pages.length; i++) {
     const current = next!;
-    next = i + 1 < pages.length ? sheetAsPdfImage(pages[i + 1]) : null;
-    try {
-      images.push(await current);
-    } catch (error) {
-      next?.catch(() => undefined);
-      throw error;
-    }
+    next = i + 1 < pages.length ? start(i + 1) : null;
+    images.push(await current);
   }
   return assemblePdf(images, pageSize[0] * k, pageSize[1] * k);
 }

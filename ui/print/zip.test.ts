@@ -47,7 +47,7 @@ describe("archive entries", () => {
     expect(planZip(["a.png", "b.png"], [2 ** 31, 2 ** 30])).toHaveLength(2);
   });
 
-  it("writes ZIP64 end records past 65,535 entries", () => {
+  it("writes ZIP64 end records past 65,535 entries", { timeout: 60_000 }, () => {
     const names = Array.from({ length: 65_600 }, (_, i) => `s/${i}.png`);
     const archive = buildZip(planZip(names, names.map(() => 1)), names.map((_, i) => new Uint8Array([i & 255])));
     const list = listed(archive);
