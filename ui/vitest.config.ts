@@ -3,6 +3,7 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { playwright } from "@vitest/browser-playwright";
+import { hostCommands } from "./print/testing/hostCommands.ts";
 
 // Four layers: pure logic and components in Node, storage against the real
 // host services through the harness, canvas and layout in a real Chromium,
@@ -55,6 +56,8 @@ export default defineConfig({
               },
             }),
             instances: [{ browser: "chromium" }],
+            // Real host services and file checkers for tests of written files.
+            commands: hostCommands,
           },
         },
       },

@@ -1,0 +1,167 @@
+// The measured steps, called one at a time from run.mjs.
+import { getPDFPageAsDataURL } from "../../ui/print/sheet";
+import { decodedAsPdfImage, ownPdf } from "../../ui/print/pdfOwn";
+import { assemblePdf } from "../../ui/print/pdf";
+import { jspdfPdf } from "../../ui/print/pdfJspdf";
+import { dataUrlBytes } from "../../ui/print/dataUrl";
+
+const DPI = 300;
+const PAGE: [number, number] = [8.5, 11];
+const CARD: [number, number] = [2.5, 3.5];
+const MARGIN: [number, number, number, number] = [0.125, 0.25, 0.25, 0.125];
+const DESIGNS = 20;
+const COPIES_EACH = 10;
+
+// A deterministic sequence, so every run draws the same cards.
+function random(seed: number): () => number {
+  let state = seed;
+  return () => {
+    state = (state * 1664525 + 1013904223) >>> 0;
+    return state / 2 ** 32;
+  };
+}
+
+// A card in the shape of a rendered one: a gradient, a framed art box full of
+// shapes, a title and lines of text.
+function cardImage(design: number): string {
+  const canvas = document.createElement("canvas");
+  canvas.width = CARD[0] * DPI;
+  canvas.height = CARD[1] * DPI;
+  const c = canvas.getContext("2d")!;
+  const next = random(design + 1);
+  const hue = Math.floor(next() * 360);
+  const gradient = c.createLinearGradient(0, 0, canvas.width, canvas.height);
+  gradient.addColorStop(0, `hsl(${hue} 60% 80%)`);
+  gradient.addColorStop(1, `hsl(${(hue + 40) % 360} 60% 45%)`);
+  c.fillStyle = gradient;
+  c.fillRect(0, 0, canvas.width, canvas.height);
+  c.lineWidth = 18;
+  c.strokeStyle = "#222";
+  c.strokeRect(9, 9, canvas.width - 18, canvas.height - 18);
+  c.save();
+  c.beginPath();
+  c.rect(60, 150, canvas.width - 120, 420);
+  c.clip();
+  c.fillStyle = `hsl(${(hue + 180) % 360} 40% 30%)`;
+  c.fillRect(60, 150, canvas.width - 120, 420);
+  for (let i = 0; i < 60; i++) {
+    const radial = c.createRadialGradient(0, 0, 2, 0, 0, 80);
+    radial.addColorStop(0, `hsl(${Math.floor(next() * 360)} 80% 70%)`);
+    radial.addColorStop(1, `hsl(${Math.floor(next() * 360)} 70% 30% / 0.4)`);
+    c.setTransform(1, 0, 0, 1, 60 + next() * (canvas.width - 120), 150 + next() * 420);
+    c.fillStyle = radial;
+    c.beginPath();
+    c.arc(0, 0, 20 + next() * 70, 0, Math.PI * 2);
+    c.fill();
+  }
+  c.restore();
+  c.fillStyle = "#111";
+  c.font = "bold 56px sans-serif";
+  c.fillText(`Card number ${design + 1}`, 60, 110);
+  c.font = "34px serif";
+  for (let row = 0; row < 9; row++) {
+    c.fillText(`Line ${row + 1}: gain ${Math.floor(next() * 9)} gold, draw a card.`, 60, 640 + row * 44);
+  }
+  return canvas.toDataURL("image/png");
+}
+
+let cards: string[] = [];
+let sheets: string[] = [];
+
+async function buildSheets(): Promise<string[]> {
+  const out: string[] = [];
+  for (let n = 0; n < 100000; n++) {
+    const sheet = await getPDFPageAsDataURL(cards, [], false, n, DPI, PAGE, CARD, [0, 0], MARGIN, true, [1, "#000f"]);
+    if (!sheet) break;
+    out.push(sheet);
+  }
+  return out;
+}
+
+function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) => canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("no PNG"))), "image/png"));
+}
+
+async function deflate(bytes: Uint8Array): Promise<number> {
+  const stream = new CompressionStream("deflate");
+  const out = new Response(stream.readable).arrayBuffer();
+  const writer = stream.writable.getWriter();
+  await writer.write(bytes as BufferSource);
+  await writer.close();
+  return (await out).byteLength;
+}
+
+// Our writer's path for sheets it cannot take as they are (RGBA, palette).
+async function ownDecoded(): Promise<Uint8Array> {
+  const images = [];
+  for (const sheet of sheets) images.push(await decodedAsPdfImage(dataUrlBytes(sheet)));
+  return assemblePdf(images, PAGE[0] * 72, PAGE[1] * 72);
+}
+
+const printBench = {
+  async makeCards() {
+    const designs = Array.from({ length: DESIGNS }, (_, i) => cardImage(i));
+    cards = designs.flatMap((design) => Array<string>(COPIES_EACH).fill(design));
+    return { copies: cards.length };
+  },
+  async buildSheets() {
+    sheets = [];
+    const start = performance.now();
+    sheets = await buildSheets();
+    return { ms: performance.now() - start };
+  },
+  sheetInfo() {
+    return { count: sheets.length, bytes: sheets.reduce((sum, sheet) => sum + dataUrlBytes(sheet).length, 0) };
+  },
+  // What encoding the sheets once costs: the PNG encode of each sheet's
+  // pixels, and the plain deflate of its RGB bytes.
+  async floor() {
+    let pngMs = 0;
+    let deflateMs = 0;
+    for (const sheet of sheets) {
+      const bitmap = await createImageBitmap(new Blob([dataUrlBytes(sheet) as BlobPart], { type: "image/png" }));
+      const canvas = document.createElement("canvas");
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true })!;
+      context.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      let start = performance.now();
+      await encodePng(canvas);
+      pngMs += performance.now() - start;
+      const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const rgb = new Uint8Array((rgba.length / 4) * 3);
+      for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+        rgb[o] = rgba[i];
+        rgb[o + 1] = rgba[i + 1];
+        rgb[o + 2] = rgba[i + 2];
+      }
+      start = performance.now();
+      await deflate(rgb);
+      deflateMs += performance.now() - start;
+      canvas.width = 0;
+    }
+    return { pngMs, deflateMs };
+  },
+  async pdf(writer: "own" | "own_decoded" | "jspdf") {
+    try {
+      const start = performance.now();
+      const bytes =
+        writer === "own"
+          ? await ownPdf(sheets, PAGE)
+          : writer === "jspdf"
+            ? jspdfPdf(sheets, PAGE)
+            : await ownDecoded();
+      return { ms: performance.now() - start, bytes: bytes.length };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  },
+};
+
+declare global {
+  interface Window {
+    printBench: typeof printBench;
+  }
+}
+window.printBench = printBench;

@@ -1,0 +1,81 @@
+// Our PDF writer, one full-page image per page. Opaque sheets go in as
+// their PNG data stands; any other image is decoded by the engine, flattened
+// onto white as RGB and deflated natively.
+import { dataUrlBytes } from "./dataUrl";
+import { assemblePdf, checkPageSize, pointsPerUnit, type PdfImage } from "./pdf";
+import { pngAsPdfImage } from "./pngStream";
+
+// Rows read back at a time, so a sheet never exists in full as RGBA and RGB
+// in script memory at once.
+const STRIP_ROWS = 128;
+
+type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+function drawingSurface(width: number, height: number): Context2D {
+  const options: CanvasRenderingContext2DSettings = { alpha: false, willReadFrequently: true };
+  if (typeof OffscreenCanvas !== "undefined") {
+    const context = new OffscreenCanvas(width, height).getContext("2d", options);
+    if (context) return context;
+  }
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext("2d", options);
+  if (!context) throw new Error("Unable to get canvas context");
+  return context;
+}
+
+export async function sheetAsPdfImage(dataUrl: string): Promise<PdfImage> {
+  const bytes = dataUrlBytes(dataUrl);
+  return pngAsPdfImage(bytes) ?? decodedAsPdfImage(bytes);
+}
+
+export async function decodedAsPdfImage(bytes: Uint8Array): Promise<PdfImage> {
+  const bitmap = await createImageBitmap(new Blob([bytes as BlobPart], { type: "image/png" }));
+  const { width, height } = bitmap;
+  const context = drawingSurface(width, height);
+  // Any transparency is seen against white paper.
+  context.fillStyle = "white";
+  context.fillRect(0, 0, width, height);
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+
+  const stream = new CompressionStream("deflate");
+  const compressed = new Response(stream.readable).arrayBuffer();
+  const writer = stream.writable.getWriter();
+  for (let top = 0; top < height; top += STRIP_ROWS) {
+    const rows = Math.min(STRIP_ROWS, height - top);
+    const rgba = context.getImageData(0, top, width, rows).data;
+    const rgb = new Uint8Array(width * rows * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+      rgb[o] = rgba[i];
+      rgb[o + 1] = rgba[i + 1];
+      rgb[o + 2] = rgba[i + 2];
+    }
+    await writer.write(rgb);
+  }
+  await writer.close();
+  context.canvas.width = 0;
+  context.canvas.height = 0;
+  return { width, height, colors: 3, predicted: false, data: new Uint8Array(await compressed) };
+}
+
+export async function ownPdf(pages: readonly string[], pageSize: readonly [number, number], unit = "in"): Promise<Uint8Array> {
+  checkPageSize(pageSize);
+  const k = pointsPerUnit(unit);
+  const images: PdfImage[] = [];
+  // The next sheet is read while this one is finished; its failure, if any,
+  // is reported when its turn comes.
+  const start = (i: number) => {
+    const image = sheetAsPdfImage(pages[i]);
+    image.catch(() => undefined);
+    return image;
+  };
+  let next = pages.length > 0 ? start(0) : null;
+  for (let i = 0; i < pages.length; i++) {
+    const current = next!;
+    next = i + 1 < pages.length ? start(i + 1) : null;
+    images.push(await current);
+  }
+  return assemblePdf(images, pageSize[0] * k, pageSize[1] * k);
+}
