@@ -18,6 +18,7 @@ export default defineConfig({
         test: {
           name: "unit",
           environment: "jsdom",
+          setupFiles: ["./testing/setupDom.ts"],
           include: ["**/*.test.{ts,tsx}"],
           exclude: ["node_modules/**", "dist/**", "**/*.harness.test.ts", "**/*.browser.test.{ts,tsx}"],
         },
