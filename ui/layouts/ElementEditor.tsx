@@ -10,6 +10,7 @@ import type { Category, Layout, LayoutElement, TextElement } from "../storage/ty
 import type { CommitElement } from "./commit";
 import { ElementEditorTable, PropertyRow } from "./ElementEditorTable";
 import { normaliseAngle } from "./geometry";
+import { NumberInput } from "./NumberInput";
 import { fontColorMarked, fonts, justification, newElement, newElementKinds } from "./records";
 import { StaticTable } from "./StaticTable";
 
@@ -67,14 +68,11 @@ export function ElementEditor({
 
   const generateNumRow = (name: string, path: NumPath) => (
     <PropertyRow key={path} name={name}>
-      <Input
-        type="number"
+      <NumberInput
         aria-label={name}
         value={numberAt(selectedElement, path)}
-        onChange={(event) => {
-          const value = event.target.value === "" ? 0 : Number(event.target.value);
-          commit(withNumber(selectedElement, path, Number.isFinite(value) ? value : 0));
-        }}
+        normalise={path === "angle" ? normaliseAngle : undefined}
+        onValue={(value) => commit(withNumber(selectedElement, path, value))}
       />
     </PropertyRow>
   );

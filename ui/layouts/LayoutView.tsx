@@ -3,7 +3,6 @@ import { useEffect, useState } from "react";
 import { Nav } from "../app/Nav";
 import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
-import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";
 import { Separator } from "../kit/Separator";
@@ -12,6 +11,7 @@ import type { CommitElement } from "./commit";
 import { CreateElement, ElementEditor } from "./ElementEditor";
 import { moveElement } from "./geometry";
 import { LayoutViewer } from "./LayoutViewer";
+import { NumberInput } from "./NumberInput";
 import { elementLabel } from "./records";
 
 function layoutOf(data: ProjectData, category: Category | undefined, front: boolean): Layout | undefined {
@@ -150,14 +150,10 @@ export function LayoutView() {
             {numberSettings.map(({ label, key }) => (
               <div key={key} className="flex flex-col gap-1">
                 <Label htmlFor={`layout-${key}`}>{label}</Label>
-                <Input
+                <NumberInput
                   id={`layout-${key}`}
-                  type="number"
-                  value={layout?.[key] ?? ""}
-                  onChange={(event) => {
-                    const value = Number(event.target.value);
-                    changeSetting({ [key]: Number.isFinite(value) ? value : 0 } as Partial<Layout>);
-                  }}
+                  value={layout?.[key]}
+                  onValue={(value) => changeSetting({ [key]: value } as Partial<Layout>)}
                 />
               </div>
             ))}
