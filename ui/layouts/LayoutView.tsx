@@ -1,0 +1,214 @@
+import { useEffect, useState } from "react";
+
+import { Nav } from "../app/Nav";
+import { useUserContext } from "../app/UserContext";
+import { Button } from "../kit/Button";
+import { Label } from "../kit/Label";
+import { ScrollArea } from "../kit/ScrollArea";
+import { Separator } from "../kit/Separator";
+import type { Card, Category, Layout, LayoutElement, ProjectData } from "../storage/types";
+import type { CommitElement } from "./commit";
+import { CreateElement, ElementEditor } from "./ElementEditor";
+import { moveElement } from "./geometry";
+import { LayoutViewer } from "./LayoutViewer";
+import { NumberInput } from "./NumberInput";
+import { elementLabel } from "./records";
+
+function layoutOf(data: ProjectData, category: Category | undefined, front: boolean): Layout | undefined {
+  const id = front ? category?.layoutFrontsideId : category?.layoutBacksideId;
+  return id === undefined ? undefined : data.layouts.find((layout) => layout.id === id);
+}
+
+function withLayout(data: ProjectData, layout: Layout): ProjectData {
+  return { ...data, layouts: data.layouts.map((entry) => (entry.id === layout.id ? layout : entry)) };
+}
+
+const ignoreFailure = () => {
+  // A failed save is the setter's to report; the page keeps the change shown.
+};
+
+type NumberSetting = "height" | "width" | "margin" | "cornerRoundness";
+const numberSettings: { label: string; key: NumberSetting }[] = [
+  { label: "Height", key: "height" },
+  { label: "Width", key: "width" },
+  { label: "Margin", key: "margin" },
+  { label: "Corner Roundness", key: "cornerRoundness" },
+];
+
+/** The layout editor: the element list and layout settings, the preview, and the selected element's editor. */
+export function LayoutView() {
+  const { appData, setData } = useUserContext();
+  const [categoryId, setCategoryId] = useState<string | undefined>(() => appData.categories[0]?.id);
+  const [showingFrontside, setShowingFrontside] = useState(true);
+  const [layout, setLayout] = useState<Layout | undefined>(() =>
+    layoutOf(appData, appData.categories.find((entry) => entry.id === categoryId), true),
+  );
+  const [selectedElement, setSelectedElement] = useState(-1);
+
+  const category = appData.categories.find((entry) => entry.id === categoryId);
+
+  useEffect(() => {
+    const current = appData.categories.find((entry) => entry.id === categoryId);
+    if (!current) {
+      const first = appData.categories[0];
+      setCategoryId(first?.id);
+      setLayout(layoutOf(appData, first, showingFrontside));
+      return;
+    }
+    setLayout(layoutOf(appData, current, showingFrontside));
+  }, [appData, categoryId, showingFrontside]);
+
+  const saveLayout = (next: Layout) => {
+    setData((current) => withLayout(current, next)).catch(ignoreFailure);
+  };
+
+  // Edits finish after awaits too: they land on the element with their id, in the layout shown when they began.
+  const updateElement: CommitElement = async (element, apply) => {
+    if (!layout) return;
+    const layoutId = layout.id;
+    await setData((current) => {
+      const target = current.layouts.find((entry) => entry.id === layoutId);
+      const at = target?.elements.findIndex((entry) => entry.id === element.id) ?? -1;
+      if (!target || at < 0) return current;
+      const elements = [...target.elements];
+      elements[at] = apply ? apply(elements[at]!) : element;
+      return withLayout(current, { ...target, elements });
+    });
+  };
+
+  const deleteElement = () => {
+    if (!layout) return;
+    const doomed = layout.elements[selectedElement];
+    if (!doomed) return;
+    const layoutId = layout.id;
+    setSelectedElement(-1);
+    setData((current) => {
+      const target = current.layouts.find((entry) => entry.id === layoutId);
+      if (!target) return current;
+      return withLayout(current, { ...target, elements: target.elements.filter((entry) => entry.id !== doomed.id) });
+    }).catch(ignoreFailure);
+  };
+
+  const moveBy = (step: -1 | 1) => {
+    if (!layout) return;
+    const elements = [...layout.elements];
+    if (!moveElement(elements, selectedElement, selectedElement + step)) return;
+    saveLayout({ ...layout, elements });
+    setSelectedElement(selectedElement + step);
+  };
+
+  const createElement = (element: LayoutElement) => {
+    if (!layout) return;
+    saveLayout({ ...layout, elements: [element, ...layout.elements] });
+    setSelectedElement(0);
+  };
+
+  const handleCardSelection = (card: Card) => {
+    const chosen = appData.categories.find((entry) => entry.id === card.categoryId);
+    if (chosen) {
+      setCategoryId(chosen.id);
+      setShowingFrontside(true);
+      setLayout(layoutOf(appData, chosen, true));
+    }
+    setSelectedElement(-1);
+  };
+
+  const changeSetting = (change: Partial<Layout>) => {
+    if (!layout) return;
+    saveLayout({ ...layout, ...change });
+  };
+
+  const listClick = (index: number) => setSelectedElement(index === selectedElement ? -1 : index);
+
+  return (
+    <Nav title="Layout Editor">
+      <div data-slot="layout-view" className="flex h-[calc(100vh-4rem)] w-full overflow-hidden">
+        <ScrollArea type="always" className="h-full w-1/6 border-r p-2">
+          <h2 className="text-lg font-semibold">Elements</h2>
+          {category && (
+            <>
+              <div className="my-2 flex justify-center">
+                <CreateElement createElement={createElement} />
+              </div>
+              <div data-slot="element-list" className="flex h-[33vh] flex-col gap-1 overflow-y-auto">
+                {layout?.elements.map((element, index) => (
+                  <Button
+                    key={element.id}
+                    variant={index === selectedElement ? "secondary" : "outline"}
+                    className="justify-start overflow-hidden"
+                    onClick={() => listClick(index)}
+                  >
+                    {elementLabel(element)}
+                  </Button>
+                ))}
+              </div>
+            </>
+          )}
+          <Separator className="my-4" />
+          <h2 className="text-lg font-semibold">Layout Settings</h2>
+          <div className="flex flex-col gap-2">
+            {numberSettings.map(({ label, key }) => (
+              <div key={key} className="flex flex-col gap-1">
+                <Label htmlFor={`layout-${key}`}>{label}</Label>
+                <NumberInput
+                  id={`layout-${key}`}
+                  value={layout?.[key]}
+                  onValue={(value) => changeSetting({ [key]: value } as Partial<Layout>)}
+                />
+              </div>
+            ))}
+            <div className="flex flex-col gap-1">
+              <Label htmlFor="layout-bgColor">Background Color</Label>
+              <input
+                id="layout-bgColor"
+                type="color"
+                value={layout?.bgColor ? layout.bgColor.slice(0, 7) : "#ffffff"}
+                onChange={(event) => changeSetting({ bgColor: event.target.value })}
+              />
+            </div>
+            <div className="flex flex-col gap-1">
+              <Label htmlFor="layout-description">Description</Label>
+              <textarea
+                id="layout-description"
+                className="min-h-16 rounded-md border border-input bg-transparent px-3 py-2 text-sm"
+                value={layout?.description ?? ""}
+                onChange={(event) => changeSetting({ description: event.target.value })}
+              />
+            </div>
+          </div>
+        </ScrollArea>
+        <div className="h-full flex-1 bg-muted">
+          {category && (
+            <LayoutViewer
+              cards={appData.cards}
+              layout={layout}
+              selectedElement={selectedElement}
+              onElementClick={setSelectedElement}
+              updateElement={updateElement}
+              onCardSelect={handleCardSelection}
+              categoryId={category.id}
+              updateLayout={setLayout}
+              setShowingFrontside={setShowingFrontside}
+            />
+          )}
+        </div>
+        <ScrollArea className="h-full w-1/3 border-l p-2">
+          {category && (
+            <>
+              <h2 className="text-lg font-semibold">Selected Element</h2>
+              <ElementEditor
+                layout={layout}
+                selectedElementIndex={selectedElement}
+                updateElement={updateElement}
+                category={category}
+                deleteElement={deleteElement}
+                moveElementDown={() => moveBy(1)}
+                moveElementUp={() => moveBy(-1)}
+              />
+            </>
+          )}
+        </ScrollArea>
+      </div>
+    </Nav>
+  );
+}

@@ -1,0 +1,327 @@
+import { useEffect, useEffectEvent, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { Loader2, RefreshCcw } from "lucide-react";
+
+import { useUserContext } from "../app/UserContext";
+import { Button } from "../kit/Button";
+import { Checkbox } from "../kit/Checkbox";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
+import { Label } from "../kit/Label";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "../kit/Tooltip";
+import { useCardRenderEnvironment } from "../render/CardDisplay";
+import type { Card, Layout, LayoutElement } from "../storage/types";
+import type { CommitElement } from "./commit";
+import {
+  applyDragStep,
+  findElementAtPosition,
+  getResizeHighlight,
+  inGrownBox,
+  screenToLayout,
+  type Handle,
+  type Point,
+} from "./geometry";
+import { generateLayoutImage, type Highlight } from "./layoutImage";
+import { freshLayoutId, newBackLayout } from "./records";
+
+interface LayoutViewerProps {
+  layout: Layout | undefined;
+  selectedElement: number;
+  cards: Card[];
+  onElementClick: (index: number) => void;
+  updateElement: CommitElement;
+  onCardSelect: (card: Card) => void;
+  categoryId: string;
+  updateLayout: (layout: Layout | undefined) => void;
+  setShowingFrontside: (front: boolean) => void;
+}
+
+/** How long the side switch shows its progress after making a back layout. */
+const BACKSIDE_SETTLE_MS = 100;
+
+/** The pointer position in layout pixels over the letterboxed preview image, or none without an image. */
+export function getScaledCoordinates(
+  event: { clientX: number; clientY: number; preventDefault?: () => void },
+  image: HTMLImageElement | null,
+  width: number,
+  height: number,
+): Point | undefined {
+  event.preventDefault?.();
+  if (!image) return undefined;
+  const box = image.getBoundingClientRect();
+  return screenToLayout({ x: event.clientX, y: event.clientY }, box, width, height);
+}
+
+const sameHighlight = (a: Highlight | undefined, b: Highlight | undefined) =>
+  a === b || (a !== undefined && b !== undefined && a.handle === b.handle && a.index === b.index);
+
+/** The preview of the shown layout, where elements are selected, moved and resized with the pointer. */
+export function LayoutViewer({
+  layout,
+  selectedElement,
+  cards,
+  onElementClick,
+  updateElement,
+  onCardSelect,
+  categoryId,
+  updateLayout,
+  setShowingFrontside,
+}: LayoutViewerProps) {
+  const { appData, setData } = useUserContext();
+  const { generateCard } = useCardRenderEnvironment();
+  const [outlinesOn, setOutlinesOn] = useState(true);
+  const [selectedCard, setSelectedCard] = useState(() => cards.findIndex((card) => card.categoryId === categoryId));
+  const [highlightOn, setHighlightOn] = useState<Highlight | undefined>(undefined);
+  const [frontsideCard, setFrontsideCard] = useState(true);
+  const [isFlipping, setIsFlipping] = useState(false);
+  const [dataUrl, setDataUrl] = useState("");
+  const image = useRef<HTMLImageElement>(null);
+
+  // Drag state lives outside React: pointer moves arrive faster than renders.
+  const drag = useRef<{
+    dragging: boolean;
+    dragStart?: Point;
+    dragElement?: number;
+    activeDrag?: Handle;
+    working?: Layout;
+    pending?: Point;
+    frame?: number;
+  }>({ dragging: false });
+
+  const card: Card | undefined = selectedCard >= 0 ? cards[selectedCard] : undefined;
+
+  const renderPreview = useEffectEvent(async (controller: AbortController) => {
+    if (!layout || !card) return;
+    const category = appData.categories.find((entry) => entry.id === card.categoryId);
+    try {
+      const url = await generateLayoutImage(
+        layout,
+        selectedElement,
+        card,
+        category,
+        outlinesOn,
+        highlightOn,
+        appData.project,
+        controller,
+        generateCard,
+      );
+      // A cancelled render never replaces what is shown; neither does an image that could not be decoded.
+      if (controller.signal.aborted || url === undefined) return;
+      setDataUrl(url);
+    } catch (error) {
+      console.error("Failed to render the layout preview:", error, error instanceof Error ? error.stack : "");
+    }
+  });
+
+  useEffect(() => {
+    const controller = new AbortController();
+    void renderPreview(controller);
+    return () => controller.abort();
+  }, [layout, selectedElement, outlinesOn, card, highlightOn]);
+
+  useEffect(
+    () => () => {
+      const frame = drag.current.frame;
+      if (frame !== undefined) cancelAnimationFrame(frame);
+    },
+    [],
+  );
+
+  const toLayout = (event: { clientX: number; clientY: number; preventDefault?: () => void }) =>
+    layout ? getScaledCoordinates(event, image.current, layout.width, layout.height) : undefined;
+
+  const handleImageClick = (event: React.MouseEvent) => {
+    if (!layout) return;
+    const point = toLayout(event);
+    if (!point) return;
+    const hit = findElementAtPosition(point, layout.elements);
+    if (hit !== undefined) onElementClick(hit);
+  };
+
+  const handleMouseDown = (event: ReactPointerEvent<HTMLDivElement>) => {
+    // Presses on the toolbar are the toolbar's own.
+    if (!layout || event.button !== 0 || event.target !== image.current) return;
+    const point = toLayout(event);
+    if (!point) return;
+    const hit = findElementAtPosition(point, layout.elements);
+    if (hit === undefined) return;
+    onElementClick(hit);
+    // Captured, the release reaches the viewer wherever the pointer is by then.
+    event.currentTarget.setPointerCapture?.(event.pointerId);
+    drag.current = { dragging: true, dragStart: point, dragElement: hit, working: layout };
+  };
+
+  const dragStep = () => {
+    const state = drag.current;
+    state.frame = undefined;
+    const point = state.pending;
+    state.pending = undefined;
+    if (!point || !state.dragging || !state.dragStart || state.dragElement === undefined || !state.working) return;
+    const element = state.working.elements[state.dragElement];
+    if (!element || element.locked) return;
+    // A handle resizes only the element it was found on.
+    if (state.activeDrag === undefined && highlightOn && highlightOn.index === state.dragElement) {
+      state.activeDrag = highlightOn.handle;
+    }
+    const dx = point.x - state.dragStart.x;
+    const dy = point.y - state.dragStart.y;
+    const next = { ...state.working, elements: applyDragStep(state.working.elements, state.dragElement, state.activeDrag, dx, dy) };
+    state.working = next;
+    state.dragStart = point;
+    updateLayout(next);
+  };
+
+  const handleMouseMove = (event: ReactPointerEvent<HTMLDivElement>) => {
+    if (!layout || !layout.width || !layout.height) return;
+    const point = toLayout(event);
+    if (!point) return;
+    const state = drag.current;
+    if (!state.dragging) {
+      const selected: LayoutElement | undefined = layout.elements[selectedElement];
+      let next: Highlight | undefined;
+      if (selected && inGrownBox(point, selected.pos)) {
+        const handle = getResizeHighlight(point, selected);
+        next = handle ? { handle, index: selectedElement } : undefined;
+      }
+      if (!sameHighlight(next, highlightOn)) setHighlightOn(next);
+      return;
+    }
+    state.pending = point;
+    state.frame ??= requestAnimationFrame(dragStep);
+  };
+
+  const handleMouseUp = (event: ReactPointerEvent<HTMLDivElement>) => {
+    const state = drag.current;
+    if (!state.dragging || state.dragElement === undefined || !state.working) return;
+    // The last move waiting for its frame still counts.
+    if (state.frame !== undefined) {
+      cancelAnimationFrame(state.frame);
+      dragStep();
+    }
+    const working = state.working;
+    const element = working.elements[state.dragElement];
+    drag.current = { dragging: false };
+    event.currentTarget.releasePointerCapture?.(event.pointerId);
+    updateLayout(working);
+    if (element) {
+      updateElement(element).catch(() => {
+        // The setter's failure is its own to report.
+      });
+    }
+    const point = getScaledCoordinates(event, image.current, working.width, working.height);
+    const hit = point ? findElementAtPosition(point, working.elements) : undefined;
+    if (hit !== undefined) onElementClick(hit);
+  };
+
+  const handleCardChange = (index: number) => {
+    const chosen = cards[index];
+    if (!chosen) return;
+    onCardSelect(chosen);
+    setSelectedCard(index);
+    // The page shows the chosen card's front; the switch says so too.
+    setFrontsideCard(true);
+    setShowingFrontside(true);
+  };
+
+  const flipCard = () => {
+    if (!card) return;
+    const category = appData.categories.find((entry) => entry.id === card.categoryId);
+    if (!category) return;
+    setIsFlipping(true);
+    if (!frontsideCard) {
+      updateLayout(appData.layouts.find((entry) => entry.id === category.layoutFrontsideId));
+      setFrontsideCard(true);
+      setShowingFrontside(true);
+      setIsFlipping(false);
+      return;
+    }
+    if (category.layoutBacksideId) {
+      updateLayout(appData.layouts.find((entry) => entry.id === category.layoutBacksideId));
+      setFrontsideCard(false);
+      setShowingFrontside(false);
+      setIsFlipping(false);
+      return;
+    }
+    const backside = newBackLayout(freshLayoutId(appData.layouts));
+    setData((current) => ({
+      ...current,
+      layouts: [...current.layouts, backside],
+      categories: current.categories.map((entry) =>
+        entry.id === category.id ? { ...entry, layoutBacksideId: backside.id } : entry,
+      ),
+    })).catch(() => {
+      // The setter's failure is its own to report.
+    });
+    setTimeout(() => {
+      updateLayout(backside);
+      setFrontsideCard(false);
+      setShowingFrontside(false);
+      setIsFlipping(false);
+    }, BACKSIDE_SETTLE_MS);
+  };
+
+  const endDrag = (event: ReactPointerEvent<HTMLDivElement>) => handleMouseUp(event);
+
+  return (
+    <div
+      data-slot="layout-viewer"
+      className="flex h-full w-full flex-col items-center select-none"
+      onPointerDown={handleMouseDown}
+      onPointerMove={handleMouseMove}
+      onPointerUp={handleMouseUp}
+      onPointerCancel={endDrag}
+    >
+      <div className="flex h-[5%] min-h-10 w-2/3 items-center justify-between gap-4">
+        <div className="flex items-center gap-2">
+          <Checkbox
+            id="element-outlines"
+            checked={outlinesOn}
+            onCheckedChange={(checked) => setOutlinesOn(checked === true)}
+          />
+          <Label htmlFor="element-outlines">Element Outlines</Label>
+        </div>
+        {cards.length > 0 && (
+          <div className="flex items-center gap-2">
+            <span>Card:</span>
+            <DropdownMenu>
+              <DropdownMenuTrigger asChild>
+                <Button variant="outline" aria-label="Card" className="min-w-24">
+                  {card?.name ?? ""}
+                </Button>
+              </DropdownMenuTrigger>
+              <DropdownMenuContent>
+                {cards.map((entry, index) => (
+                  <DropdownMenuItem key={entry.id} onSelect={() => handleCardChange(index)}>
+                    {entry.name}
+                  </DropdownMenuItem>
+                ))}
+              </DropdownMenuContent>
+            </DropdownMenu>
+          </div>
+        )}
+        <TooltipProvider>
+          <Tooltip>
+            <TooltipTrigger asChild>
+              <Button variant="outline" disabled={isFlipping} onClick={flipCard}>
+                {isFlipping ? <Loader2 className="animate-spin" /> : <RefreshCcw />}
+                {isFlipping ? "Creating backside..." : frontsideCard ? "Show Backside" : "Show Frontside"}
+              </Button>
+            </TooltipTrigger>
+            <TooltipContent>{frontsideCard ? "Switch to card backside" : "Switch to card frontside"}</TooltipContent>
+          </Tooltip>
+        </TooltipProvider>
+      </div>
+      <div className="flex h-[95%] w-full items-center justify-center overflow-hidden">
+        {dataUrl !== "" && (
+          <img
+            ref={image}
+            src={dataUrl}
+            alt="Layout preview"
+            draggable={false}
+            data-slot="layout-preview"
+            className="h-full w-full object-contain"
+            onClick={handleImageClick}
+          />
+        )}
+      </div>
+    </div>
+  );
+}
