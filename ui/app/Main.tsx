@@ -2,14 +2,17 @@ import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { HelpPage } from "../help/HelpPage";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
+import { Tests } from "../selftest/Tests";
 import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
 import { NewProject } from "./NewProject";
 import { OpenProject } from "./OpenProject";
 import { useProjectState } from "./projectState";
 import { AppRoutes, type RoutePath } from "./routes";
+import { Settings } from "./Settings";
 import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
 import { UserContext } from "./UserContext";
 
@@ -18,6 +21,9 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/newproject": NewProject,
   "/OpenProject": OpenProject,
   "/imagegen": Imagegen,
+  "/settings": Settings,
+  "/help": HelpPage,
+  "/tests": Tests,
 };
 
 function AppState({ children }: { children: ReactNode }) {
