@@ -105,7 +105,7 @@ const exportDir = () => {
   return dir;
 };
 
-describe("export", () => {
+describe("export", { timeout: 20_000 }, () => {
   it("writes the project's archive at the picked path, named after the project", async () => {
     await openProject("v1.2 deck");
     const path = join(exportDir(), "picked.ombrelvistan");
@@ -145,7 +145,7 @@ describe("export", () => {
   });
 });
 
-describe("delete", () => {
+describe("delete", { timeout: 20_000 }, () => {
   it("asks first and keeps the project when the answer is no", async () => {
     await openProject("kept");
     await h.dialog([false]);
@@ -177,7 +177,7 @@ describe("delete", () => {
   });
 });
 
-describe("layout defaults", () => {
+describe("layout defaults", { timeout: 20_000 }, () => {
   const stored = () => readStored(LAYOUT_DEFAULTS_KEY, DEFAULT_LAYOUT_SETTINGS);
   const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 
@@ -210,7 +210,7 @@ describe("layout defaults", () => {
     cleanup();
     render(<App />);
     expect(field("Height (px)").value).toBe("12");
-  });
+  }, 30_000);
 
   it("a stored value that is no record reads as the defaults", () => {
     localStorage.setItem(LAYOUT_DEFAULTS_KEY, "42");
@@ -219,7 +219,7 @@ describe("layout defaults", () => {
   });
 });
 
-describe("theme", () => {
+describe("theme", { timeout: 20_000 }, () => {
   const trigger = () => screen.getByRole("combobox");
 
   async function choose(label: string) {

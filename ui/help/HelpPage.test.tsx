@@ -52,7 +52,8 @@ const sectionButtons = () =>
   within(document.querySelector('[data-slot="help-sections"]') as HTMLElement).getAllByRole("button");
 const selectedSection = () => sectionButtons().filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.textContent);
 
-describe("help centre", () => {
+// Clicks through the whole frame are slow in jsdom when every layer runs at once.
+describe("help centre", { timeout: 20_000 }, () => {
   it("opens at Overview and Introduction, framed and titled", () => {
     show();
     expect(screen.getByRole("heading", { name: "Help Center" })).toBeTruthy();

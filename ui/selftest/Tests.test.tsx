@@ -15,8 +15,10 @@ import { Case, Tests } from "./Tests";
 import { file, tests } from "./tests";
 
 let h: Harness;
-// Under jsdom the module's own address is not a file path to start from.
-const iconBytes = readFileSync(resolve(process.cwd(), "../icons/ovIcon.png"));
+// Through a variable: the bundler would take `new URL("…", import.meta.url)`
+// for an asset of the page.
+const here = import.meta.url;
+const iconBytes = readFileSync(new URL("../../icons/ovIcon.png", here));
 
 beforeAll(async () => {
   process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
