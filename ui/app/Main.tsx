@@ -3,14 +3,17 @@ import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
 import { LayoutView } from "../layouts/LayoutView";
+import { HelpPage } from "../help/HelpPage";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
+import { Tests } from "../selftest/Tests";
 import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
 import { NewProject } from "./NewProject";
 import { OpenProject } from "./OpenProject";
 import { useProjectState } from "./projectState";
 import { AppRoutes, type RoutePath } from "./routes";
+import { Settings } from "./Settings";
 import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
 import { UserContext } from "./UserContext";
 
@@ -20,6 +23,9 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/OpenProject": OpenProject,
   "/imagegen": Imagegen,
   "/layout": LayoutView,
+  "/settings": Settings,
+  "/help": HelpPage,
+  "/tests": Tests,
 };
 
 function AppState({ children }: { children: ReactNode }) {

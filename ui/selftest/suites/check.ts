@@ -13,6 +13,11 @@ export interface SuiteContext {
     exists(path: string): Promise<boolean>;
     removeAll(path: string): Promise<void>;
   };
+  /** Whole-project archives. */
+  archive: {
+    ExportProject(project: storage.Project): Promise<Uint8Array>;
+    ImportProject(name: string, bytes: Uint8Array): Promise<void>;
+  };
   /** The bytes of the page's image fixture. */
   fixture(): Promise<Uint8Array>;
 }

@@ -1,4 +1,5 @@
-// The storage suites in run order (the archive suite joins with export).
+// The storage suites in run order.
+import { ImportingExportingProjectTests } from "./archiveSuite";
 import type { Suite } from "./check";
 import { DatabaseElementsTests } from "./elementSuite";
 import { CategoryInheritanceTests, LayoutInheritanceTests } from "./inheritanceSuites";
@@ -28,6 +29,7 @@ export const storageSuites: [name: string, suite: Suite][] = [
   ["ProjectListTests", ProjectListTests],
   ["ImageSavingTests", ImageSavingTests],
   ["CategoryInheritanceTests", CategoryInheritanceTests],
+  ["ImportingExportingProjectTests", ImportingExportingProjectTests],
   ["ProjectSettingsTests", ProjectSettingsTests],
   ["LayoutInheritanceTests", LayoutInheritanceTests],
 ];

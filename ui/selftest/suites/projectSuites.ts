@@ -1,7 +1,15 @@
 // The project list, stored files and settings.
 import { check, ensure, type SuiteContext } from "./check";
 
+// The suite makes and removes a folder of this name among the user's
+// projects; one that is already there may be the user's own, so the suite
+// stops rather than take it over or remove it.
+export const INVALID_PROJECT_FOLDER = "invalid project";
+export const INVALID_PROJECT_PRESENT = 'A folder "invalid project" already exists in the projects folder; remove or rename it to run this suite';
+
 export async function ProjectListTests({ storage, files }: SuiteContext): Promise<void> {
+  const invalid = await files.join(await storage.GetProjectDirectory(), INVALID_PROJECT_FOLDER);
+  ensure(!(await files.exists(invalid)), INVALID_PROJECT_PRESENT);
   const listed = async () => storage.ListProjects();
   let list = await listed();
   ensure(!list.includes("temporary9"), "Project 1 included in project list even though neither project has been created yet");
@@ -22,11 +30,12 @@ export async function ProjectListTests({ storage, files }: SuiteContext): Promis
   list = await listed();
   ensure(!list.includes("temporary9"), "Project 1 included in project list after project 2's deletion");
   ensure(!list.includes("temporary10"), "Project 2 included in project list after its deletion");
-  const invalid = await files.join(await storage.GetProjectDirectory(), "invalid project");
+  // Checked again: the folder may have been made while the suite ran.
+  ensure(!(await files.exists(invalid)), INVALID_PROJECT_PRESENT);
   await files.mkdirAll(invalid);
   list = await listed();
   ensure(await files.exists(invalid), "Invalid project wasn't created");
-  ensure(!list.includes("invalid project"), "Invalid project listed in project list");
+  ensure(!list.includes(INVALID_PROJECT_FOLDER), "Invalid project listed in project list");
   await files.removeAll(invalid);
 }
 
