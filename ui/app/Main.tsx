@@ -2,6 +2,9 @@ import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { Account } from "../cloud/Account";
+import { CloudBackups } from "../cloud/CloudBackups";
+import { ShareCodeImport } from "../cloud/ShareCodeImport";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Imagegen } from "./Imagegen";
@@ -18,6 +21,9 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/newproject": NewProject,
   "/OpenProject": OpenProject,
   "/imagegen": Imagegen,
+  "/account": Account,
+  "/ImportProject": ShareCodeImport,
+  "/CloudBackups": CloudBackups,
 };
 
 function AppState({ children }: { children: ReactNode }) {
