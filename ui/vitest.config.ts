@@ -19,6 +19,8 @@ export default defineConfig({
           name: "unit",
           environment: "jsdom",
           setupFiles: ["./testing/setupDom.ts"],
+          // Component tests drive the real host services through the harness.
+          testTimeout: 30_000,
           include: ["**/*.test.{ts,tsx}"],
           exclude: ["node_modules/**", "dist/**", "**/*.harness.test.ts", "**/*.browser.test.{ts,tsx}"],
         },

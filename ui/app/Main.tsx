@@ -4,6 +4,9 @@ import { HashRouter } from "react-router";
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
 import { LayoutView } from "../layouts/LayoutView";
 import { HelpPage } from "../help/HelpPage";
+import { Account } from "../cloud/Account";
+import { CloudBackups } from "../cloud/CloudBackups";
+import { ShareCodeImport } from "../cloud/ShareCodeImport";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Tests } from "../selftest/Tests";
@@ -26,6 +29,9 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/settings": Settings,
   "/help": HelpPage,
   "/tests": Tests,
+  "/account": Account,
+  "/ImportProject": ShareCodeImport,
+  "/CloudBackups": CloudBackups,
 };
 
 function AppState({ children }: { children: ReactNode }) {

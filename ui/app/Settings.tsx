@@ -18,7 +18,7 @@ import { PROJECT_FILE_EXTENSION } from "./ImportFile";
 import { Nav } from "./Nav";
 import { debouncedBackup, LAST_PROJECT_KEY } from "./projectState";
 import { SettingsHeading } from "./SettingsHeading";
-import { Sharing } from "./Sharing";
+import { Sharing } from "../cloud/Sharing";
 import { readStored, writeStored } from "./storedValue";
 import { useTheme } from "./ThemeProvider";
 import { useUserContext } from "./UserContext";

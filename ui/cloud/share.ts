@@ -1,0 +1,74 @@
+// Share codes: a project's archive handed to the service as a shared file,
+// and a shared file brought back as a new local project.
+import {
+  CloseProject,
+  DeleteProject,
+  GetProjectSetting,
+  ListProjects,
+  LoadProject,
+  RemoveProjectSetting,
+  runInProjectQueue,
+} from "../storage";
+import { exportProjectNow, getUniqueFileName, ImportProject } from "../storage/archive";
+import { removeProjectSettingNow, saveProjectSettingNow } from "../storage/settings";
+import type { Project } from "../storage/types";
+import { CLOUD_BACKUP_ID, requireId, zipBlob } from "./backup";
+import { buildClient, client, filePath, projectNameOf } from "./service";
+
+export const SHARE_CODE_PATTERN = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+
+/**
+ * The project's archive without its backup id. The id is taken out, the
+ * archive made and the id put back in one turn of the project's queue, so no
+ * save or backup ever sees the project without it.
+ */
+export function exportForSharing(project: Project): Promise<Uint8Array> {
+  return runInProjectQueue(project.name, async () => {
+    const backupId = await GetProjectSetting(project, CLOUD_BACKUP_ID);
+    if (backupId !== undefined) await removeProjectSettingNow(project, CLOUD_BACKUP_ID);
+    try {
+      return await exportProjectNow(project);
+    } finally {
+      if (backupId !== undefined) await saveProjectSettingNow(project, CLOUD_BACKUP_ID, backupId);
+    }
+  });
+}
+
+/** Uploads the project as a shared file and gives its share code. */
+export async function createShareCode(project: Project, projectName: string, token: string): Promise<string> {
+  const archive = await exportForSharing(project);
+  const answer = await buildClient(token).default.postApiFilesShareUpload({
+    file: zipBlob(archive),
+    file_name: projectName + ".zip",
+  });
+  return requireId(answer, "shareId");
+}
+
+/**
+ * Imports the shared project under a free name and gives that name. A copy
+ * from a share code never writes to anyone's backup, whatever its archive says.
+ */
+export async function importSharedProject(code: string): Promise<string> {
+  const answer = await client.get<Uint8Array>(filePath("/api/files/share/", code), { responseType: "bytes" });
+  const fileName = answer.headers["filename"];
+  if (fileName === undefined) throw new Error("The service's answer names no project");
+  const name = getUniqueFileName(await ListProjects(), projectNameOf(fileName));
+  await ImportProject(name, answer.data);
+  let project: Project | undefined;
+  try {
+    project = await LoadProject(name);
+    if ((await GetProjectSetting(project, CLOUD_BACKUP_ID)) !== undefined) {
+      await RemoveProjectSetting(project, CLOUD_BACKUP_ID);
+    }
+    await CloseProject(project);
+  } catch (error) {
+    // A copy that might still carry a backup id is not kept.
+    try {
+      if (project?.db) await DeleteProject(project);
+    } catch (cleanup) {
+      console.error("Could not remove the imported project:", cleanup);
+    }
+    throw error;
+  }
+  return name;
+}

@@ -1,0 +1,79 @@
+// What the cloud views' tests share: the real host services through the
+// harness, the local fake of the sync service, and a page with the
+// application state and a router whose location can be read.
+import { resolve } from "node:path";
+import { cleanup, screen } from "@testing-library/react";
+import type { ComponentType } from "react";
+import { MemoryRouter, useLocation } from "react-router";
+import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
+
+import { debouncedBackup, useProjectState } from "../../app/projectState";
+import { AppRoutes, type RoutePath } from "../../app/routes";
+import { UserContext, type UserContextValue } from "../../app/UserContext";
+import { defaultTransport, setTransport } from "../../native/invoke";
+import { startHarness, type Harness } from "../../native/testing/harness";
+import { DeleteProject, ListProjects, LoadProject } from "../../storage";
+import { startFakeService, type FakeService } from "./fakeService";
+
+export interface Testbed {
+  harness: Harness;
+  fake: FakeService;
+  /** The application state of the page rendered last. */
+  state(): UserContextValue;
+}
+
+let current: UserContextValue | undefined;
+
+function Where() {
+  return <output data-testid="where">{useLocation().pathname}</output>;
+}
+
+export function TestApp({ path, views }: { path: string; views: Partial<Record<RoutePath, ComponentType>> }) {
+  const value = useProjectState();
+  current = value;
+  return (
+    <UserContext.Provider value={value}>
+      <MemoryRouter initialEntries={[path]}>
+        <AppRoutes views={views} />
+        <Where />
+      </MemoryRouter>
+    </UserContext.Provider>
+  );
+}
+
+export const where = () => screen.getByTestId("where").textContent;
+
+export function signIn(token: string): void {
+  localStorage.setItem("account-token", JSON.stringify(token));
+}
+
+export function useCloudTestbed(): Testbed {
+  const bed = { state: () => current! } as Testbed;
+  beforeAll(async () => {
+    // Under jsdom the module's own address is not a file path to start from.
+    process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
+    bed.harness = await startHarness();
+    setTransport(bed.harness.transport);
+    bed.fake = await startFakeService();
+    globalThis.ResizeObserver ??= class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+    } as unknown as typeof ResizeObserver;
+  });
+  beforeEach(() => localStorage.clear());
+  afterEach(async () => {
+    cleanup();
+    debouncedBackup.cancel();
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+    bed.fake.reset();
+    for (const name of await ListProjects()) await DeleteProject(await LoadProject(name));
+  });
+  afterAll(async () => {
+    setTransport(defaultTransport());
+    await bed.fake?.stop();
+    await bed.harness?.stop();
+  });
+  return bed;
+}
