@@ -9,7 +9,7 @@ import { CreateProject, GetProjectSetting, ListProjects, LoadProject, SaveProjec
 import { ExportProject, ImportProject } from "../storage/archive";
 import type { Project } from "../storage/types";
 import { backupProject, CLOUD_BACKUP_ID } from "./backup";
-import { CloudSection } from "./CloudSection";
+import { Sharing } from "./Sharing";
 import { ShareCodeImport } from "./ShareCodeImport";
 import { exportForSharing } from "./share";
 import type { Answer } from "./testing/fakeService";
@@ -25,7 +25,7 @@ async function settingInArchive(bytes: Uint8Array, setting: string): Promise<str
 
 describe("sharing section", () => {
   async function section(project?: Project) {
-    render(<TestApp path="/settings" views={{ "/settings": CloudSection }} />);
+    render(<TestApp path="/settings" views={{ "/settings": Sharing }} />);
     if (project) await act(async () => bed.state().loadProjectIntoState(await LoadProject(project.name)));
   }
   const shared = () => bed.fake.seen("POST", "/api/files/share/upload");
