@@ -2,8 +2,10 @@ import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { PrintPage } from "../print/PrintPage";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
+import { CardTable } from "../table/CardTable";
 import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
 import { NewProject } from "./NewProject";
@@ -18,6 +20,8 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/newproject": NewProject,
   "/OpenProject": OpenProject,
   "/imagegen": Imagegen,
+  "/printpage": PrintPage,
+  "/cardtable": CardTable,
 };
 
 function AppState({ children }: { children: ReactNode }) {
