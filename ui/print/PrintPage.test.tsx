@@ -70,7 +70,7 @@ const makeSheet: MakeSheet = async (fronts, backs, usingBacks, n, dpi, pageSize,
   return plan ? sheetPng(plan.slots.length) : "";
 };
 
-function show() {
+function show(sheets: MakeSheet = makeSheet) {
   const state: UserContextValue = {
     appData: data,
     setData: async () => {},
@@ -81,7 +81,7 @@ function show() {
     <UserContext.Provider value={state}>
       <CardRenderProvider value={{ project: data.project, generateCard }}>
         <MemoryRouter initialEntries={["/printpage"]}>
-          <PrintPage makeSheet={makeSheet} />
+          <PrintPage makeSheet={sheets} />
         </MemoryRouter>
       </CardRenderProvider>
     </UserContext.Provider>,
@@ -245,6 +245,30 @@ describe("print page", () => {
     await user.click(screen.getByRole("button", { name: "Print Preview" }));
     const preview = await screen.findByRole("dialog", { name: "Print Preview" });
     expect(within(preview).getByTestId("sheet-number").textContent).toBe("1");
+    expect((within(preview).getByRole("button", { name: "Next sheet" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("previews the sheets of the newest quantities when an earlier rebuild ends last", async () => {
+    const user = userEvent.setup();
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    // The rebuild of one copy hangs until the test lets it go.
+    const slowForOne: MakeSheet = async (fronts, ...rest) => {
+      if (fronts.length === 1) await held;
+      return makeSheet(fronts, ...rest);
+    };
+    show(slowForOne);
+    await raise(user, "Goblin", 1);
+    await user.click(screen.getByRole("button", { name: "Add All" }));
+    for (let i = 0; i < 8; i++) await user.click(within(tileOf("Goblin")).getByRole("button", { name: "Increase quantity" }));
+    await user.click(screen.getByRole("button", { name: "Print Preview" }));
+    release();
+    const preview = await screen.findByRole("dialog", { name: "Print Preview" });
+    // 10 Goblins and 1 Orc: two sheets, the second holding two cards.
+    await user.click(within(preview).getByRole("button", { name: "Next sheet" }));
+    expect(within(preview).getByTestId("sheet-number").textContent).toBe("2");
+    const sheet = within(preview).getByRole("img", { name: "Sheet 2" }) as HTMLImageElement;
+    expect(pngWidth(Buffer.from(sheet.src.split(",")[1], "base64"))).toBe(2);
     expect((within(preview).getByRole("button", { name: "Next sheet" }) as HTMLButtonElement).disabled).toBe(true);
   });
 

@@ -1,9 +1,16 @@
 import { describe, expect, it } from "vitest";
 
-import { acceptsEdit, DEFAULT_PRINT_SETTINGS, leadingDecimal, readPrintSettings, settledText } from "./printSettings";
+import {
+  acceptsEdit,
+  DEFAULT_PRINT_SETTINGS,
+  leadingDecimal,
+  readPrintSettings,
+  settledText,
+  type SettingKind,
+} from "./printSettings";
 
 describe("number fields", () => {
-  it.each<[string, string, boolean, string]>([
+  it.each<[SettingKind, string, boolean, string]>([
     // kind, text, taken, text once the field is left
     ["decimal", "abc", false, "abc"],
     ["decimal", "", false, ""],
@@ -17,7 +24,7 @@ describe("number fields", () => {
     ["whole", "150.7", true, "150"],
     ["whole", ".5", false, ".5"],
     ["text", "", true, ""],
-  ] as const)("%s %j: taken %s, left as %j", (kind, text, taken, left) => {
+  ])("%s %j: taken %s, left as %j", (kind, text, taken, left) => {
     expect(acceptsEdit(kind, text)).toBe(taken);
     if (taken) expect(settledText(kind, text)).toBe(left);
   });
