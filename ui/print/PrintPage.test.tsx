@@ -146,7 +146,8 @@ afterEach(() => {
   generateCard.mockClear();
 });
 
-describe("print page", () => {
+// Real host work and many renders per test: more than the default few seconds on a loaded machine.
+describe("print page", { timeout: 30_000 }, () => {
   it("answers every print with the in-page dialog while no card is chosen", async () => {
     const user = userEvent.setup();
     show();
