@@ -10,6 +10,10 @@ import { ShareCodeImport } from "../cloud/ShareCodeImport";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Tests } from "../selftest/Tests";
+import { PrintPage } from "../print/PrintPage";
+import { appRenderer } from "../render/appRenderer";
+import { CardRenderProvider } from "../render/CardDisplay";
+import { CardTable } from "../table/CardTable";
 import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
 import { NewProject } from "./NewProject";
@@ -32,6 +36,8 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/account": Account,
   "/ImportProject": ShareCodeImport,
   "/CloudBackups": CloudBackups,
+  "/printpage": PrintPage,
+  "/cardtable": CardTable,
 };
 
 function AppState({ children }: { children: ReactNode }) {

@@ -1,0 +1,466 @@
+import { useEffect, useRef, useState } from "react";
+import ReactCardFlip from "react-card-flip";
+import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, RefreshCw, Search } from "lucide-react";
+
+import { pageAlert } from "../app/alert";
+import { Nav } from "../app/Nav";
+import { useUserContext } from "../app/UserContext";
+import { Button } from "../kit/Button";
+import { Checkbox } from "../kit/Checkbox";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
+import { Input } from "../kit/Input";
+import { Label } from "../kit/Label";
+import { ScrollArea } from "../kit/ScrollArea";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
+import { save } from "../native/dialog";
+import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
+import type { Card, Category, ProjectData } from "../storage/types";
+import { downloadCardsPdf, downloadImagesZip } from "./output";
+import {
+  addAll as addOneOfEach,
+  buildSheets,
+  changeQuantity,
+  copiesOf,
+  errorText,
+  isPdfPath,
+  type MakeSheet,
+  quickPrintImages,
+  quickPrintNames,
+  removeAll as removeEvery,
+  renderCopies,
+  SheetRebuilds,
+  sheetNames,
+  withoutQuantities,
+  type CardQuantity,
+  type RebuildOutcome,
+} from "./printJob";
+import {
+  acceptsEdit,
+  DEFAULT_PRINT_SETTINGS,
+  readPrintSettings,
+  SETTING_FIELDS,
+  settledText,
+  type PrintSettingTexts,
+  type SettingKey,
+  type SettingKind,
+} from "./printSettings";
+import { getPDFPageAsDataURL } from "./sheet";
+
+const ANY_CATEGORY = "any";
+const categoryValue = (category: Category) => "category:" + category.id;
+
+function searchCards(data: ProjectData, query: string, category: Category | undefined): Card[] {
+  return data.cards.filter(
+    (card) => card.id.toLowerCase().includes(query) && (category === undefined || card.categoryId === category.id),
+  );
+}
+
+async function writeOrAlert(write: () => Promise<void>): Promise<void> {
+  try {
+    await write();
+  } catch (error) {
+    pageAlert(`The file could not be written: ${errorText(error)}`);
+  }
+}
+
+function SettingField({
+  id,
+  label,
+  kind,
+  value,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  kind: SettingKind;
+  value: string;
+  onChange: (text: string) => void;
+}) {
+  return (
+    <div className="grid gap-1">
+      <Label htmlFor={id}>{label}</Label>
+      <Input
+        id={id}
+        value={value}
+        onChange={(event) => {
+          if (acceptsEdit(kind, event.target.value)) onChange(event.target.value);
+        }}
+        onBlur={() => onChange(settledText(kind, value))}
+      />
+    </div>
+  );
+}
+
+function CardTile({
+  card,
+  data,
+  quantity,
+  flipped,
+  onFlip,
+  onMore,
+  onFewer,
+}: {
+  card: Card;
+  data: ProjectData;
+  quantity: number;
+  flipped: boolean;
+  onFlip: () => void;
+  onMore: () => void;
+  onFewer: () => void;
+}) {
+  const category = data.categories.find((c) => c.id === card.categoryId);
+  const front = data.layouts.find((l) => l.id === category?.layoutFrontsideId);
+  const back = data.layouts.find((l) => l.id === category?.layoutBacksideId);
+  return (
+    <div className="flex items-center gap-2" data-testid="print-card-tile">
+      <div className="group relative min-w-0 flex-1 [&_img]:max-w-full">
+        <ReactCardFlip isFlipped={flipped} flipDirection="horizontal">
+          <CardDisplay card={card} layout={front} category={category} />
+          <CardDisplay card={card} layout={back} category={category} />
+        </ReactCardFlip>
+        <Button
+          variant="secondary"
+          size="icon"
+          aria-label="Flip card"
+          className="absolute right-1 top-1 opacity-0 transition-opacity group-hover:opacity-100 focus-visible:opacity-100"
+          onClick={onFlip}
+        >
+          <RefreshCw />
+        </Button>
+      </div>
+      <div className="flex flex-col items-center gap-1">
+        <Button variant="ghost" size="icon" aria-label="Increase quantity" onClick={onMore}>
+          <ArrowUp />
+        </Button>
+        <span className="font-bold" data-testid="quantity">
+          {quantity}
+        </span>
+        <Button variant="ghost" size="icon" aria-label="Decrease quantity" onClick={onFewer}>
+          <ArrowDown />
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: MakeSheet }) {
+  const { appData } = useUserContext();
+  const { generateCard } = useCardRenderEnvironment();
+
+  const [settings, setSettings] = useState<PrintSettingTexts>({ ...DEFAULT_PRINT_SETTINGS });
+  const [printBackside, setPrintBackside] = useState(false);
+  const [showBleed, setShowBleed] = useState(false);
+  const centered = true;
+
+  const [cardsWithQuantity, setCardsWithQuantity] = useState<CardQuantity[]>(() => withoutQuantities(appData.cards));
+  const [cards, setCards] = useState<Card[]>(appData.cards);
+  const [searchQuery, setSearchQuery] = useState("");
+  const [suggestions, setSuggestions] = useState<Card[]>([]);
+  const [showSuggestions, setShowSuggestions] = useState(false);
+  const [selectedCategory, setSelectedCategory] = useState<Category | undefined>(undefined);
+  const [flippedCards, setFlippedCards] = useState<Record<string, boolean>>({});
+
+  const [pages, setPages] = useState<readonly string[]>([]);
+  const [selectedPageIndex, setSelectedPageIndex] = useState(0);
+  const [rebuildError, setRebuildError] = useState<string | undefined>(undefined);
+  const [noCardsOpen, setNoCardsOpen] = useState(false);
+  const [previewOpen, setPreviewOpen] = useState(false);
+
+  // Another part of the application changed the project: every quantity
+  // starts again from 0.
+  const [seenData, setSeenData] = useState(appData);
+  if (seenData !== appData) {
+    setSeenData(appData);
+    setCardsWithQuantity(withoutQuantities(appData.cards));
+    setCards(appData.cards);
+  }
+
+  const rebuilds = useRef<SheetRebuilds>(undefined);
+  rebuilds.current ??= new SheetRebuilds((outcome: RebuildOutcome) => {
+    setPages(outcome.pages);
+    setSelectedPageIndex(0);
+    setRebuildError(outcome.error);
+  });
+  useEffect(() => {
+    const current = rebuilds.current!;
+    return () => current.stop();
+  }, []);
+
+  // updatePages: every change of quantities or settings makes the sheets anew.
+  useEffect(() => {
+    const print = readPrintSettings(settings, centered);
+    const job = { data: appData, quantities: cardsWithQuantity, settings: print, backs: printBackside, bleed: showBleed };
+    rebuilds.current!.start(async (signal) => ({
+      pages: await buildSheets(job, generateCard, makeSheet, signal),
+      pageSize: print.sheet.pageSize,
+    }));
+  }, [appData, cardsWithQuantity, settings, printBackside, showBleed, centered, generateCard, makeSheet]);
+
+  const setSetting = (key: SettingKey, text: string) =>
+    setSettings((current) => (current[key] === text ? current : { ...current, [key]: text }));
+
+  const runSearch = (query: string, category: Category | undefined) => {
+    const found = searchCards(appData, query, category);
+    setCards(found);
+    setSuggestions(found);
+  };
+
+  const cardSearch = (text: string) => {
+    const query = text.toLowerCase();
+    setSearchQuery(query);
+    runSearch(query, selectedCategory);
+    setShowSuggestions(true);
+  };
+
+  const handleSuggestionClick = (card: Card) => {
+    const query = card.id.toLowerCase();
+    setSearchQuery(card.id);
+    setCards(appData.cards.filter((c) => c.id.toLowerCase().includes(query)));
+    setShowSuggestions(false);
+  };
+
+  const handleBlur = () => {
+    setTimeout(() => setShowSuggestions(false), 100);
+  };
+
+  const chooseCategory = (value: string) => {
+    const category = appData.categories.find((c) => categoryValue(c) === value);
+    setSelectedCategory(category);
+    runSearch(searchQuery, category);
+    setShowSuggestions(false);
+  };
+
+  const handleFlip = (cardId: string) => setFlippedCards((current) => ({ ...current, [cardId]: !current[cardId] }));
+  const increaseQuantity = (cardId: string) => setCardsWithQuantity((list) => changeQuantity(list, cardId, 1));
+  const decreaseQuantity = (cardId: string) => setCardsWithQuantity((list) => changeQuantity(list, cardId, -1));
+  const addAll = () => setCardsWithQuantity(addOneOfEach);
+  const removeAll = () => setCardsWithQuantity(removeEvery);
+
+  // The sheets of the newest settings and quantities, or none when that
+  // rebuild failed (its error is shown beside the settings).
+  const currentSheets = async (): Promise<RebuildOutcome | undefined> => {
+    const outcome = await rebuilds.current!.settled();
+    if (outcome.error !== undefined) return undefined;
+    if (outcome.pages.length === 0) {
+      setNoCardsOpen(true);
+      return undefined;
+    }
+    return outcome;
+  };
+
+  const handlePreview = async () => {
+    if (await currentSheets()) setPreviewOpen(true);
+  };
+
+  const handlePrintGame = async () => {
+    const outcome = await currentSheets();
+    if (!outcome) return;
+    const sheets = outcome.pages;
+    await writeOrAlert(async () => {
+      const path = await save({
+        defaultPath: appData.projectName || "cards",
+        filters: [
+          { name: "", extensions: ["pdf"] },
+          { name: "", extensions: ["zip"] },
+        ],
+      });
+      if (!path) return;
+      if (isPdfPath(path)) await downloadCardsPdf(sheets, path, outcome.pageSize!);
+      else await downloadImagesZip(sheets, sheetNames(appData.projectName, sheets.length), path);
+    });
+  };
+
+  const handlePrintZIP = async () => {
+    const copies = copiesOf(cardsWithQuantity);
+    if (copies.length === 0) {
+      setNoCardsOpen(true);
+      return;
+    }
+    let images: string[];
+    try {
+      const rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed }, generateCard);
+      images = quickPrintImages(rendered, printBackside);
+    } catch (error) {
+      console.error("Quick print failed:", error);
+      return;
+    }
+    const names = quickPrintNames(
+      copies.map((card) => card.name),
+      printBackside,
+    );
+    await writeOrAlert(async () => {
+      const path = await save({ defaultPath: appData.projectName || "cards", filters: [{ name: "", extensions: ["zip"] }] });
+      if (!path) return;
+      await downloadImagesZip(images, names, path);
+    });
+  };
+
+  const handlePrev = () => setSelectedPageIndex((index) => Math.max(0, index - 1));
+  const handleNext = () => setSelectedPageIndex((index) => Math.min(pages.length - 1, index + 1));
+
+  const quantityOf = (card: Card) => cardsWithQuantity.find((entry) => entry.card === card)?.quantity ?? 0;
+
+  return (
+    <Nav title="Print">
+      <div className="flex min-h-0 flex-1 gap-4 p-4">
+        <div className="flex min-w-0 flex-1 flex-col gap-4">
+          <div className="flex gap-2">
+            <div className="relative flex-1">
+              <Search className="pointer-events-none absolute left-2 top-2.5 size-4 text-muted-foreground" />
+              <Input
+                placeholder="Search"
+                className="pl-8"
+                value={searchQuery}
+                onChange={(event) => cardSearch(event.target.value)}
+                onBlur={handleBlur}
+              />
+              {showSuggestions && suggestions.length > 0 && (
+                <ul
+                  role="listbox"
+                  aria-label="Suggestions"
+                  className="absolute z-20 mt-1 max-h-60 w-full overflow-auto rounded-md border bg-popover text-popover-foreground shadow-md"
+                >
+                  {suggestions.map((card) => (
+                    <li
+                      key={card.id}
+                      role="option"
+                      aria-selected={false}
+                      className="cursor-pointer px-3 py-1 text-sm hover:bg-accent hover:text-accent-foreground"
+                      onMouseDown={(event) => event.preventDefault()}
+                      onClick={() => handleSuggestionClick(card)}
+                    >
+                      {card.id}
+                    </li>
+                  ))}
+                </ul>
+              )}
+            </div>
+            <Select value={selectedCategory ? categoryValue(selectedCategory) : ""} onValueChange={chooseCategory}>
+              <SelectTrigger className="w-48" aria-label="Category">
+                <SelectValue placeholder="Select Category" />
+              </SelectTrigger>
+              <SelectContent>
+                <SelectItem value={ANY_CATEGORY}>Any Category</SelectItem>
+                {appData.categories.map((category) => (
+                  <SelectItem key={category.id} value={categoryValue(category)}>
+                    {category.name}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+          </div>
+          <ScrollArea className="min-h-0 flex-1">
+            <div className="grid grid-cols-1 gap-4 pr-3 sm:grid-cols-2 lg:grid-cols-4">
+              {cards.map((card) => (
+                <CardTile
+                  key={card.id}
+                  card={card}
+                  data={appData}
+                  quantity={quantityOf(card)}
+                  flipped={flippedCards[card.id] ?? false}
+                  onFlip={() => handleFlip(card.id)}
+                  onMore={() => increaseQuantity(card.id)}
+                  onFewer={() => decreaseQuantity(card.id)}
+                />
+              ))}
+            </div>
+          </ScrollArea>
+        </div>
+        <div className="flex w-64 shrink-0 flex-col gap-3">
+          <ScrollArea className="min-h-0 flex-1">
+            <div className="flex flex-col gap-3 pr-3">
+              <Button variant="secondary" onClick={() => void handlePrintZIP()}>
+                Quick Print as ZIP
+              </Button>
+              <p className="font-bold">Print Settings: </p>
+              <div className="flex items-center gap-2">
+                <Checkbox
+                  id="print-backside"
+                  checked={printBackside}
+                  onCheckedChange={(checked) => setPrintBackside(checked === true)}
+                />
+                <Label htmlFor="print-backside">Include Backsides</Label>
+              </div>
+              <div className="flex items-center gap-2">
+                <Checkbox id="show-bleed" checked={showBleed} onCheckedChange={(checked) => setShowBleed(checked === true)} />
+                <Label htmlFor="show-bleed">Show Bleed</Label>
+              </div>
+              {SETTING_FIELDS.map((field) => (
+                <SettingField
+                  key={field.key}
+                  id={`print-${field.key}`}
+                  label={field.label}
+                  kind={field.kind}
+                  value={settings[field.key]}
+                  onChange={(text) => setSetting(field.key, text)}
+                />
+              ))}
+              <div className="flex gap-2">
+                <Button className="flex-1 bg-green-600 text-white hover:bg-green-700" onClick={addAll}>
+                  Add All
+                </Button>
+                <Button className="flex-1" variant="destructive" onClick={removeAll}>
+                  Remove All
+                </Button>
+              </div>
+            </div>
+          </ScrollArea>
+          {rebuildError !== undefined && (
+            <p role="alert" className="text-sm text-destructive">
+              {rebuildError}
+            </p>
+          )}
+          <Button variant="outline" onClick={() => void handlePreview()}>
+            Print Preview
+          </Button>
+          <Button onClick={() => void handlePrintGame()}>Print</Button>
+        </div>
+      </div>
+
+      <Dialog open={noCardsOpen} onOpenChange={setNoCardsOpen}>
+        <DialogContent>
+          <DialogHeader>
+            <DialogTitle>No Cards to Print</DialogTitle>
+            <DialogDescription>You need to select at least one card before printing.</DialogDescription>
+          </DialogHeader>
+          <DialogFooter>
+            <Button onClick={() => setNoCardsOpen(false)}>OK</Button>
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+
+      <Dialog open={previewOpen} onOpenChange={setPreviewOpen}>
+        <DialogContent className="flex h-[80vh] w-[80vw] max-w-[80vw] flex-col sm:max-w-[80vw]">
+          <DialogHeader>
+            <DialogTitle>Print Preview</DialogTitle>
+            <DialogDescription className="sr-only">The imposed sheets, one at a time.</DialogDescription>
+          </DialogHeader>
+          <div className="flex min-h-0 flex-1 items-center justify-center">
+            {pages[selectedPageIndex] !== undefined && (
+              <img
+                src={pages[selectedPageIndex]}
+                alt={`Sheet ${selectedPageIndex + 1}`}
+                className="max-h-full max-w-full object-contain"
+              />
+            )}
+          </div>
+          <div className="flex items-center justify-center gap-4">
+            <Button variant="outline" size="icon" aria-label="Previous sheet" disabled={selectedPageIndex <= 0} onClick={handlePrev}>
+              <ArrowLeft />
+            </Button>
+            <span data-testid="sheet-number">{selectedPageIndex + 1}</span>
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="Next sheet"
+              disabled={selectedPageIndex >= pages.length - 1}
+              onClick={handleNext}
+            >
+              <ArrowRight />
+            </Button>
+          </div>
+        </DialogContent>
+      </Dialog>
+    </Nav>
+  );
+}

@@ -1,0 +1,285 @@
+// What the print page prints: copies from quantities, the card images of
+// those copies, the sheets made from them, the names of the written entries,
+// and rebuilds of the sheets of which only the newest counts.
+import type { RenderedPair } from "../render/renderer";
+import type { Card, Category, Layout, Project, ProjectData } from "../storage/types";
+import type { PrintSettings } from "./printSettings";
+import { checkPrintSettings } from "./printSettings";
+
+export interface CardQuantity {
+  card: Card;
+  quantity: number;
+}
+
+export type GenerateCard = (
+  card: Card,
+  layout: Layout,
+  category: Category | undefined,
+  bleedIncluded?: boolean,
+  project?: Project,
+  signal?: AbortSignal,
+) => Promise<RenderedPair>;
+
+export type MakeSheet = (
+  cardDataUrls: readonly string[],
+  cardBackDataUrls: readonly string[],
+  usingCardBacks: boolean,
+  pageNumber: number,
+  dpi: number,
+  pageSize: readonly [number, number],
+  cardSize: readonly [number, number],
+  spacing: readonly [number, number],
+  margin: readonly [number, number, number, number],
+  centered: boolean,
+  border: readonly [number, string],
+) => Promise<string>;
+
+export const MAX_SHEETS = 100_000;
+
+export function withoutQuantities(cards: readonly Card[]): CardQuantity[] {
+  return cards.map((card) => ({ card, quantity: 0 }));
+}
+
+export function changeQuantity(list: readonly CardQuantity[], cardId: string, delta: number): CardQuantity[] {
+  return list.map((entry) =>
+    entry.card.id === cardId ? { card: entry.card, quantity: Math.max(0, entry.quantity + delta) } : entry,
+  );
+}
+
+export function addAll(list: readonly CardQuantity[]): CardQuantity[] {
+  return list.map((entry) => ({ card: entry.card, quantity: entry.quantity + 1 }));
+}
+
+export function removeAll(list: readonly CardQuantity[]): CardQuantity[] {
+  return list.map((entry) => ({ card: entry.card, quantity: 0 }));
+}
+
+// Each card as many times as its quantity; copies of one card stand together.
+export function copiesOf(list: readonly CardQuantity[]): Card[] {
+  return list.flatMap((entry) => Array.from({ length: entry.quantity }, () => entry.card));
+}
+
+// Entry names for a quick print: every copy's front, and with backs its back
+// right after it. A name already given, to a front or a back, moves the copy
+// on to "name(1)", "name(2)"…, so no image is lost to a duplicate entry.
+export function quickPrintNames(cardNames: readonly string[], withBacks: boolean): string[] {
+  const given = new Set<string>();
+  const names: string[] = [];
+  for (const name of cardNames) {
+    const taken = (base: string) => given.has(base + ".png") || (withBacks && given.has(base + "_backside.png"));
+    let base = name;
+    for (let k = 1; taken(base); k++) base = `${name}(${k})`;
+    const entries = withBacks ? [base + ".png", base + "_backside.png"] : [base + ".png"];
+    for (const entry of entries) {
+      given.add(entry);
+      names.push(entry);
+    }
+  }
+  return names;
+}
+
+// Sheet entries of a printed ZIP: "Deck[1].png", "Deck[2].png", …
+export function sheetNames(projectName: string | undefined, count: number): string[] {
+  return Array.from({ length: count }, (_, i) => `${projectName ?? ""}[${i + 1}].png`);
+}
+
+// Only a lower-case ending picks the PDF; anything else is a ZIP of sheets.
+export function isPdfPath(path: string): boolean {
+  return path.endsWith(".pdf");
+}
+
+export interface CardSides {
+  category: Category;
+  front: Layout;
+  back: Layout | undefined;
+}
+
+// The layouts a card prints with; a card that has no category or no front
+// layout cannot be printed.
+export function sidesOf(card: Card, data: Pick<ProjectData, "categories" | "layouts">): CardSides {
+  const category = data.categories.find((c) => c.id === card.categoryId);
+  if (!category) throw new Error(`The card "${card.name}" (${card.id}) has no category.`);
+  const front = data.layouts.find((l) => l.id === category.layoutFrontsideId);
+  if (!front) throw new Error(`The category "${category.name}" of the card "${card.name}" has no front layout.`);
+  const back = data.layouts.find((l) => l.id === category.layoutBacksideId);
+  return { category, front, back };
+}
+
+export class Superseded extends Error {
+  constructor() {
+    super("The print was superseded.");
+    this.name = "AbortError";
+  }
+}
+
+function stopIfAborted(signal: AbortSignal | undefined): void {
+  if (signal?.aborted) throw new Superseded();
+}
+
+export interface RenderOptions {
+  backs: boolean;
+  bleed: boolean;
+}
+
+export interface CopyImages {
+  fronts: string[];
+  backs: string[];
+}
+
+// Front (and back) images of every copy. Each card is rendered once however
+// many copies it has; its copies share the image.
+export async function renderCopies(
+  copies: readonly Card[],
+  data: ProjectData,
+  options: RenderOptions,
+  generateCard: GenerateCard,
+  signal?: AbortSignal,
+): Promise<CopyImages> {
+  const rendered = new Map<Card, { front: string; back: string }>();
+  const fronts: string[] = [];
+  const backs: string[] = [];
+  for (const card of copies) {
+    let images = rendered.get(card);
+    if (!images) {
+      const { category, front, back } = sidesOf(card, data);
+      const [frontImage] = await generateCard(card, front, category, options.bleed, data.project, signal);
+      stopIfAborted(signal);
+      let backImage = "";
+      if (options.backs) {
+        // A category without a back layout prints its front on the back.
+        backImage = back
+          ? (await generateCard(card, back, category, options.bleed, data.project, signal))[1]
+          : (await generateCard(card, front, category, options.bleed, data.project, signal))[1];
+        stopIfAborted(signal);
+      }
+      images = { front: frontImage, back: backImage };
+      rendered.set(card, images);
+    }
+    fronts.push(images.front);
+    if (options.backs) backs.push(images.back);
+  }
+  return { fronts, backs };
+}
+
+// Sheets 0, 1, 2, … until the first one that holds no card.
+export async function makeSheets(
+  images: CopyImages,
+  backs: boolean,
+  settings: PrintSettings,
+  makeSheet: MakeSheet,
+  signal?: AbortSignal,
+): Promise<string[]> {
+  const { sheet, border } = settings;
+  const pages: string[] = [];
+  for (let n = 0; n < MAX_SHEETS; n++) {
+    const page = await makeSheet(
+      images.fronts,
+      images.backs,
+      backs,
+      n,
+      sheet.dpi,
+      sheet.pageSize,
+      sheet.cardSize,
+      sheet.spacing,
+      sheet.margin,
+      sheet.centered,
+      border,
+    );
+    stopIfAborted(signal);
+    if (page === "") break;
+    pages.push(page);
+  }
+  return pages;
+}
+
+export interface SheetJob {
+  data: ProjectData;
+  quantities: readonly CardQuantity[];
+  settings: PrintSettings;
+  backs: boolean;
+  bleed: boolean;
+}
+
+// Every sheet of the given quantities and settings. No copies, no sheets;
+// settings that cannot make a sheet are refused before anything is rendered.
+export async function buildSheets(
+  job: SheetJob,
+  generateCard: GenerateCard,
+  makeSheet: MakeSheet,
+  signal?: AbortSignal,
+): Promise<string[]> {
+  const copies = copiesOf(job.quantities);
+  if (copies.length === 0) return [];
+  checkPrintSettings(job.settings.sheet);
+  const images = await renderCopies(copies, job.data, { backs: job.backs, bleed: job.bleed }, generateCard, signal);
+  return makeSheets(images, job.backs, job.settings, makeSheet, signal);
+}
+
+// A quick print's images in entry order: each front, then its back.
+export function quickPrintImages(images: CopyImages, withBacks: boolean): string[] {
+  return withBacks ? images.fronts.flatMap((front, i) => [front, images.backs[i]]) : [...images.fronts];
+}
+
+export function errorText(error: unknown): string {
+  if (error instanceof Error) return `${error.name}: ${error.message}`;
+  return String(error);
+}
+
+export interface RebuildOutcome {
+  pages: readonly string[];
+  // The page size the sheets were made for.
+  pageSize?: readonly [number, number];
+  error?: string;
+}
+
+// Sheet rebuilds, one after another change: starting one aborts the one
+// before, whose result is then dropped, so what is applied always belongs to
+// the newest settings and quantities.
+export class SheetRebuilds {
+  private generation = 0;
+  private controller: AbortController | undefined;
+  private running: Promise<void> | undefined;
+  private outcome: RebuildOutcome = { pages: [] };
+
+  constructor(private readonly apply: (outcome: RebuildOutcome) => void) {}
+
+  start(job: (signal: AbortSignal) => Promise<Omit<RebuildOutcome, "error">>): void {
+    this.controller?.abort();
+    const controller = new AbortController();
+    this.controller = controller;
+    const generation = ++this.generation;
+    const run = (async () => {
+      let outcome: RebuildOutcome;
+      try {
+        outcome = await job(controller.signal);
+      } catch (error) {
+        outcome = { pages: [], error: errorText(error) };
+      }
+      if (generation !== this.generation) return;
+      this.outcome = outcome;
+      this.apply(outcome);
+    })();
+    this.running = run;
+    void run.finally(() => {
+      if (this.running === run) this.running = undefined;
+    });
+  }
+
+  // The outcome of the newest rebuild, once it has ended; a rebuild started
+  // while waiting is waited for too.
+  async settled(): Promise<RebuildOutcome> {
+    for (;;) {
+      const run = this.running;
+      if (!run) return this.outcome;
+      await run;
+      if (this.running === run) return this.outcome;
+    }
+  }
+
+  stop(): void {
+    this.generation++;
+    this.controller?.abort();
+    this.controller = undefined;
+    this.running = undefined;
+  }
+}

@@ -1,0 +1,96 @@
+import { useEffect, useRef, useState } from "react";
+import Draggable, { type DraggableEventHandler } from "react-draggable";
+import ReactCardFlip from "react-card-flip";
+
+import { CardDisplay } from "../render/CardDisplay";
+import type { Category, Layout } from "../storage/types";
+import { DECK_CARD, FLIP_DELAY_MS, isClick, TABLE_CARD, tableTileOf, type Point, type TableCard } from "./deck";
+
+type PointerEvent = MouseEvent | TouchEvent;
+
+function pressPoint(event: PointerEvent): Point {
+  if ("touches" in event) {
+    const touch = event.touches[0] ?? event.changedTouches[0];
+    return { x: touch?.clientX ?? 0, y: touch?.clientY ?? 0 };
+  }
+  return { x: event.clientX, y: event.clientY };
+}
+
+function releasePoint(event: PointerEvent): Point {
+  if ("changedTouches" in event) {
+    const touch = event.changedTouches[0];
+    return { x: touch?.clientX ?? 0, y: touch?.clientY ?? 0 };
+  }
+  return { x: event.clientX, y: event.clientY };
+}
+
+interface CardComponentProps {
+  card: TableCard;
+  initialPosition: Point;
+  layouts: readonly Layout[];
+  categories: readonly Category[];
+  onDrag: (id: string, position: Point) => void;
+}
+
+/** One card on the table: dragged anywhere on it, turned over by a click. */
+export function CardComponent({ card, initialPosition, layouts, categories, onDrag }: CardComponentProps) {
+  const node = useRef<HTMLDivElement>(null);
+  // A drawn card lies face down.
+  const [isFlipped, setIsFlipped] = useState(true);
+  const press = useRef<{ at: Point; time: number }>({ at: { x: 0, y: 0 }, time: 0 });
+  const flipTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  useEffect(() => () => clearTimeout(flipTimer.current), []);
+
+  const tile = tableTileOf(card, categories, layouts);
+
+  const handleDragStart: DraggableEventHandler = (event) => {
+    event.preventDefault();
+    press.current = { at: pressPoint(event as PointerEvent), time: Date.now() };
+  };
+
+  const handleDragStop: DraggableEventHandler = (event, data) => {
+    onDrag(card.id, { x: data.x, y: data.y });
+    const release = releasePoint(event as PointerEvent);
+    if (!isClick(press.current.at, press.current.time, release, Date.now())) return;
+    if (tile.kind === "missing") return;
+    clearTimeout(flipTimer.current);
+    flipTimer.current = setTimeout(() => setIsFlipped((flipped) => !flipped), FLIP_DELAY_MS);
+  };
+
+  return (
+    <Draggable nodeRef={node} bounds="parent" position={initialPosition} onStart={handleDragStart} onStop={handleDragStop}>
+      <div
+        ref={node}
+        className="absolute left-0 top-0 z-[5] cursor-pointer"
+        data-testid="table-card"
+        data-card-id={card.id}
+        data-face={tile.kind === "missing" ? undefined : isFlipped ? "back" : "front"}
+      >
+        {tile.kind === "missing" ? (
+          <div
+            className="flex items-center justify-center rounded-md bg-gray-300 p-1 text-center text-xs text-gray-600"
+            style={{ width: DECK_CARD.width, height: DECK_CARD.height }}
+          >
+            Missing data for card {card.id}
+          </div>
+        ) : (
+          <div className="[&_img]:max-w-full" style={{ width: TABLE_CARD.width, height: TABLE_CARD.height }}>
+            <ReactCardFlip isFlipped={isFlipped} flipDirection="horizontal">
+              <CardDisplay card={card} layout={tile.front} category={tile.category} />
+              {tile.back ? (
+                <CardDisplay card={card} layout={tile.back} category={tile.category} />
+              ) : (
+                // A category without a back layout gives a plain back.
+                <div
+                  data-testid="plain-back"
+                  className="rounded-md border-2 border-gray-300 bg-white"
+                  style={{ width: TABLE_CARD.width, height: TABLE_CARD.height }}
+                />
+              )}
+            </ReactCardFlip>
+          </div>
+        )}
+      </div>
+    </Draggable>
+  );
+}
