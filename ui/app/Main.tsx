@@ -11,8 +11,6 @@ import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Tests } from "../selftest/Tests";
 import { PrintPage } from "../print/PrintPage";
-import { appRenderer } from "../render/appRenderer";
-import { CardRenderProvider } from "../render/CardDisplay";
 import { CardTable } from "../table/CardTable";
 import { Imagegen } from "./Imagegen";
 import { Mainpage } from "./Mainpage";
