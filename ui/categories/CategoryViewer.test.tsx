@@ -26,6 +26,9 @@ import { nodeLabel } from "./categoryTree";
 import { CategoryViewer } from "./CategoryViewer";
 import { DEFAULT_LAYOUT_SETTINGS, LayoutDefaultsProvider } from "./layoutDefaults";
 
+// Each case opens a project and drives several dialogs through real storage.
+vi.setConfig({ testTimeout: 30_000 });
+
 let h: Harness;
 let state: UserContextValue;
 
