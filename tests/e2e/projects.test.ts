@@ -48,7 +48,10 @@ describe("projects from the start page", () => {
     await app.screenshot("new-project-page");
     await clickText("Create");
     await waitForHash("#/CategoryViewer");
-    expect(await app.run<string>(`done(JSON.parse(localStorage.getItem("last-loaded-project") ?? '""'))`)).toBe("Dragons");
+    // The page moves on while the new project is still being opened.
+    const lastLoaded = () => app.run<string>(`done(JSON.parse(localStorage.getItem("last-loaded-project") ?? '""'))`);
+    for (let i = 0; i < 50 && (await lastLoaded()) !== "Dragons"; i++) await sleep(100);
+    expect(await lastLoaded()).toBe("Dragons");
 
     await app.run("location.hash = '#/mainpage'; done()");
     await waitForHash("#/mainpage");

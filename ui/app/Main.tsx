@@ -1,6 +1,7 @@
 import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
+import { CategoryViewer } from "../categories/CategoryViewer";
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
 import { LayoutView } from "../layouts/LayoutView";
 import { HelpPage } from "../help/HelpPage";
@@ -36,6 +37,7 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/CloudBackups": CloudBackups,
   "/printpage": PrintPage,
   "/cardtable": CardTable,
+  "/categoryviewer": CategoryViewer,
 };
 
 function AppState({ children }: { children: ReactNode }) {
