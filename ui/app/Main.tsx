@@ -2,6 +2,7 @@ import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { CardViewer } from "../cards/CardViewer";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Imagegen } from "./Imagegen";
@@ -18,6 +19,7 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/newproject": NewProject,
   "/OpenProject": OpenProject,
   "/imagegen": Imagegen,
+  "/CardViewer": CardViewer,
 };
 
 function AppState({ children }: { children: ReactNode }) {
