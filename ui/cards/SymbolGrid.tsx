@@ -9,7 +9,7 @@ import { Input } from "../kit/Input";
 import { ClearImageCache } from "../render/imageCache";
 import { DeleteFile, ListFiles, LoadFile, SaveFile, UpdateFile } from "../storage";
 import type { FileEntry } from "../storage/types";
-import { NOT_AN_IMAGE, decodesAsImage, imageDataUrl } from "./imageBytes";
+import { NOT_AN_IMAGE, decodesAsImage, imageDataUrl, readChosenFile } from "./imageBytes";
 import { NO_FILE, addNameProblem, isSymbol, renameProblem, symbolId } from "./symbolNames";
 
 type DialogMode = "add" | "edit";
@@ -101,7 +101,7 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
     try {
       let bytes: Uint8Array;
       try {
-        bytes = new Uint8Array(await selectedFile.arrayBuffer());
+        bytes = await readChosenFile(selectedFile);
       } catch {
         console.error("Failed to load file");
         return;

@@ -26,6 +26,16 @@ export async function decodesAsImage(bytes: Bytes): Promise<boolean> {
   }
 }
 
+/** The bytes of a file chosen in the page's file chooser. */
+export function readChosenFile(file: Blob): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsArrayBuffer(file);
+  });
+}
+
 /** A data URL of the bytes, typed by their leading bytes (untyped when unrecognised). */
 export function imageDataUrl(bytes: Bytes): Promise<string> {
   const view = toUint8(bytes);
