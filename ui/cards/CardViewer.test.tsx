@@ -2,7 +2,7 @@
 // host services through the harness. Native dialogs are answered by script;
 // jsdom has no canvas, so the renderer and the image decoder stand in.
 import "fake-indexeddb/auto";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -314,11 +314,11 @@ describe("editing a card", () => {
     const [card, front, , bleed] = generateCard.mock.calls.at(-1)!;
     expect([card.id, front.id, bleed]).toEqual(["1", "m-front", false]);
 
-    const missing = join(h.home, "never.png");
+    const before = readdirSync(h.home);
     await h.dialog([null]);
     await userEvent.click(screen.getByRole("button", { name: "Export Card as PNG" }));
     await act(() => new Promise((r) => setTimeout(r, 100)));
-    expect(() => readFileSync(missing)).toThrow();
+    expect(readdirSync(h.home)).toEqual(before);
   });
 });
 
