@@ -8,6 +8,7 @@ import { HelpPage } from "../help/HelpPage";
 import { Account } from "../cloud/Account";
 import { CloudBackups } from "../cloud/CloudBackups";
 import { ShareCodeImport } from "../cloud/ShareCodeImport";
+import { CardViewer } from "../cards/CardViewer";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Tests } from "../selftest/Tests";
@@ -38,6 +39,7 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/printpage": PrintPage,
   "/cardtable": CardTable,
   "/categoryviewer": CategoryViewer,
+  "/CardViewer": CardViewer,
 };
 
 function AppState({ children }: { children: ReactNode }) {

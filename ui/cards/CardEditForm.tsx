@@ -1,0 +1,253 @@
+import { useState, type ReactNode } from "react";
+import { Pencil } from "lucide-react";
+import { v4 as uuidv4 } from "uuid";
+
+import { Button } from "../kit/Button";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+} from "../kit/DropdownMenu";
+import { Input } from "../kit/Input";
+import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
+import { open } from "../native/dialog";
+import { readFile } from "../native/fs";
+import { basename } from "../native/path";
+import { SaveFile } from "../storage";
+import type { Card, Category, FieldValue, ImageFieldValue, Project } from "../storage/types";
+import {
+  DESCRIPTION_FIELD,
+  NAME_FIELD,
+  choiceOptions,
+  completeColor,
+  defaultProperties,
+  pickerColor,
+  type FieldChange,
+} from "./cardEdits";
+import { NOT_AN_IMAGE, decodesAsImage } from "./imageBytes";
+
+interface CardEditFormProps {
+  card: Card;
+  isNewCard: boolean;
+  categories: Category[] | undefined;
+  project: Project | undefined;
+  onFieldChange: (fieldName: string, newValue: FieldChange) => void;
+  onSubmit?: () => void;
+  openTextEditor?: (card: Card, field: FieldValue) => void;
+  nameError?: string;
+  setNewCard?: (card: Card) => void;
+  /** Shown under the category select: the draft cannot be stored as it stands. */
+  categoryError?: string;
+}
+
+function Labelled({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="flex flex-col gap-1">
+      <span className="font-bold">{label}: </span>
+      {children}
+    </div>
+  );
+}
+
+const inputProps = { autoComplete: "off" } as const;
+
+/** Picks a file in the native dialog and stores it in the project; refuses bytes that are no image. */
+function ImageInput({
+  property,
+  project,
+  onPicked,
+}: {
+  property: ImageFieldValue;
+  project: Project | undefined;
+  onPicked: (pick: { id: string; filename: string }) => void;
+}) {
+  const [problem, setProblem] = useState<string>();
+
+  const pick = async () => {
+    try {
+      const path = await open({ multiple: false, directory: false });
+      if (!path) return;
+      const filename = await basename(path);
+      const id = uuidv4();
+      const bytes = await readFile(path);
+      if (!(await decodesAsImage(bytes))) {
+        setProblem(NOT_AN_IMAGE);
+        return;
+      }
+      setProblem(undefined);
+      if (!project) return;
+      await SaveFile(project, id, filename, bytes);
+      onPicked({ id, filename });
+    } catch (err) {
+      console.error("Failed to pick an image", err);
+    }
+  };
+
+  return (
+    <>
+      <Button variant="outline" onClick={() => void pick()}>
+        {property.filename ? property.filename : "Select File"}
+      </Button>
+      {problem && <p className="text-sm text-destructive">{problem}</p>}
+    </>
+  );
+}
+
+function PropertyInput({
+  property,
+  props,
+}: {
+  property: FieldValue;
+  props: CardEditFormProps;
+}) {
+  const { card, categories, project, onFieldChange, isNewCard, openTextEditor } = props;
+  const change = (value: FieldChange) => onFieldChange(property.name, value);
+  switch (property.type) {
+    case "text":
+      return (
+        <div className="flex w-full gap-2">
+          <Input
+            {...inputProps}
+            aria-label={property.name}
+            value={property.value ?? ""}
+            onChange={(event) => change(event.target.value)}
+          />
+          {!isNewCard && openTextEditor && (
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label={`Edit ${property.name} text`}
+              onClick={() => openTextEditor(card, property)}
+            >
+              <Pencil />
+            </Button>
+          )}
+        </div>
+      );
+    case "number":
+      return (
+        <Input
+          {...inputProps}
+          type="number"
+          aria-label={property.name}
+          placeholder={property.name}
+          value={property.value === undefined || Number.isNaN(property.value) ? "" : property.value}
+          onChange={(event) => change(event.target.value)}
+        />
+      );
+    case "color":
+      return (
+        <Input
+          type="color"
+          aria-label={property.name}
+          className="w-16 p-1"
+          value={pickerColor(property.rgbaHex)}
+          onChange={(event) => change(completeColor(property.rgbaHex, event.target.value))}
+        />
+      );
+    case "image":
+      return <ImageInput property={property} project={project} onPicked={change} />;
+    case "choice": {
+      const category = categories?.find((c) => c.id === card.categoryId);
+      return (
+        <DropdownMenu>
+          <DropdownMenuTrigger asChild>
+            <Button variant="outline" aria-label={property.name}>
+              {property.chosen}
+            </Button>
+          </DropdownMenuTrigger>
+          <DropdownMenuContent>
+            {choiceOptions(category, property.name).map((option) => (
+              <DropdownMenuItem key={option} onSelect={() => change(option)}>
+                {option}
+              </DropdownMenuItem>
+            ))}
+          </DropdownMenuContent>
+        </DropdownMenu>
+      );
+    }
+  }
+}
+
+/** The draft or the selected card, one input per value; every change goes straight to the viewer. */
+function CardEditForm(props: CardEditFormProps) {
+  const { card, isNewCard, categories, onFieldChange, onSubmit, nameError, setNewCard, categoryError } = props;
+  const category = categories?.find((c) => c.id === card.categoryId);
+
+  const changeCategory = (categoryId: string) => {
+    if (!categories || !setNewCard) return;
+    const chosen = categories.find((c) => c.id === categoryId);
+    setNewCard({ ...card, categoryId, properties: defaultProperties(chosen) });
+  };
+
+  return (
+    <div data-slot="card-edit-form" className="flex h-full flex-col gap-5">
+      <h2 className="text-2xl font-semibold">{isNewCard ? "Create New Card" : card.name}</h2>
+      <ScrollArea type="always" className="max-h-[60vh]">
+        <div className="flex flex-col gap-3 p-4">
+          <Labelled label="Category">
+            {isNewCard ? (
+              <Select value={card.categoryId} onValueChange={changeCategory}>
+                <SelectTrigger aria-label="Category">
+                  <SelectValue placeholder={categories ? "" : "Select Category"}>
+                    {categories ? (category?.name ?? "") : "Select Category"}
+                  </SelectValue>
+                </SelectTrigger>
+                <SelectContent>
+                  {(categories ?? [])
+                    .filter((c) => c.id !== "")
+                    .map((c) => (
+                      <SelectItem key={c.id} value={c.id}>
+                        {c.name}
+                      </SelectItem>
+                    ))}
+                </SelectContent>
+              </Select>
+            ) : (
+              <Input
+                aria-label="Category"
+                disabled
+                value={categories ? (category?.name ?? "") : "Unknown Category"}
+                className="text-foreground disabled:opacity-100"
+              />
+            )}
+            {categoryError && <p className="text-sm text-destructive">{categoryError}</p>}
+          </Labelled>
+          <Labelled label={NAME_FIELD}>
+            <Input
+              {...inputProps}
+              aria-label={NAME_FIELD}
+              placeholder="Card Name"
+              value={card.name}
+              onChange={(event) => onFieldChange(NAME_FIELD, event.target.value)}
+            />
+            {nameError && <p className="text-sm text-destructive">{nameError}</p>}
+          </Labelled>
+          <Labelled label={DESCRIPTION_FIELD}>
+            <Input
+              {...inputProps}
+              aria-label={DESCRIPTION_FIELD}
+              placeholder="Card Description"
+              value={card.description ?? ""}
+              onChange={(event) => onFieldChange(DESCRIPTION_FIELD, event.target.value)}
+            />
+          </Labelled>
+          {card.properties.map((property, index) => (
+            <div key={`${index}:${property.name}`} data-slot="card-property">
+              <span className="font-bold">{property.name}: </span>
+              <br />
+              <PropertyInput property={property} props={props} />
+            </div>
+          ))}
+        </div>
+        <ScrollBar orientation="horizontal" />
+      </ScrollArea>
+      {onSubmit && <Button onClick={onSubmit}>Submit New Card</Button>}
+    </div>
+  );
+}
+
+export { CardEditForm };
+export type { CardEditFormProps };

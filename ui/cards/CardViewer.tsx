@@ -1,0 +1,235 @@
+import { useEffect, useMemo, useRef, useState } from "react";
+import { RefreshCcw } from "lucide-react";
+
+import { Nav } from "../app/Nav";
+import { useUserContext } from "../app/UserContext";
+import { Button } from "../kit/Button";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
+import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";
+import { save } from "../native/dialog";
+import { useCardRenderEnvironment } from "../render/CardDisplay";
+import { DeleteCard } from "../storage";
+import type { Card, FieldValue, ProjectData } from "../storage/types";
+import { CardEditForm } from "./CardEditForm";
+import { CardFaces, CardGrid } from "./CardGrid";
+import { NAME_FIELD, applyFieldChange, newCardId, newDraft, type FieldChange } from "./cardEdits";
+import { writeCardImage } from "./imageBytes";
+import { TextEditor } from "./TextEditor";
+
+export const DELETE_LABEL = "Delete Card";
+export const CONFIRM_DELETE_LABEL = "Click again to delete";
+export const EMPTY_NAME_MESSAGE = "Name cannot be empty";
+export const NO_CATEGORY_MESSAGE = "Choose a category for the card.";
+
+const firstTextProperty = (card: Card) => card.properties.find((p) => p.type === "text");
+
+/** The project's cards: a searchable grid, the card form, and a side sheet for card text. */
+export function CardViewer() {
+  const { appData, setData } = useUserContext();
+  const { generateCard } = useCardRenderEnvironment();
+  const cards = useMemo(() => [...(appData.cards ?? [])], [appData]);
+  const [selectedCard, setSelectedCard] = useState<Card>();
+  const [newCard, setNewCard] = useState<Card>(() => newDraft(undefined));
+  const [nameError, setNameError] = useState<string>();
+  const [categoryError, setCategoryError] = useState<string>();
+  const [deleteButtonText, setDeleteButtonText] = useState(DELETE_LABEL);
+  const [isSheetOpen, setIsSheetOpen] = useState(false);
+  const [currentField, setCurrentField] = useState<FieldValue>();
+  const [cardSide, setCardSide] = useState(false);
+  const deleting = useRef(false);
+
+  const saveData = (update: (data: ProjectData) => ProjectData) => {
+    setData(update).catch((err: unknown) => console.error("Failed to save the project", err));
+  };
+
+  const handleCreateCardClick = () => {
+    if (!appData.categories) return;
+    setNewCard(newDraft(appData.categories[0]));
+    setCategoryError(undefined);
+    setSelectedCard(undefined);
+  };
+
+  // The page opens on a fresh draft, once the project's categories are known.
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current || !appData.project) return;
+    started.current = true;
+    handleCreateCardClick();
+  });
+
+  const handleCardClick = (card: Card) => {
+    setNameError(undefined);
+    setSelectedCard(card);
+    setDeleteButtonText(DELETE_LABEL);
+  };
+
+  const handleFieldChange = (fieldName: string, newValue: FieldChange) => {
+    if (fieldName === NAME_FIELD && typeof newValue === "string" && newValue.trim() !== "") setNameError(undefined);
+    if (!selectedCard) {
+      setNewCard((draft) => applyFieldChange(draft, fieldName, newValue));
+      return;
+    }
+    const changed = applyFieldChange(selectedCard, fieldName, newValue);
+    setSelectedCard(changed);
+    if (appData.cards) {
+      saveData((data) => ({ ...data, cards: data.cards.map((c) => (c.id === changed.id ? changed : c)) }));
+    }
+    if (currentField?.type === "text" && typeof newValue === "string" && currentField.name === fieldName) {
+      setCurrentField({ ...currentField, value: newValue });
+    }
+  };
+
+  const handleSubmitNewCard = () => {
+    if (newCard.name === "") {
+      setNameError(EMPTY_NAME_MESSAGE);
+      return;
+    }
+    // A card whose category is not in the project cannot be stored, and would
+    // make every later save of the project fail.
+    if (!appData.categories?.some((c) => c.id === newCard.categoryId)) {
+      setCategoryError(NO_CATEGORY_MESSAGE);
+      return;
+    }
+    setCategoryError(undefined);
+    if (!appData.cards) return;
+    saveData((data) => ({ ...data, cards: [...data.cards, { ...newCard, id: newCardId(Date.now(), data.cards) }] }));
+  };
+
+  const handlePrintCard = async () => {
+    if (!selectedCard) return;
+    const card = selectedCard;
+    try {
+      const category = appData.categories?.find((c) => c.id === card.categoryId);
+      const layout = appData.layouts?.find((l) => l.id === category?.layoutFrontsideId);
+      if (!layout) throw new Error(`card ${card.id} has no front layout`);
+      const [front] = await generateCard(card, layout, category, false, appData.project, new AbortController().signal);
+      const path = await save({ defaultPath: card.name, filters: [{ name: card.name, extensions: ["png", "jpeg"] }] });
+      if (!path) return;
+      await writeCardImage(front, path);
+    } catch (err) {
+      console.error("Failed to export the card", err);
+    }
+  };
+
+  const handleDeleteClick = async () => {
+    if (deleteButtonText === DELETE_LABEL) {
+      setDeleteButtonText(CONFIRM_DELETE_LABEL);
+      return;
+    }
+    const card = selectedCard;
+    const project = appData.project;
+    if (!card || !project || !appData.cards || deleting.current) return;
+    deleting.current = true;
+    try {
+      await DeleteCard(project, card.id);
+    } catch (err) {
+      // The save below removes the row all the same.
+      console.error("Failed to delete the card", err);
+    } finally {
+      deleting.current = false;
+    }
+    setSelectedCard(undefined);
+    setDeleteButtonText(DELETE_LABEL);
+    saveData((data) => ({ ...data, cards: data.cards.filter((c) => c.id !== card.id) }));
+  };
+
+  const openSheet = (card: Card, field: FieldValue) => {
+    setSelectedCard(card);
+    setCurrentField(field);
+    setIsSheetOpen(true);
+  };
+
+  const chooseSheetCard = (cardId: string) => {
+    const card = appData.cards?.find((c) => c.id === cardId);
+    if (!card) return;
+    setSelectedCard(card);
+    setCurrentField(firstTextProperty(card));
+    setDeleteButtonText(DELETE_LABEL);
+  };
+
+  return (
+    <Nav title="Card Viewer">
+      <div data-slot="card-viewer" className="flex min-h-0 flex-1 gap-2 p-4">
+        <div className="flex min-h-0 w-3/4 flex-col">
+          <CardGrid cards={cards} appData={appData} onCardClick={handleCardClick} />
+        </div>
+        <div className="flex w-1/4 flex-col gap-4 p-4">
+          <Button onClick={handleCreateCardClick}>Create Card</Button>
+          {selectedCard ? (
+            <div className="flex flex-col gap-5">
+              <CardEditForm
+                card={selectedCard}
+                isNewCard={false}
+                categories={appData.categories}
+                project={appData.project}
+                onFieldChange={handleFieldChange}
+                nameError={nameError}
+                openTextEditor={openSheet}
+              />
+              <Button className="w-full" onClick={() => void handlePrintCard()}>
+                Export Card as PNG
+              </Button>
+              <Button className="w-full" variant="destructive" onClick={() => void handleDeleteClick()}>
+                {deleteButtonText}
+              </Button>
+            </div>
+          ) : (
+            <CardEditForm
+              card={newCard}
+              isNewCard
+              categories={appData.categories}
+              project={appData.project}
+              onFieldChange={handleFieldChange}
+              onSubmit={handleSubmitNewCard}
+              nameError={nameError}
+              categoryError={categoryError}
+              setNewCard={setNewCard}
+            />
+          )}
+        </div>
+      </div>
+      <Sheet open={isSheetOpen} onOpenChange={setIsSheetOpen}>
+        <SheetContent side="right" className="h-screen w-screen max-w-none border-0 p-0 sm:max-w-none" aria-describedby={undefined}>
+          <SheetTitle className="sr-only">{currentField?.name ?? "Card Viewer"}</SheetTitle>
+          {selectedCard && currentField && (
+            <div className="flex h-full">
+              <div className="flex w-1/2 flex-col gap-2 border-r p-6">
+                <div className="flex gap-2 pr-8">
+                  <Select value={selectedCard.id} onValueChange={chooseSheetCard}>
+                    <SelectTrigger aria-label="Card">
+                      <SelectValue placeholder="Select a card" />
+                    </SelectTrigger>
+                    <SelectContent>
+                      {(appData.cards ?? [])
+                        .filter((c) => c.id !== "")
+                        .map((c) => (
+                          <SelectItem key={c.id} value={c.id}>
+                            {c.name}
+                          </SelectItem>
+                        ))}
+                    </SelectContent>
+                  </Select>
+                  <Button variant="outline" onClick={() => setCardSide((side) => !side)}>
+                    <RefreshCcw />
+                    Flip Card
+                  </Button>
+                </div>
+                <div className="flex flex-1 items-center justify-center">
+                  <div className="scale-80">
+                    <CardFaces card={selectedCard} appData={appData} flipped={cardSide} />
+                  </div>
+                </div>
+              </div>
+              <TextEditor
+                selectedCard={selectedCard}
+                currentField={currentField}
+                setCurrentField={setCurrentField}
+                handleFieldChange={handleFieldChange}
+              />
+            </div>
+          )}
+        </SheetContent>
+      </Sheet>
+    </Nav>
+  );
+}
