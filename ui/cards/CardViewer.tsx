@@ -7,13 +7,13 @@ import { Button } from "../kit/Button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";
 import { save } from "../native/dialog";
+import { downloadCard } from "../print/output";
 import { useCardRenderEnvironment } from "../render/CardDisplay";
 import { DeleteCard } from "../storage";
 import type { Card, FieldValue, ProjectData } from "../storage/types";
 import { CardEditForm } from "./CardEditForm";
 import { CardFaces, CardGrid } from "./CardGrid";
 import { NAME_FIELD, applyFieldChange, newCardId, newDraft, type FieldChange } from "./cardEdits";
-import { writeCardImage } from "./imageBytes";
 import { TextEditor } from "./TextEditor";
 
 export const DELETE_LABEL = "Delete Card";
@@ -105,7 +105,7 @@ export function CardViewer() {
       const [front] = await generateCard(card, layout, category, false, appData.project, new AbortController().signal);
       const path = await save({ defaultPath: card.name, filters: [{ name: card.name, extensions: ["png", "jpeg"] }] });
       if (!path) return;
-      await writeCardImage(front, path);
+      await downloadCard(front, path);
     } catch (err) {
       console.error("Failed to export the card", err);
     }

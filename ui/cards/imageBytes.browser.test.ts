@@ -1,7 +1,8 @@
 // The picked-image check with the browser's own decoder.
 import { describe, expect, it } from "vitest";
 
-import { dataUrlBytes, decodesAsImage, imageDataUrl } from "./imageBytes";
+import { dataUrlBytes } from "../print/dataUrl";
+import { decodesAsImage, imageDataUrl } from "./imageBytes";
 
 const PNG_URL =
   "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";

@@ -1,7 +1,6 @@
 // Image bytes picked by the user or read from the project, and the bytes of
 // a rendered card image.
 
-import { writeFile } from "../native/fs";
 import { decodeImage, type Bytes } from "../render/canvas";
 import { detectImageType } from "../render/imageType";
 
@@ -47,19 +46,4 @@ export function imageDataUrl(bytes: Bytes): Promise<string> {
     reader.onerror = () => reject(reader.error);
     reader.readAsDataURL(blob);
   });
-}
-
-/** The bytes of a base64 data URL. */
-export function dataUrlBytes(dataUrl: string): Uint8Array {
-  const comma = dataUrl.indexOf(",");
-  if (!dataUrl.startsWith("data:") || comma < 0) throw new Error("The image is not a data URL.");
-  const binary = atob(dataUrl.slice(comma + 1));
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-/** Writes a rendered card's PNG bytes to the path, whatever its extension. */
-export async function writeCardImage(dataUrl: string, filePath: string): Promise<void> {
-  await writeFile(filePath, dataUrlBytes(dataUrl));
 }
