@@ -8,6 +8,9 @@ import { hostCommands } from "./print/testing/hostCommands.ts";
 // Four layers: pure logic and components in Node, storage against the real
 // host services through the harness, canvas and layout in a real Chromium,
 // and the real application under Xvfb.
+// Tests that start the harness find the host's build here unless told otherwise.
+process.env.OV_BUILD_DIR ??= fileURLToPath(new URL("../build", import.meta.url));
+
 export default defineConfig({
   // Tailwind builds the style sheet so browser tests measure the real styles.
   plugins: [react(), tailwindcss()],

@@ -2,7 +2,7 @@
 // native dialogs are answered by script, and the page's requests to them are
 // watched on their way to the host.
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, useLocation } from "react-router";
@@ -58,7 +58,6 @@ async function openProject(name: string) {
 }
 
 beforeAll(async () => {
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport({
     invoke: (cmd, args) => {
@@ -67,11 +66,6 @@ beforeAll(async () => {
     },
     invokeBytes: (cmd, args, body, headers) => h.transport.invokeBytes(cmd, args, body, headers),
   });
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
   // The select list's primitive asks for these; jsdom has none.
   Element.prototype.hasPointerCapture ??= () => false;
   Element.prototype.releasePointerCapture ??= () => {};

@@ -1,7 +1,7 @@
 // The start, new-project and open-project pages and the frame, over the real
 // host services through the harness; the native dialogs are answered by script.
 import { mkdirSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, useLocation } from "react-router";
@@ -62,22 +62,8 @@ async function newMessages(): Promise<string[]> {
 }
 
 beforeAll(async () => {
-  // Under jsdom the module's own address is not a file path to start from.
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport(h.transport);
-  // jsdom measures no layout: every window here is a wide one, and nothing resizes.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  window.matchMedia = ((query: string) => ({
-    matches: false,
-    media: query,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-  })) as unknown as typeof window.matchMedia;
 });
 afterAll(async () => {
   setTransport(defaultTransport());

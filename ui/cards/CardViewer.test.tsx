@@ -3,7 +3,7 @@
 // jsdom has no canvas, so the renderer and the image decoder stand in.
 import "fake-indexeddb/auto";
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, get, set } from "idb-keyval";
@@ -123,20 +123,8 @@ async function pick(label: string | RegExp, option: string) {
 }
 
 beforeAll(async () => {
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport(h.transport);
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  window.matchMedia = ((query: string) => ({
-    matches: false,
-    media: query,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-  })) as unknown as typeof window.matchMedia;
   // What Radix's select and menu call and jsdom leaves out.
   Element.prototype.hasPointerCapture ??= () => false;
   Element.prototype.setPointerCapture ??= () => {};

@@ -1,7 +1,6 @@
 // The category editor over the real host services through the harness: every
 // change is checked in the page's state and, after the project's writes have
 // drained, in what a fresh load of the stored project gives.
-import { resolve } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
@@ -47,27 +46,15 @@ function App() {
 }
 
 beforeAll(async () => {
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport(h.transport);
   // jsdom measures no layout and has no observers.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
   // The tree's zoom reads the drawing's size, which jsdom does not model.
   for (const side of ["width", "height"]) {
     if (!(side in SVGSVGElement.prototype)) {
       Object.defineProperty(SVGSVGElement.prototype, side, { get: () => ({ baseVal: { value: 1000 } }) });
     }
   }
-  window.matchMedia = ((query: string) => ({
-    matches: false,
-    media: query,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-  })) as unknown as typeof window.matchMedia;
 });
 afterAll(async () => {
   setTransport(defaultTransport());

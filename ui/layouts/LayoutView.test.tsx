@@ -1,7 +1,7 @@
 // The layout editor page, its element editor and value table, over the real
 // host services through the harness; the native dialogs are answered by script.
 import { mkdirSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
@@ -113,20 +113,8 @@ function writeFile(name: string, bytes: Uint8Array | string): string {
 }
 
 beforeAll(async () => {
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport(h.transport);
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  window.matchMedia = ((query: string) => ({
-    matches: false,
-    media: query,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-  })) as unknown as typeof window.matchMedia;
   // jsdom draws nothing; without a context the preview gives up quietly.
   HTMLCanvasElement.prototype.getContext = (() => null) as typeof HTMLCanvasElement.prototype.getContext;
   // Menus ask for these; jsdom has none.

@@ -3,7 +3,7 @@
 // that say what they hold, the sheets laid out by the real imposition plan.
 import "fake-indexeddb/auto";
 import { mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { crc32, deflateSync } from "node:zlib";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -122,20 +122,8 @@ async function written(path: string): Promise<Buffer> {
 }
 
 beforeAll(async () => {
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport(h.transport);
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  window.matchMedia = ((query: string) => ({
-    matches: false,
-    media: query,
-    addEventListener: () => {},
-    removeEventListener: () => {},
-  })) as unknown as typeof window.matchMedia;
 });
 afterAll(async () => {
   setTransport(defaultTransport());

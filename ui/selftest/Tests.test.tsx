@@ -1,7 +1,7 @@
 // The self-test page over the real host services through the harness; only
 // the fetch of the page's own image stands in for the web view's.
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
@@ -21,7 +21,6 @@ const here = import.meta.url;
 const iconBytes = readFileSync(new URL("../../icons/ovIcon.png", here));
 
 beforeAll(async () => {
-  process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
   h = await startHarness();
   setTransport(h.transport);
   vi.stubGlobal("fetch", async (url: string) => {

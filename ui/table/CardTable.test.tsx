@@ -42,11 +42,6 @@ beforeAll(() => {
       },
     });
   }
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
 });
 beforeEach(() => {
   tableSize.width = 1000;

@@ -3,3 +3,18 @@ import { configure } from "@testing-library/react";
 // Page tests that go through the real host services wait on real disk and
 // SQLite work; on a loaded machine that can take longer than the default second.
 configure({ asyncUtilTimeout: 10_000 });
+
+// jsdom measures no layout and knows no media queries: every window in these
+// tests is a wide one that never resizes. Tests that need a preference set
+// their own matchMedia.
+globalThis.ResizeObserver ??= class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+} as unknown as typeof ResizeObserver;
+window.matchMedia ??= ((query: string) => ({
+  matches: false,
+  media: query,
+  addEventListener: () => {},
+  removeEventListener: () => {},
+})) as unknown as typeof window.matchMedia;

@@ -1,7 +1,6 @@
 // What the cloud views' tests share: the real host services through the
 // harness, the local fake of the sync service, and a page with the
 // application state and a router whose location can be read.
-import { resolve } from "node:path";
 import { cleanup, screen } from "@testing-library/react";
 import type { ComponentType } from "react";
 import { MemoryRouter, useLocation } from "react-router";
@@ -50,9 +49,7 @@ export function signIn(token: string): void {
 export function useCloudTestbed(): Testbed {
   const bed = { state: () => current! } as Testbed;
   beforeAll(async () => {
-    // Under jsdom the module's own address is not a file path to start from.
-    process.env.OV_BUILD_DIR ??= resolve(process.cwd(), "../build");
-    bed.harness = await startHarness();
+        bed.harness = await startHarness();
     setTransport(bed.harness.transport);
     bed.fake = await startFakeService();
     globalThis.ResizeObserver ??= class {
