@@ -1,6 +1,7 @@
 import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
+import { CategoryViewer } from "../categories/CategoryViewer";
 import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
 import { appRenderer } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
@@ -18,6 +19,7 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
   "/newproject": NewProject,
   "/OpenProject": OpenProject,
   "/imagegen": Imagegen,
+  "/categoryviewer": CategoryViewer,
 };
 
 function AppState({ children }: { children: ReactNode }) {

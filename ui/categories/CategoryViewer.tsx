@@ -1,0 +1,437 @@
+import { useEffect, useMemo, useState } from "react";
+import { CircleAlert, Trash2 } from "lucide-react";
+import { v4 as uuidv4 } from "uuid";
+
+import { Nav } from "../app/Nav";
+import { useUserContext } from "../app/UserContext";
+import { Button } from "../kit/Button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "../kit/Dialog";
+import { Input } from "../kit/Input";
+import { Label } from "../kit/Label";
+import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "../kit/Tooltip";
+import { cn } from "../kit/utils";
+import { DeleteCategory, DeleteLayout } from "../storage";
+import type { Category, Field, FieldType, ProjectData } from "../storage/types";
+import {
+  applyCategoryUpdate,
+  applyFieldDelete,
+  buildNewCategory,
+  fieldNameProblem,
+  hasChildren,
+  isFieldInLayout,
+  isValidCategoryRename,
+  isValidNewCategoryName,
+  withChildrenMovedUp,
+  withNewField,
+  withoutCategory,
+  withRenamedField,
+} from "./categoryEdits";
+import { CategoryTree } from "./CategoryTree";
+import { ChoiceDialogButton } from "./ChoiceDialogButton";
+import { useLayoutDefaults } from "./layoutDefaults";
+
+const DELETE_CATEGORY = "Delete Category";
+const CONFIRM_DELETE = "Click again to delete";
+
+const fieldTypeButtons: { label: string; type: FieldType }[] = [
+  { label: "Text Field", type: "text" },
+  { label: "Image Field", type: "image" },
+  { label: "Color Block Field", type: "color" },
+  { label: "Choice Field", type: "choice" },
+];
+
+// A failed save is the setter's to report; the page carries on.
+function quietly(save: Promise<void>): void {
+  save.catch((error: unknown) => console.error("Saving the project failed:", error));
+}
+
+function capitalised(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+function CategoryNameDialog({
+  open,
+  onOpenChange,
+  title,
+  description,
+  action,
+  name,
+  setName,
+  invalid,
+  onSubmit,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: string;
+  description: string;
+  action: string;
+  name: string;
+  setName: (name: string) => void;
+  invalid: boolean;
+  onSubmit: () => void;
+}) {
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent className="sm:max-w-[425px]">
+        <DialogHeader>
+          <DialogTitle>{title}</DialogTitle>
+          <DialogDescription>{description}</DialogDescription>
+        </DialogHeader>
+        <div className="flex flex-col gap-4">
+          <Input
+            placeholder="Category Name"
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter") return;
+              event.preventDefault();
+              onSubmit();
+            }}
+          />
+          <DialogFooter>
+            <Button onClick={onSubmit}>{action}</Button>
+          </DialogFooter>
+        </div>
+        {invalid && (
+          <p className="text-center text-sm text-destructive">Invalid category name or ID, please try again!</p>
+        )}
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function FieldRow({
+  field,
+  index,
+  error,
+  inLayout,
+  selectedCategory,
+  appData,
+  onRename,
+  onDelete,
+}: {
+  field: Field;
+  index: number;
+  error: string;
+  inLayout: boolean;
+  selectedCategory: Category;
+  appData: ProjectData;
+  onRename: (index: number, name: string) => void;
+  onDelete: (index: number) => void;
+}) {
+  return (
+    <div className="flex flex-col gap-1">
+      <span className="text-xs font-bold">{capitalised(field.type)}</span>
+      <div className="flex items-center gap-2">
+        <div className="relative w-full">
+          <Input
+            aria-label="Field Name"
+            value={field.fieldName}
+            className={cn(!inLayout && "pr-8", error && "border-destructive")}
+            onChange={(event) => onRename(index, event.target.value)}
+          />
+          {!inLayout && (
+            <Tooltip>
+              <TooltipTrigger asChild>
+                <CircleAlert
+                  data-testid="not-in-layout"
+                  className="absolute right-2 top-1/2 size-4 -translate-y-1/2 text-destructive"
+                />
+              </TooltipTrigger>
+              <TooltipContent>Warning: This field is not in the layout.</TooltipContent>
+            </Tooltip>
+          )}
+        </div>
+        {field.type === "choice" && (
+          <ChoiceDialogButton fieldName={field.fieldName} selectedCategory={selectedCategory} appData={appData} />
+        )}
+        <Button variant="outline" size="icon" aria-label="Delete field" className="shrink-0" onClick={() => onDelete(index)}>
+          <Trash2 />
+        </Button>
+      </div>
+      {error && <p className="text-sm text-destructive">{error}</p>}
+    </div>
+  );
+}
+
+export function CategoryViewer() {
+  const { appData, setData } = useUserContext();
+  const { layoutDefaults } = useLayoutDefaults();
+
+  const [categories, setCategories] = useState<Category[]>([]);
+  const [selectedCategoryId, setSelectedCategoryId] = useState<string | undefined>(undefined);
+  const [newCategoryName, setNewCategoryName] = useState("");
+  const [invalidNewCategory, setInvalidNewCategory] = useState(false);
+  const [nameError, setNameError] = useState(false);
+  const [deleteButtonText, setDeleteButtonText] = useState(DELETE_CATEGORY);
+  const [createOpen, setCreateOpen] = useState(false);
+  const [childOpen, setChildOpen] = useState(false);
+  const [fieldOpen, setFieldOpen] = useState(false);
+
+  const [newFieldType, setNewFieldType] = useState<FieldType>("text");
+  const [newFieldName, setNewFieldName] = useState("");
+  const [errorMessage, setErrorMessage] = useState<string | undefined>(undefined);
+  const [fieldErrors, setFieldErrors] = useState<string[]>([]);
+
+  useEffect(() => {
+    if (!appData.categories) {
+      console.log("No Project Loaded");
+      return;
+    }
+    setCategories(appData.categories);
+  }, [appData]);
+
+  const selectedCategory = useMemo(
+    () => categories.find((category) => category.id === selectedCategoryId),
+    [categories, selectedCategoryId],
+  );
+
+  useEffect(() => {
+    setFieldErrors(selectedCategory ? selectedCategory.fields.map(() => "") : []);
+  }, [selectedCategory]);
+
+  const projectCategories = appData.categories ?? [];
+
+  const handleAddNewCategory = (child: boolean) => {
+    const name = newCategoryName;
+    if (!isValidNewCategoryName(projectCategories, name)) {
+      setInvalidNewCategory(true);
+      return;
+    }
+    const parent = child && selectedCategory ? projectCategories.find((c) => c.id === selectedCategory.id) : undefined;
+    const { category, front, back } = buildNewCategory(appData, name, parent, layoutDefaults, uuidv4);
+    quietly(
+      setData((current) => ({
+        ...current,
+        categories: [...(current.categories ?? []), category],
+        layouts: [...(current.layouts ?? []), front, back],
+      })),
+    );
+    setCreateOpen(false);
+    setChildOpen(false);
+    setInvalidNewCategory(false);
+    setNewCategoryName("");
+    setSelectedCategoryId(category.id);
+  };
+
+  const handleRename = (text: string) => {
+    if (!selectedCategory) return;
+    const trimmed = text.trim();
+    if (!isValidCategoryRename(projectCategories, trimmed)) {
+      setNameError(true);
+      return;
+    }
+    setNameError(false);
+    const id = selectedCategory.id;
+    quietly(
+      setData((current) => ({
+        ...current,
+        categories: current.categories.map((c) => (c.id === id ? { ...c, name: trimmed } : c)),
+      })),
+    );
+  };
+
+  const handleDelete = async () => {
+    if (deleteButtonText !== CONFIRM_DELETE) {
+      setDeleteButtonText(CONFIRM_DELETE);
+      return;
+    }
+    const project = appData.project;
+    if (!project || !appData.categories || !selectedCategory) return;
+    const target = selectedCategory;
+    // The children move up to the deleted category's parent. They are saved
+    // so while its row still exists: a stored child whose parent row is gone
+    // would make every later save of the project fail.
+    if (hasChildren(appData.categories, target.id)) {
+      try {
+        await setData((current) => withChildrenMovedUp(current, target.id));
+      } catch (error) {
+        console.error("Deleting the category failed:", error);
+        setDeleteButtonText(DELETE_CATEGORY);
+        return;
+      }
+    }
+    // A failed delete has been written to the console by project storage;
+    // the others and the state update still follow.
+    for (const layoutId of [target.layoutFrontsideId, target.layoutBacksideId]) {
+      if (layoutId === undefined) continue;
+      await DeleteLayout(project, layoutId).catch(() => {});
+    }
+    await DeleteCategory(project, target.id).catch(() => {});
+    quietly(setData((current) => withoutCategory(current, target)));
+    setSelectedCategoryId(undefined);
+    setDeleteButtonText(DELETE_CATEGORY);
+  };
+
+  const updateCategory = (categoryId: string, updatedCategory: Category, fieldIndex: number) => {
+    quietly(setData((current) => applyCategoryUpdate(current, categoryId, updatedCategory, fieldIndex)));
+  };
+
+  const handleAddNewField = () => {
+    if (!selectedCategory) return;
+    const problem = fieldNameProblem(selectedCategory.fields, newFieldName);
+    if (problem) {
+      setErrorMessage(problem);
+      return;
+    }
+    updateCategory(selectedCategory.id, withNewField(selectedCategory, newFieldType, newFieldName), -1);
+    setFieldOpen(false);
+    setErrorMessage(undefined);
+  };
+
+  const handleFieldNameChange = (fieldIndex: number, newName: string) => {
+    if (!selectedCategory) return;
+    const problem = fieldNameProblem(selectedCategory.fields, newName, fieldIndex);
+    setFieldErrors((errors) => {
+      const next = selectedCategory.fields.map((_, i) => errors[i] ?? "");
+      next[fieldIndex] = problem;
+      return next;
+    });
+    if (problem) return;
+    updateCategory(selectedCategory.id, withRenamedField(selectedCategory, fieldIndex, newName), fieldIndex);
+  };
+
+  const handleDeleteField = (fieldIndex: number) => {
+    if (!selectedCategory) return;
+    const id = selectedCategory.id;
+    quietly(setData((current) => applyFieldDelete(current, id, fieldIndex)));
+  };
+
+  const closeCategoryDialog = (setOpen: (open: boolean) => void) => (open: boolean) => {
+    setOpen(open);
+    if (!open) setInvalidNewCategory(false);
+  };
+
+  return (
+    <Nav title="Category Viewer">
+      <div className="flex min-h-0 flex-1">
+        <div className="w-3/4 cursor-grab overflow-hidden bg-muted">
+          <CategoryTree
+            categories={categories}
+            setSelectedCategoryId={setSelectedCategoryId}
+            setDeleteButtonText={setDeleteButtonText}
+          />
+        </div>
+        <div className="flex w-1/4 flex-col gap-4 border-l p-4">
+          <Button onClick={() => setCreateOpen(true)}>Create Category</Button>
+          {selectedCategory ? (
+            <div className="flex h-[80vh] flex-col gap-4">
+              <ScrollArea type="always" className="min-h-0 flex-1">
+                <div className="flex flex-col gap-3 pr-3 pb-3">
+                  <Label htmlFor="category-name">Category Name</Label>
+                  <Input
+                    id="category-name"
+                    value={selectedCategory.name}
+                    onChange={(event) => handleRename(event.target.value)}
+                    onBlur={() => setNameError(false)}
+                  />
+                  {nameError && <p className="text-sm text-destructive">Category Name Invalid</p>}
+                  <TooltipProvider>
+                    {selectedCategory.fields.map((field, index) => (
+                      <FieldRow
+                        key={index}
+                        field={field}
+                        index={index}
+                        error={fieldErrors[index] ?? ""}
+                        inLayout={isFieldInLayout(selectedCategory, appData.layouts ?? [], field.fieldName)}
+                        selectedCategory={selectedCategory}
+                        appData={appData}
+                        onRename={handleFieldNameChange}
+                        onDelete={handleDeleteField}
+                      />
+                    ))}
+                  </TooltipProvider>
+                </div>
+                <ScrollBar orientation="horizontal" />
+              </ScrollArea>
+              <div className="flex gap-2">
+                <Button className="flex-1" onClick={() => setFieldOpen(true)}>
+                  Create Field
+                </Button>
+                <Button className="flex-1" onClick={() => setChildOpen(true)}>
+                  Add Child
+                </Button>
+              </div>
+              <Button variant="destructive" className="w-full" onClick={() => void handleDelete()}>
+                {deleteButtonText}
+              </Button>
+            </div>
+          ) : (
+            <p className="text-center">Select a category to view and edit its details.</p>
+          )}
+        </div>
+      </div>
+
+      <CategoryNameDialog
+        open={createOpen}
+        onOpenChange={closeCategoryDialog(setCreateOpen)}
+        title="Create a new category"
+        description="Please enter a unique name."
+        action="Add Category"
+        name={newCategoryName}
+        setName={setNewCategoryName}
+        invalid={invalidNewCategory}
+        onSubmit={() => handleAddNewCategory(false)}
+      />
+      <CategoryNameDialog
+        open={childOpen}
+        onOpenChange={closeCategoryDialog(setChildOpen)}
+        title="Create a new child category"
+        description="Please enter a unique name for the child category."
+        action="Add Child"
+        name={newCategoryName}
+        setName={setNewCategoryName}
+        invalid={invalidNewCategory}
+        onSubmit={() => handleAddNewCategory(true)}
+      />
+
+      <Dialog open={fieldOpen} onOpenChange={setFieldOpen}>
+        <DialogContent className="sm:max-w-[425px]">
+          <DialogHeader>
+            <DialogTitle>Create new element</DialogTitle>
+            <DialogDescription>Choose which Element to create.</DialogDescription>
+          </DialogHeader>
+          <div className="flex flex-col gap-2">
+            <Input
+              placeholder="Field Name"
+              value={newFieldName}
+              onChange={(event) => {
+                setNewFieldName(event.target.value);
+                setErrorMessage(undefined);
+              }}
+              onKeyDown={(event) => {
+                if (event.key !== "Enter") return;
+                event.preventDefault();
+                handleAddNewField();
+              }}
+            />
+            {errorMessage && <p className="text-sm text-destructive">{errorMessage}</p>}
+          </div>
+          <div className="grid grid-cols-2 gap-2">
+            {fieldTypeButtons.map(({ label, type }) => (
+              <Button
+                key={type}
+                variant={newFieldType === type ? "default" : "outline"}
+                aria-pressed={newFieldType === type}
+                onClick={() => setNewFieldType(type)}
+              >
+                {label}
+              </Button>
+            ))}
+          </div>
+          <DialogFooter>
+            <Button onClick={handleAddNewField}>Add Field</Button>
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+    </Nav>
+  );
+}
