@@ -10,6 +10,11 @@
 #include "shell/desktop.hpp"
 #include "startup.hpp"
 
+#ifdef OV_AUTOMATION
+#include "bridge/capability.hpp"
+#include "shell/automation/scripted_dialogs.hpp"
+#endif
+
 namespace ov {
 
 void run() {
@@ -19,8 +24,20 @@ void run() {
     seams.register_services = [](ShellBuilder& b) {
         ServiceDeps deps{user_dirs(), std::make_shared<shell::GtkDialogProvider>(shell::main_window),
                          std::make_shared<shell::GioUriLauncher>()};
+#ifdef OV_AUTOMATION
+        shell::register_automation_services(b, std::move(deps));
+#else
         register_services(b, deps);
+#endif
     };
+#ifdef OV_AUTOMATION
+    // Only the test build lets its page script the dialogs.
+    seams.build_context = [] {
+        AppContext context = build_app_context();
+        context.capability = std::make_shared<const Capability>(shell::automation_capability());
+        return context;
+    };
+#endif
     std::exit(start_up(seams));
 }
 

@@ -1,28 +1,122 @@
-// From the start page into a project and back: creating one, finding it in
-// the list and opening it again, in the real application.
-import { By, until } from "selenium-webdriver";
+// A person's whole way through their projects, in the real application: from
+// the start page into a new project and its frame, back out, into it again
+// from the list, renamed from the sidebar, archived and imported twice, once
+// with the open dialog answered by the test and once through the desktop's own
+// file chooser driven from the keyboard.
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { zipSync, type Zippable } from "fflate";
+import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { sleep, startApp, type AppSession } from "./support/app";
+import { screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
 
 let app: AppSession;
+const projectsDir = () => join(app.home.appData, "user-projects");
 
-async function waitForHash(hash: string): Promise<void> {
-  for (let i = 0; i < 100; i++) {
-    if ((await app.run<string>("done(location.hash)")) === hash) return;
-    await sleep(100);
-  }
-  throw new Error(`never reached ${hash}: at ${await app.run<string>("done(location.hash)")}`);
+async function waitForHash(hash: string, ms = 30_000): Promise<void> {
+  const reached = await waitFor(async () => ((await app.run<string>("done(location.hash)")) === hash ? true : undefined), ms).catch(
+    () => false,
+  );
+  if (!reached) throw new Error(`never reached ${hash}: at ${await app.run<string>("done(location.hash)")}`);
 }
 
-async function clickText(text: string): Promise<void> {
-  const found = await app.run<boolean>(
-    `const text = args[0];
-     const target = [...document.querySelectorAll("a, button")].find((el) => el.textContent.trim() === text && !el.disabled);
-     if (target) target.click();
-     done(!!target);`,
-    text,
+// The enabled link or button whose whole text is `text`, once it is on the page.
+async function control(text: string): Promise<WebElement> {
+  const literal = JSON.stringify(text);
+  return app.driver.wait(
+    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+    30_000,
+    `nothing to click named ${text}`,
   );
-  if (!found) throw new Error(`nothing to click named ${text}`);
+}
+
+async function click(text: string): Promise<void> {
+  await (await control(text)).click();
+}
+
+async function waitForText(text: string, ms = 30_000): Promise<void> {
+  await waitFor(async () => ((await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined), ms).catch(
+    () => {
+      throw new Error(`the page never showed ${JSON.stringify(text)}`);
+    },
+  );
+}
+
+// The project list's buttons, in the order shown.
+async function listedProjects(): Promise<string[]> {
+  return app.run<string[]>(
+    `done([...document.querySelectorAll("[data-slot=card] button")].map((b) => b.textContent.trim()).filter((t) => t !== "Back"))`,
+  );
+}
+
+async function waitForListed(names: string[]): Promise<void> {
+  await waitFor(async () => {
+    const shown = await listedProjects();
+    return names.every((n) => shown.includes(n)) ? true : undefined;
+  }, 30_000).catch(async () => {
+    throw new Error(`the list shows ${JSON.stringify(await listedProjects())}, not all of ${JSON.stringify(names)}`);
+  });
+}
+
+// The project's name at the top of the sidebar, once the frame is drawn.
+async function sidebarProjectName(expected: string): Promise<WebElement> {
+  const header = await app.driver.wait(until.elementLocated(By.css('[data-sidebar="header"] button')), 30_000, "no sidebar");
+  // WebDriver's visible text of the cut-off name comes back empty in this engine.
+  let shown = "";
+  await app.driver
+    .wait(async () => (shown = (await header.getAttribute("textContent")) ?? "") === expected, 30_000)
+    .catch(() => {
+      throw new Error(`the sidebar names ${JSON.stringify(shown)}, not ${JSON.stringify(expected)}`);
+    });
+  return header;
+}
+
+const lastLoaded = () => app.run<string>(`done(JSON.parse(localStorage.getItem("last-loaded-project") ?? '""'))`);
+
+// The archive the application writes: a ZIP of the project folder, entries
+// under the folder's name, stored without compression.
+function archiveOf(folder: string, name: string): Uint8Array {
+  const entries: Zippable = {};
+  const add = (dir: string, prefix: string) => {
+    for (const item of readdirSync(dir)) {
+      const path = join(dir, item);
+      if (statSync(path).isDirectory()) add(path, `${prefix}/${item}`);
+      else entries[`${prefix}/${item}`] = new Uint8Array(readFileSync(path));
+    }
+  };
+  add(folder, name);
+  return zipSync(entries, { level: 0 });
+}
+
+// The application's titled windows other than the main one: its dialogs.
+function dialogWindows(main: string): string[] {
+  const out = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "."], { encoding: "utf8" });
+  return out.stdout
+    .trim()
+    .split("\n")
+    .filter((id) => id && id !== main);
+}
+
+function xdotool(...args: string[]): string {
+  const out = spawnSync("xdotool", args, { encoding: "utf8" });
+  if (out.status !== 0) throw new Error(`xdotool ${args.join(" ")} failed: ${out.stderr}`);
+  return out.stdout.trim();
+}
+
+// The chooser ignores Enter until it has read the folder of the typed path,
+// which takes a moment we can't see from outside; so Enter goes again while
+// the chooser stays open. Keys go to the focused window, and a key is only
+// sent while the chooser has the focus, so none can reach the page behind it.
+async function pressEnterUntilClosed(chooser: string, main: string): Promise<void> {
+  const closed = () => (dialogWindows(main).includes(chooser) ? undefined : true);
+  const end = Date.now() + 30_000;
+  while (!closed()) {
+    if (Date.now() > end) throw new Error("the file chooser stayed open");
+    if (xdotool("getactivewindow") === chooser) xdotool("key", "--clearmodifiers", "Return");
+    else xdotool("windowactivate", "--sync", chooser);
+    await waitFor(closed, 1_000).catch(() => undefined);
+  }
 }
 
 beforeAll(async () => {
@@ -33,33 +127,106 @@ afterAll(async () => {
   await app?.stop();
 });
 
-describe("projects from the start page", () => {
-  it("creates a project, lists it and opens it again", async () => {
+describe("a journey through projects", () => {
+  let archive = "";
+
+  it("creates a project from the start page and lands in its frame", async () => {
     await waitForHash("#/mainpage");
-    await sleep(500);
-    await app.screenshot("start-page-buttons");
+    await control("Import File");
+    await app.screenshot("start-page");
     expect(await app.run<boolean>(`done([...document.querySelectorAll("button")].some((b) => b.textContent === "Cloud Backups" && b.disabled))`)).toBe(true);
 
-    await clickText("New Project");
+    await click("New Project");
     await waitForHash("#/Newproject");
     // The hash changes before the new page has rendered.
-    const input = await app.driver.wait(until.elementLocated(By.css('input[placeholder="project_name"]')), 10_000);
+    const input = await app.driver.wait(until.elementLocated(By.css('input[placeholder="project_name"]')), 30_000);
     await input.sendKeys("Dragons");
     await app.screenshot("new-project-page");
-    await clickText("Create");
+    await click("Create");
     await waitForHash("#/CategoryViewer");
-    // The page moves on while the new project is still being opened.
-    const lastLoaded = () => app.run<string>(`done(JSON.parse(localStorage.getItem("last-loaded-project") ?? '""'))`);
-    for (let i = 0; i < 50 && (await lastLoaded()) !== "Dragons"; i++) await sleep(100);
-    expect(await lastLoaded()).toBe("Dragons");
 
-    await app.run("location.hash = '#/mainpage'; done()");
+    await sidebarProjectName("Dragons");
+    const title = await app.driver.wait(until.elementLocated(By.css('[data-slot="sidebar-inset"] header h1')), 30_000);
+    expect(await title.getText()).toBe("Category Viewer");
+    const entries = await app.run<string[]>(`done([...document.querySelectorAll('[data-sidebar="content"] a')].map((a) => a.textContent.trim()))`);
+    expect(entries).toEqual(["Create Card", "Categories", "Layout Editor", "Print", "Settings", "Help", "Card Table", "Main Menu"]);
+    await waitForText("Main Category");
+    await app.screenshot("project-frame");
+    expect(await lastLoaded()).toBe("Dragons");
+    expect(readdirSync(projectsDir())).toEqual(["Dragons"]);
+  });
+
+  it("goes back to the start page and opens the project from the list", async () => {
+    await click("Main Menu");
     await waitForHash("#/mainpage");
-    await clickText("Open Project");
+    await click("Open Project");
     await waitForHash("#/OpenProject");
-    for (let i = 0; i < 50 && !(await app.run<boolean>(`done(document.body.textContent.includes("Dragons"))`)); i++) await sleep(100);
+    await waitForListed(["Dragons"]);
     await app.screenshot("open-project-page");
-    await clickText("Dragons");
+    await click("Dragons");
     await waitForHash("#/CategoryViewer");
+    await sidebarProjectName("Dragons");
+  });
+
+  it("renames the project from the sidebar", async () => {
+    await (await sidebarProjectName("Dragons")).click();
+    const input = await app.driver.wait(until.elementLocated(By.css('[data-slot="dialog-content"] input#name')), 30_000);
+    await app.driver.wait(until.elementIsVisible(input), 30_000);
+    expect(await input.getAttribute("value")).toBe("Dragons");
+    await input.sendKeys(Key.END, ...Array<string>("Dragons".length).fill(Key.BACK_SPACE), "Wyverns");
+    await app.driver.wait(async () => (await input.getAttribute("value")) === "Wyverns", 30_000, "the new name was not typed");
+    await app.screenshot("rename-dialog");
+    await click("Save changes");
+
+    await sidebarProjectName("Wyverns");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-slot="dialog-content"]'))).length === 0, 30_000, "the rename dialog stayed open");
+    expect(await lastLoaded()).toBe("Wyverns");
+    expect(readdirSync(projectsDir())).toEqual(["Wyverns"]);
+    await waitForText("Main Category");
+  });
+
+  it("imports the project's archive under a free name, the open dialog answered by the test", async () => {
+    const dir = join(app.home.root, "archives");
+    mkdirSync(dir);
+    archive = join(dir, "Wyverns.ombrelvistan");
+    writeFileSync(archive, archiveOf(join(projectsDir(), "Wyverns"), "Wyverns"));
+
+    await click("Main Menu");
+    await waitForHash("#/mainpage");
+    const queued = await app.invoke("plugin:e2e|dialog", { answers: [archive] });
+    expect(queued).toEqual({ ok: true, value: 1 });
+    await click("Import File");
+    await waitForHash("#/OpenProject");
+    await waitForListed(["Wyverns", "Wyverns (1)"]);
+    expect(await listedProjects()).toEqual(["Wyverns", "Wyverns (1)"]);
+    // The import took the answer: none is left over for the next dialog.
+    expect(await app.invoke("plugin:e2e|dialog", { answers: [] })).toEqual({ ok: true, value: 0 });
+
+    // The copy holds what the project held.
+    await click("Wyverns (1)");
+    await waitForHash("#/CategoryViewer");
+    await sidebarProjectName("Wyverns (1)");
+    await waitForText("Main Category");
+  });
+
+  it("imports it again through the desktop's own file chooser", async () => {
+    const main = app.windowId();
+    await click("Main Menu");
+    await waitForHash("#/mainpage");
+    // Nothing queued: the click shows the real chooser.
+    await click("Import File");
+    const chooser = await waitFor(() => dialogWindows(main)[0], 30_000).catch(() => {
+      throw new Error("no file chooser appeared");
+    });
+    xdotool("windowactivate", "--sync", chooser);
+    xdotool("key", "--clearmodifiers", "ctrl+l");
+    xdotool("type", "--delay", "20", archive);
+    screenshotWindow("gtk-file-chooser", chooser);
+    await pressEnterUntilClosed(chooser, main);
+    await waitForHash("#/OpenProject");
+    await waitForListed(["Wyverns", "Wyverns (1)", "Wyverns (2)"]);
+    expect(await listedProjects()).toEqual(["Wyverns", "Wyverns (1)", "Wyverns (2)"]);
+    expect(readdirSync(projectsDir()).sort()).toEqual(["Wyverns", "Wyverns (1)", "Wyverns (2)"]);
+    expect(dialogWindows(main)).toEqual([]);
   });
 });

@@ -197,6 +197,16 @@ export function findWindow(pid?: number): string {
   return id;
 }
 
+// A picture of one X window as the screen shows it, for windows the web view
+// does not draw (native dialogs).
+export function screenshotWindow(name: string, windowId: string): string {
+  mkdirSync(artifactsDir, { recursive: true });
+  const file = join(artifactsDir, `${name}.png`);
+  const out = spawnSync("import", ["-window", windowId, file], { encoding: "utf8", timeout: 30_000 });
+  if (out.status !== 0) throw new Error(`could not take a picture of window ${windowId}: ${out.stderr}`);
+  return file;
+}
+
 export function xprop(windowId: string, property: string): string {
   const out = spawnSync("xprop", ["-id", windowId, property], { encoding: "utf8" });
   return out.stdout.trim();
