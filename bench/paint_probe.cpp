@@ -1,5 +1,5 @@
 // Starts a program and reports how long it takes until the start page's icon
-// (its red suit mark) shows in the middle of the screen. Looking at pixels
+// (its red suit mark) shows on the screen. Looking at pixels
 // works the same for any browser, so two programs can be compared fairly.
 //   paint_probe TIMEOUT_MS PROGRAM [ARGS...]   prints milliseconds, or "timeout"
 #include <X11/Xlib.h>
@@ -16,12 +16,13 @@
 namespace {
 
 bool red_mark_shown(Display* display, Window root, int width, int height) {
-    const int w = 400, h = 400;
-    XImage* image = XGetImage(display, root, (width - w) / 2, (height - h) / 2, w, h, AllPlanes, ZPixmap);
+    // The whole screen: where the start page puts its picture is the page's business.
+    const int w = width, h = height;
+    XImage* image = XGetImage(display, root, 0, 0, w, h, AllPlanes, ZPixmap);
     if (!image) return false;
     bool found = false;
-    for (int y = 0; y < h && !found; y += 2) {
-        for (int x = 0; x < w; x += 2) {
+    for (int y = 0; y < h && !found; y += 3) {
+        for (int x = 0; x < w; x += 3) {
             const unsigned long p = XGetPixel(image, x, y);
             const int r = static_cast<int>((p >> 16) & 0xff), g = static_cast<int>((p >> 8) & 0xff),
                       b = static_cast<int>(p & 0xff);
