@@ -120,12 +120,12 @@ export async function run(runs: number): Promise<string[]> {
 
   // A box whose height makes a 60-pixel text settle at 30 pixels.
   const text = Array.from({ length: 12 }, (_, i) => `Line ${i} of rules text with {b}bold{b} words and {i}more{i} words.`).join(" ");
-  const spec = (height: number) => ({ family: "DejaVu Sans", fontSize: "60", justification: "", box: { width: 630, height } });
+  const textSpec = (height: number) => ({ family: "DejaVu Sans", fontSize: "60", justification: "", box: { width: 630, height } });
   const measure = canvasMeasurer();
   let height = 200;
-  for (; height < 2000; height++) if (layoutText(tokenize(text), spec(height), measure)?.reduction === 30) break;
+  for (; height < 2000; height++) if (layoutText(tokenize(text), textSpec(height), measure)?.reduction === 30) break;
   const heavy = layout(750, 1050, [textBlock("rules", { x: 60, y: 20, width: 630, height }, text, { ...font, fontSize: "60" })]);
-  const reduction = layoutText(tokenize(text), spec(height), measure)?.reduction ?? Number.NaN;
+  const reduction = layoutText(tokenize(text), textSpec(height), measure)?.reduction ?? Number.NaN;
   const shrinkMs = (await renderAndEncode(runs, () => renderer.generateCard(card, heavy, undefined, false, project), await rendered(heavy))).renderMs;
 
   const f = (n: number) => n.toFixed(2);

@@ -126,8 +126,8 @@ export async function drawText(
   const base = leadingInteger(element.fontSize ?? "");
   if (!(base >= 0)) return;
   await loadFonts(tokens, base, family);
-  const spec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
-  const plan = layoutText(tokens, spec, canvasMeasurer(), modify);
+  const textSpec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
+  const plan = layoutText(tokens, textSpec, canvasMeasurer(), modify);
   if (plan === undefined) return;
   await carryOut(ctx, plan, element, family, project, files, store);
 }

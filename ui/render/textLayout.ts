@@ -177,12 +177,12 @@ interface Pass {
   trackedSize: number;
 }
 
-function layoutPass(tokens: readonly string[], size: number, spec: TextSpec, base: number, reduction: number, measure: Measure): Pass {
-  const state: PassState = { italic: false, bold: false, size, family: spec.family };
+function layoutPass(tokens: readonly string[], size: number, textSpec: TextSpec, base: number, reduction: number, measure: Measure): Pass {
+  const state: PassState = { italic: false, bold: false, size, family: textSpec.family };
   const flags: StyleFlags = {};
   const context: CommandContext = { measure, base, reduction };
   const space = () => measure(" ", font(state));
-  const W = spec.box.width;
+  const W = textSpec.box.width;
   let xpos = 0;
   let yPos = 0;
   let lineHeight = size;
@@ -217,16 +217,16 @@ function layoutPass(tokens: readonly string[], size: number, spec: TextSpec, bas
   return { lines, height: yPos, lineHeight, trackedSize: tracked };
 }
 
-function drawingPass(pass: Pass, size: number, spec: TextSpec, base: number, reduction: number, measure: Measure): DrawOp[] {
-  const { width: W, height: H } = spec.box;
-  const J = (spec.justification ?? "").slice(0, 15);
+function drawingPass(pass: Pass, size: number, textSpec: TextSpec, base: number, reduction: number, measure: Measure): DrawOp[] {
+  const { width: W, height: H } = textSpec.box;
+  const J = (textSpec.justification ?? "").slice(0, 15);
   const last = pass.lines[pass.lines.length - 1];
   let vertical = 0;
   if (J.includes("bottom")) vertical = H - last.lineOffset - pass.trackedSize;
   if (J.includes("middle")) vertical = (H - last.lineOffset - pass.trackedSize) / 2;
 
   const ops: DrawOp[] = [];
-  const state: PassState = { italic: false, bold: false, size, family: spec.family };
+  const state: PassState = { italic: false, bold: false, size, family: textSpec.family };
   const context: CommandContext = { measure, base, reduction, emit: (op) => ops.push(op) };
   const L = pass.lineHeight;
   for (const line of pass.lines) {
@@ -264,18 +264,18 @@ function drawingPass(pass: Pass, size: number, spec: TextSpec, base: number, red
  */
 export function layoutText(
   tokens: readonly string[],
-  spec: TextSpec,
+  textSpec: TextSpec,
   measure: Measure,
   startReduction = 0,
 ): TextPlan | undefined {
-  const base = leadingInteger(spec.fontSize ?? "");
+  const base = leadingInteger(textSpec.fontSize ?? "");
   if (!(base >= 0)) return undefined;
-  const H = spec.box.height;
+  const H = textSpec.box.height;
   for (let reduction = startReduction; reduction <= H; reduction++) {
     const size = base - reduction;
-    const pass = layoutPass(tokens, size, spec, base, reduction, measure);
+    const pass = layoutPass(tokens, size, textSpec, base, reduction, measure);
     if (pass.height >= H) continue;
-    return { size, reduction, lines: pass.lines, ops: drawingPass(pass, size, spec, base, reduction, measure) };
+    return { size, reduction, lines: pass.lines, ops: drawingPass(pass, size, textSpec, base, reduction, measure) };
   }
   return undefined;
 }
