@@ -51,6 +51,13 @@ export interface StoredState {
   categories: Map<string, StoredRecord>;
   layouts: Map<string, StoredRecord>;
   cards: Map<string, StoredRecord>;
+  /**
+   * The card list of the last planned save beside the record each entry
+   * ended as, so the next save finds an unchanged card by its place instead
+   * of a lookup. Dropped whenever a card record goes, so every record in it
+   * is still live.
+   */
+  lastCards?: { list: readonly Card[]; records: readonly StoredRecord[] };
 }
 
 export interface ProjectRows {
@@ -354,7 +361,10 @@ class Planner {
     }
     // The cards of a removed category go with it.
     for (const [cardId, card] of this.state.cards) {
-      if (removed.has(card.cells[0] as string)) this.state.cards.delete(cardId);
+      if (removed.has(card.cells[0] as string)) {
+        this.state.cards.delete(cardId);
+        this.state.lastCards = undefined;
+      }
     }
   }
 
@@ -424,7 +434,11 @@ class Planner {
     return true;
   }
 
-  private see(record: StoredRecord): void {
+  /** The record the last saved card ended as. */
+  lastRecord: StoredRecord | undefined;
+
+  see(record: StoredRecord): void {
+    this.lastRecord = record;
     if (record.seen !== this.stamp) {
       record.seen = this.stamp;
       this.cardsSeen++;
@@ -499,6 +513,7 @@ class Planner {
     for (const [id, record] of [...this.state.cards]) {
       if (record.seen === this.stamp) continue;
       this.state.cards.delete(id);
+      this.state.lastCards = undefined;
       step.recordDeletes.push(id);
       this.raw.push({ kind: "deleteCard", id });
     }
@@ -529,10 +544,23 @@ export function planSave(state: StoredState, data: ProjectData): SavePlan {
   }
   planner.removeLayouts(keptLayouts);
 
-  for (const card of data.cards ?? []) {
-    const failure = planner.saveCard(card);
-    if (failure) return plan(failure);
+  const cards = data.cards ?? [];
+  const previous = state.lastCards;
+  state.lastCards = undefined;
+  const records: StoredRecord[] = new Array(cards.length);
+  for (let i = 0; i < cards.length; i++) {
+    const card = cards[i]!;
+    // A frozen card object written as a record is that record (see saveCard).
+    const known = previous && previous.list[i] === card ? previous.records[i] : undefined;
+    if (known && known.source === card) {
+      planner.see(known);
+    } else {
+      const failure = planner.saveCard(card);
+      if (failure) return plan(failure);
+    }
+    records[i] = planner.lastRecord!;
   }
   planner.removeCards();
+  state.lastCards = { list: cards, records };
   return plan();
 }

@@ -60,8 +60,11 @@ export function recordDeleted(project: Project, table: "Categories" | "Layouts" 
   const state = snapshotFor(project);
   if (!state) return;
   if (table === "Layouts") state.layouts.delete(id);
-  else if (table === "Cards") state.cards.delete(id);
-  else {
+  else if (table === "Cards") {
+    state.cards.delete(id);
+    state.lastCards = undefined;
+  } else {
+    state.lastCards = undefined;
     state.categories.delete(id);
     for (const [cardId, card] of state.cards) if (card.cells[0] === id) state.cards.delete(cardId);
   }
