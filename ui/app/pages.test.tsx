@@ -5,10 +5,10 @@ import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, useLocation } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { defaultTransport, setTransport } from "../native/invoke";
-import { startHarness, type Harness } from "../native/testing/harness";
+import type { Harness } from "../native/testing/harness";
+import { useHarness } from "../native/testing/useHarness";
 import { ExportProject } from "../storage/archive";
 import { CreateProject, DeleteProject, ListProjects, LoadProject, LoadProjectData } from "../storage";
 import type { Category } from "../storage/types";
@@ -61,13 +61,9 @@ async function newMessages(): Promise<string[]> {
   return fresh;
 }
 
+const running = useHarness();
 beforeAll(async () => {
-  h = await startHarness();
-  setTransport(h.transport);
-});
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await h?.stop();
+  h = running.harness;
 });
 beforeEach(() => localStorage.clear());
 afterEach(() => {

@@ -9,12 +9,12 @@ import userEvent from "@testing-library/user-event";
 import { createStore, get, set } from "idb-keyval";
 import { useMemo } from "react";
 import { MemoryRouter } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { debouncedBackup, useProjectState } from "../app/projectState";
 import { UserContext, type UserContextValue } from "../app/UserContext";
-import { defaultTransport, setTransport } from "../native/invoke";
-import { startHarness, type Harness } from "../native/testing/harness";
+import type { Harness } from "../native/testing/harness";
+import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
 import type { RenderedPair } from "../render/renderer";
 import {
@@ -122,18 +122,14 @@ async function pick(label: string | RegExp, option: string) {
   await userEvent.click(await screen.findByRole("option", { name: option }));
 }
 
+const running = useHarness();
 beforeAll(async () => {
-  h = await startHarness();
-  setTransport(h.transport);
+  h = running.harness;
   // What Radix's select and menu call and jsdom leaves out.
   Element.prototype.hasPointerCapture ??= () => false;
   Element.prototype.setPointerCapture ??= () => {};
   Element.prototype.releasePointerCapture ??= () => {};
   Element.prototype.scrollIntoView ??= () => {};
-});
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await h?.stop();
 });
 beforeEach(() => {
   localStorage.clear();

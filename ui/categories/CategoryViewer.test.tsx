@@ -4,12 +4,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { debouncedBackup, useProjectState } from "../app/projectState";
 import { UserContext, type UserContextValue } from "../app/UserContext";
-import { defaultTransport, setTransport } from "../native/invoke";
-import { startHarness, type Harness } from "../native/testing/harness";
+import { useHarness } from "../native/testing/useHarness";
 import {
   CreateProject,
   LoadProjectData,
@@ -28,7 +27,6 @@ import { DEFAULT_LAYOUT_SETTINGS, LayoutDefaultsProvider } from "./layoutDefault
 // Each case opens a project and drives several dialogs through real storage.
 vi.setConfig({ testTimeout: 30_000 });
 
-let h: Harness;
 let state: UserContextValue;
 
 function App() {
@@ -45,20 +43,14 @@ function App() {
   );
 }
 
+useHarness();
 beforeAll(async () => {
-  h = await startHarness();
-  setTransport(h.transport);
-  // jsdom measures no layout and has no observers.
   // The tree's zoom reads the drawing's size, which jsdom does not model.
   for (const side of ["width", "height"]) {
     if (!(side in SVGSVGElement.prototype)) {
       Object.defineProperty(SVGSVGElement.prototype, side, { get: () => ({ baseVal: { value: 1000 } }) });
     }
   }
-});
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await h?.stop();
 });
 // The state would otherwise reopen the last project while a test opens its own.
 beforeEach(() => localStorage.clear());

@@ -5,12 +5,12 @@ import { join } from "node:path";
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { debouncedBackup, useProjectState } from "../app/projectState";
 import { UserContext, type UserContextValue } from "../app/UserContext";
-import { defaultTransport, setTransport } from "../native/invoke";
-import { startHarness, type Harness } from "../native/testing/harness";
+import type { Harness } from "../native/testing/harness";
+import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { ABORTED } from "../render/renderer";
 import {
@@ -112,19 +112,15 @@ function writeFile(name: string, bytes: Uint8Array | string): string {
   return path;
 }
 
+const running = useHarness();
 beforeAll(async () => {
-  h = await startHarness();
-  setTransport(h.transport);
+  h = running.harness;
   // jsdom draws nothing; without a context the preview gives up quietly.
   HTMLCanvasElement.prototype.getContext = (() => null) as typeof HTMLCanvasElement.prototype.getContext;
   // Menus ask for these; jsdom has none.
   Element.prototype.hasPointerCapture ??= () => false;
   Element.prototype.releasePointerCapture ??= () => {};
   Element.prototype.scrollIntoView ??= () => {};
-});
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await h?.stop();
 });
 beforeEach(() => {
   localStorage.clear();

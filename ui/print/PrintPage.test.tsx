@@ -9,11 +9,11 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-li
 import userEvent from "@testing-library/user-event";
 import { unzipSync } from "fflate";
 import { MemoryRouter } from "react-router";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { UserContext, type UserContextValue } from "../app/UserContext";
-import { defaultTransport, setTransport } from "../native/invoke";
-import { startHarness, type Harness } from "../native/testing/harness";
+import type { Harness } from "../native/testing/harness";
+import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
 import type { RenderedPair } from "../render/renderer";
 import type { Card, ProjectData } from "../storage/types";
@@ -121,13 +121,9 @@ async function written(path: string): Promise<Buffer> {
   return bytes!;
 }
 
+const running = useHarness();
 beforeAll(async () => {
-  h = await startHarness();
-  setTransport(h.transport);
-});
-afterAll(async () => {
-  setTransport(defaultTransport());
-  await h?.stop();
+  h = running.harness;
 });
 afterEach(() => {
   cleanup();

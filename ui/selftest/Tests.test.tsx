@@ -6,8 +6,8 @@ import { act, cleanup, render, screen, waitFor, within } from "@testing-library/
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
-import { defaultTransport, setTransport } from "../native/invoke";
-import { startHarness, type Harness } from "../native/testing/harness";
+import type { Harness } from "../native/testing/harness";
+import { useHarness } from "../native/testing/useHarness";
 import { CreateProject, DeleteProject, ListProjects } from "../storage";
 import { isHeld } from "./locks";
 import { INVALID_PROJECT_PRESENT } from "./suites/projectSuites";
@@ -20,18 +20,16 @@ let h: Harness;
 const here = import.meta.url;
 const iconBytes = readFileSync(new URL("../../icons/ovIcon.png", here));
 
+const running = useHarness();
 beforeAll(async () => {
-  h = await startHarness();
-  setTransport(h.transport);
+  h = running.harness;
   vi.stubGlobal("fetch", async (url: string) => {
     if (url !== file) return { ok: false, status: 404 };
     return { ok: true, status: 200, arrayBuffer: async () => iconBytes.buffer.slice(iconBytes.byteOffset, iconBytes.byteOffset + iconBytes.byteLength) };
   });
 });
-afterAll(async () => {
+afterAll(() => {
   vi.unstubAllGlobals();
-  setTransport(defaultTransport());
-  await h?.stop();
 });
 afterEach(() => {
   cleanup();
