@@ -38,14 +38,7 @@ function readText(key: string): string | null {
 
 /** The stored value as JSON; absent, empty or unparsable text reads as `fallback`. */
 export function readStored<T>(key: string, fallback: T): T {
-  const text = readText(key);
-  if (text === null || text === "") return fallback;
-  try {
-    return JSON.parse(text) as T;
-  } catch (error) {
-    console.log("Error parsing JSON:", error);
-    return fallback;
-  }
+  return parseOr(readText(key), fallback);
 }
 
 /** Stores the value's JSON text and tells every reader of the key. */
