@@ -1,5 +1,5 @@
 import { useRef, useState, type MouseEvent } from "react";
-import ReactCardFlip from "react-card-flip";
+import { CardFlip } from "../kit/CardFlip";
 import { RefreshCcw, Search } from "lucide-react";
 
 import { Input } from "../kit/Input";
@@ -24,14 +24,14 @@ function CardFaces({ card, appData, flipped, onClick }: { card: Card; appData: P
   const front = category ? appData.layouts?.find((l) => l.id === category.layoutFrontsideId) : undefined;
   const back = category ? appData.layouts?.find((l) => l.id === category.layoutBacksideId) : undefined;
   return (
-    <ReactCardFlip isFlipped={flipped} flipDirection="horizontal">
+    <CardFlip isFlipped={flipped} flipDirection="horizontal">
       <div data-slot="card-front" onClick={onClick}>
         <CardDisplay card={card} layout={front} category={category} />
       </div>
       <div data-slot="card-back" onClick={onClick}>
         <CardDisplay card={card} layout={back} category={category} />
       </div>
-    </ReactCardFlip>
+    </CardFlip>
   );
 }
 

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import ReactCardFlip from "react-card-flip";
+import { CardFlip } from "../kit/CardFlip";
 import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, RefreshCw, Search } from "lucide-react";
 
 import { pageAlert } from "../app/alert";
@@ -114,10 +114,10 @@ function CardTile({
   return (
     <div className="flex items-center gap-2" data-testid="print-card-tile">
       <div className="group relative min-w-0 flex-1 [&_img]:max-w-full">
-        <ReactCardFlip isFlipped={flipped} flipDirection="horizontal">
+        <CardFlip isFlipped={flipped} flipDirection="horizontal">
           <CardDisplay card={card} layout={front} category={category} />
           <CardDisplay card={card} layout={back} category={category} />
-        </ReactCardFlip>
+        </CardFlip>
         <Button
           variant="secondary"
           size="icon"

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import Draggable, { type DraggableEventHandler } from "react-draggable";
-import ReactCardFlip from "react-card-flip";
+import { CardFlip } from "../kit/CardFlip";
 
 import { CardDisplay } from "../render/CardDisplay";
 import type { Category, Layout } from "../storage/types";
@@ -75,7 +75,7 @@ export function CardComponent({ card, initialPosition, layouts, categories, onDr
           </div>
         ) : (
           <div className="[&_img]:max-w-full" style={{ width: TABLE_CARD.width, height: TABLE_CARD.height }}>
-            <ReactCardFlip isFlipped={isFlipped} flipDirection="horizontal">
+            <CardFlip isFlipped={isFlipped} flipDirection="horizontal">
               <CardDisplay card={card} layout={tile.front} category={tile.category} />
               {tile.back ? (
                 <CardDisplay card={card} layout={tile.back} category={tile.category} />
@@ -87,7 +87,7 @@ export function CardComponent({ card, initialPosition, layouts, categories, onDr
                   style={{ width: TABLE_CARD.width, height: TABLE_CARD.height }}
                 />
               )}
-            </ReactCardFlip>
+            </CardFlip>
           </div>
         )}
       </div>
