@@ -238,6 +238,8 @@ describe("element editor", () => {
     await userEvent.clear(rotation);
     await userEvent.type(rotation, "-90");
     expect(element("image-1")!.angle).toBe(270);
+    // Once stored, the input shows the angle brought into range.
+    expect((rotation as HTMLInputElement).value).toBe("270");
     await userEvent.clear(editor().getByLabelText("Width"));
     expect(element("image-1")!.pos.width).toBe(0);
     await userEvent.click(screen.getByRole("button", { name: "Unlocked" }));
