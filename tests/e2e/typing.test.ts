@@ -94,9 +94,9 @@ interface Row {
   keys: Stroke[];
   /** What the input shows once typed. */
   shows: string;
-  /** The query of the stored value, and what it must be. */
-  query: string;
-  stores: string;
+  /** The query of the stored value (none: nothing is stored yet), and what it must be when not what is shown. */
+  query: string | (() => string);
+  stores?: string;
 }
 
 // The element of the layout editor made by "Create", and its text.
@@ -112,7 +112,6 @@ const rows: Row[] = [
     keys: [END, "s Wild One", HOME, RIGHT, RIGHT, RIGHT, RIGHT, "ly"],
     shows: "Mainly CategorysWildOne",
     query: "SELECT name FROM Categories WHERE id = 'main-category'",
-    stores: "Mainly CategorysWildOne",
   },
   {
     input: "field name",
@@ -120,7 +119,6 @@ const rows: Row[] = [
     keys: [END, " of the card", HOME, "the "],
     shows: "the name of the card",
     query: "SELECT name FROM Fields WHERE categoryId = 'main-category' ORDER BY id LIMIT 1",
-    stores: "the name of the card",
   },
   {
     input: "new field's name",
@@ -132,7 +130,6 @@ const rows: Row[] = [
     keys: ["Kind", HOME, "Card ", END, ENTER],
     shows: "Card Kind",
     query: "SELECT name FROM Fields WHERE categoryId = 'main-category' AND type = 'choice'",
-    stores: "Card Kind",
   },
   {
     input: "choice option",
@@ -170,7 +167,6 @@ const rows: Row[] = [
     keys: ["Front of a card", HOME, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, " side", END, " here"],
     shows: "Front side of a card here",
     query: "SELECT description FROM Layouts WHERE id = 'main-layout'",
-    stores: "Front side of a card here",
   },
   {
     input: "layout width",
@@ -178,7 +174,6 @@ const rows: Row[] = [
     keys: [SELECT_ALL, "75", HOME, "6", END, "0"],
     shows: "6750",
     query: "SELECT width FROM Layouts WHERE id = 'main-layout'",
-    stores: "6750",
   },
   {
     input: "element's static value",
@@ -195,7 +190,6 @@ const rows: Row[] = [
     keys: [END, " with spaces", HOME, "A ", RIGHT, RIGHT, RIGHT, " "],
     shows: "A New TextElement with spaces",
     query: "SELECT staticValue FROM Elements WHERE layoutId = 'main-layout' AND static = 1",
-    stores: "A New TextElement with spaces",
   },
   {
     input: "font colour",
@@ -203,7 +197,6 @@ const rows: Row[] = [
     keys: [SELECT_ALL, "#1234", HOME, RIGHT, "ab"],
     shows: "#ab1234",
     query: "SELECT fontColor FROM Elements WHERE layoutId = 'main-layout' AND static = 1",
-    stores: "#ab1234",
   },
   {
     input: "font size",
@@ -211,7 +204,6 @@ const rows: Row[] = [
     keys: [SELECT_ALL, "24", HOME, "1"],
     shows: "124",
     query: "SELECT fontSize FROM Elements WHERE layoutId = 'main-layout' AND static = 1",
-    stores: "124",
   },
   {
     input: "element position",
@@ -219,7 +211,6 @@ const rows: Row[] = [
     keys: [SELECT_ALL, "30", HOME, "1"],
     shows: "130",
     query: "SELECT x FROM Elements WHERE layoutId = 'main-layout' AND static = 1",
-    stores: "130",
   },
   {
     input: "element's value for a choice option",
@@ -235,8 +226,8 @@ const rows: Row[] = [
     },
     keys: ["Hot Stuff", HOME, RIGHT, RIGHT, RIGHT, " and hotter"],
     shows: "Hot and hotter Stuff",
-    query: "",
-    stores: "Hot and hotter Stuff",
+    query: () =>
+      `SELECT json_extract(choices, '$."Card Kind"."Fire Ball".' || ${quoted(JSON.stringify(textElementId))}) FROM Categories WHERE id = 'main-category'`,
   },
   {
     input: "new card's name",
@@ -248,7 +239,6 @@ const rows: Row[] = [
     keys: ["Dragon", HOME, "Red ", END, " One"],
     shows: "Red Dragon One",
     query: "",
-    stores: "",
   },
   {
     input: "new card's description",
@@ -256,7 +246,6 @@ const rows: Row[] = [
     keys: ["flies high", HOME, "It "],
     shows: "It flies high",
     query: "",
-    stores: "",
   },
   {
     input: "card's name",
@@ -271,7 +260,6 @@ const rows: Row[] = [
     keys: [END, LEFT, LEFT, LEFT, LEFT, " Big", END, " Two"],
     shows: "Red Dragon Big One Two",
     query: "SELECT name FROM Cards",
-    stores: "Red Dragon Big One Two",
   },
   {
     input: "card's description",
@@ -279,7 +267,6 @@ const rows: Row[] = [
     keys: [HOME, "Now ", END, " and low"],
     shows: "Now It flies high and low",
     query: "SELECT description FROM Cards",
-    stores: "Now It flies high and low",
   },
   {
     input: "card's text value",
@@ -287,7 +274,6 @@ const rows: Row[] = [
     keys: ["Ember Wing", HOME, "The ", END, " Rises"],
     shows: "The Ember Wing Rises",
     query: "SELECT textValue FROM FieldValues WHERE name = 'the name of the card'",
-    stores: "The Ember Wing Rises",
   },
   {
     input: "card text in the text editor",
@@ -298,7 +284,6 @@ const rows: Row[] = [
     keys: [END, " at dawn", HOME, RIGHT, RIGHT, RIGHT, " Red"],
     shows: "The Red Ember Wing Rises at dawn",
     query: "SELECT textValue FROM FieldValues WHERE name = 'the name of the card'",
-    stores: "The Red Ember Wing Rises at dawn",
   },
 ];
 
@@ -308,14 +293,6 @@ async function selectCategory(name: string): Promise<void> {
     30_000,
   );
   await app.run("args[0].dispatchEvent(new MouseEvent('click', { bubbles: true })); done()", node);
-}
-
-// The per-option value and the new card are found through rows made on the way.
-function queryOf(row: Row): string {
-  if (row.input === "element's value for a choice option") {
-    return `SELECT json_extract(choices, '$."Card Kind"."Fire Ball".' || ${quoted(JSON.stringify(textElementId))}) FROM Categories WHERE id = 'main-category'`;
-  }
-  return row.query;
 }
 
 beforeAll(async () => {
@@ -344,11 +321,12 @@ describe("typing at a person's pace", () => {
           throw new Error(`the input shows ${JSON.stringify(await shown(input))}, not ${JSON.stringify(row.shows)}`);
         });
     }
-    const query = queryOf(row);
+    const query = typeof row.query === "function" ? row.query() : row.query;
     if (query === "") return;
+    const expected = row.stores ?? row.shows;
     let last: string | undefined;
-    await waitFor(() => ((last = stored(query)) === row.stores ? true : undefined), 10_000).catch(() => {
-      throw new Error(`the project stores ${JSON.stringify(last)}, not ${JSON.stringify(row.stores)}`);
+    await waitFor(() => ((last = stored(query)) === expected ? true : undefined), 10_000).catch(() => {
+      throw new Error(`the project stores ${JSON.stringify(last)}, not ${JSON.stringify(expected)}`);
     });
   });
 });

@@ -315,6 +315,29 @@ describe("renaming a category", () => {
   });
 });
 
+describe("typing while saves run", () => {
+  it("keeps every key of the category and field names, though the saves finish after later keys", async () => {
+    const name = await openProject();
+    await select("Base");
+    // Hold the project's queue: every keystroke's save waits behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(name, () => new Promise<void>((resolve) => (release = resolve)));
+    const category = screen.getByLabelText("Category Name") as HTMLInputElement;
+    await userEvent.type(category, " Deck");
+    const field = screen.getAllByLabelText("Field Name")[0] as HTMLInputElement;
+    await userEvent.type(field, " line");
+    expect([category.value, field.value]).toEqual(["BaseDeck", "title line"]);
+    release();
+    await held;
+    const saved = await stored();
+    expect(saved.categories[0].name).toBe("BaseDeck");
+    // A renamed field is stored as a new row, after the others.
+    expect(saved.categories[0].fields.map((f) => f.fieldName)).toEqual(["suit", "title line"]);
+    expect([category.value, field.value]).toEqual(["BaseDeck", "title line"]);
+    expect(saved.cards.map((c) => c.properties.find((p) => p.type === "text")?.name)).toEqual(["title line", "title line", "title line"]);
+  });
+});
+
 describe("deleting a category", () => {
   function family(): Omit<ProjectData, "project" | "projectName"> {
     const data = fixture();
