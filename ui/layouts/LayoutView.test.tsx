@@ -2,7 +2,7 @@
 // host services through the harness; the native dialogs are answered by script.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
@@ -376,7 +376,8 @@ describe("value table", () => {
 describe("back side", () => {
   it("makes a missing back layout on demand and keeps it shown while its elements are edited", async () => {
     await openEditor();
-    await userEvent.click(screen.getByRole("button", { name: "Show Backside" }));
+    // A click of its own, not awaited: the label lasts only until the new back settles.
+    fireEvent.click(screen.getByRole("button", { name: "Show Backside" }));
     expect(screen.getByRole("button", { name: "Creating backside..." })).toHaveProperty("disabled", true);
     await screen.findByRole("button", { name: "Show Frontside" });
     const category = state.appData.categories[0]!;
