@@ -349,6 +349,21 @@ describe("deleting a card", () => {
     expect(shownTiles()).toEqual(["1", "2", "4"]);
     expect((await stored(project)).cards.map((c) => c.id)).toEqual(["1", "2", "4"]);
   });
+  it("a card picked while the deleted one's row is removed stays picked", async () => {
+    const project = await openViewer();
+    await clickCard("1");
+    await userEvent.click(screen.getByRole("button", { name: "Delete Card" }));
+    // Hold the project's queue, so the row's delete waits behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(project.name, () => new Promise<void>((resolve) => (release = resolve)));
+    await userEvent.click(screen.getByRole("button", { name: "Click again to delete" }));
+    await clickCard("3");
+    release();
+    await held;
+    await waitFor(() => expect(state.appData.cards.map((c) => c.id)).toEqual(["2", "3", "4"]));
+    expect(screen.getByRole("heading", { name: "Dragon" })).toBeTruthy();
+    expect((await stored(project)).cards.map((c) => c.id)).toEqual(["2", "3", "4"]);
+  });
 });
 
 describe("the grid", () => {

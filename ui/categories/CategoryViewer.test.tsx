@@ -351,6 +351,21 @@ describe("deleting a category", () => {
     return data;
   }
 
+  it("a category picked while the deleted one's rows are removed stays picked", async () => {
+    const name = await openProject(family());
+    await select("Low two");
+    await userEvent.click(screen.getByRole("button", { name: "Delete Category" }));
+    // Hold the project's queue, so the rows' deletes wait behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(name, () => new Promise<void>((resolve) => (release = resolve)));
+    await userEvent.click(screen.getByRole("button", { name: "Click again to delete" }));
+    await select("Mid");
+    release();
+    await held;
+    await waitFor(() => expect(state.appData.categories.map((c) => c.id)).toEqual(["base", "mid", "low"]));
+    expect((screen.getByLabelText("Category Name") as HTMLInputElement).value).toBe("Mid");
+  });
+
   it("needs two clicks, and a tree click in between starts over", async () => {
     await openProject(family());
     await select("Mid");
