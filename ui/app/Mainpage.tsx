@@ -2,12 +2,10 @@ import { UserRound } from "lucide-react";
 import { Link } from "react-router";
 
 import ovIcon from "../../icons/ovIcon.png";
+import { useToken } from "../cloud/session";
 import { Button } from "../kit/Button";
 import { ImportFile } from "./ImportFile";
-import { TOKEN_KEY } from "./projectState";
 import { startButtonClass } from "./startStyles";
-import { useStoredValue } from "./storedValue";
-
 
 function StartLink({ to, children }: { to: string; children: string }) {
   return (
@@ -19,7 +17,7 @@ function StartLink({ to, children }: { to: string; children: string }) {
 
 /** The start page, where every start lands. */
 export function Mainpage() {
-  const [token] = useStoredValue<string>(TOKEN_KEY, "");
+  const [token] = useToken();
   return (
     <div className="flex min-h-svh w-full flex-col">
       <div className="h-20 shrink-0" />

@@ -101,6 +101,11 @@ describe("start page", () => {
     const disabled = screen.getByRole("button", { name: "Cloud Backups" });
     expect((disabled as HTMLButtonElement).disabled).toBe(true);
     cleanup();
+    // A stored value that is not a text is no session.
+    localStorage.setItem("account-token", "5");
+    render(<App path="/mainpage" />);
+    expect((screen.getByRole("button", { name: "Cloud Backups" }) as HTMLButtonElement).disabled).toBe(true);
+    cleanup();
     localStorage.setItem("account-token", JSON.stringify("token"));
     render(<App path="/mainpage" />);
     expect(screen.getByRole("link", { name: "Cloud Backups" }).getAttribute("href")).toBe("/CloudBackups");

@@ -32,6 +32,7 @@ afterEach(() => {
   cleanup();
   debouncedBackup.cancel();
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("setData", () => {
@@ -62,11 +63,17 @@ describe("setData", () => {
   });
 
   it.each([
-    { signedIn: true, backups: 1 },
-    { signedIn: false, backups: 0 },
-  ])("three quick changes give three saves and $backups backup(s) 1000 ms after the last", async ({ signedIn, backups }) => {
+    { token: JSON.stringify("tok"), backups: 1 },
+    { token: undefined, backups: 0 },
+    { token: JSON.stringify(""), backups: 0 },
+    // What is not a text reads as signed out here as in every view.
+    { token: "5", backups: 0 },
+    { token: JSON.stringify({ token: "tok" }), backups: 0 },
+    { token: "not json", backups: 0 },
+  ])("with the stored token $token three quick changes give three saves and $backups backup(s) 1000 ms after the last", async ({ token, backups }) => {
     vi.useFakeTimers();
-    if (signedIn) localStorage.setItem("account-token", JSON.stringify("tok"));
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    if (token !== undefined) localStorage.setItem("account-token", token);
     const { result } = renderHook(() => useProjectState());
     for (const name of ["a", "b", "c"]) {
       await act(() => result.current.setData(data(name)));

@@ -3,13 +3,13 @@ import debounce from "lodash.debounce";
 import { v4 as uuidv4 } from "uuid";
 
 import { backupProject } from "../cloud/backup";
+import { useToken } from "../cloud/session";
 import { GetProjectSetting, LoadProject, LoadProjectData, SaveProjectData, SaveProjectSetting } from "../storage";
 import { emptyProjectData, type Project, type ProjectData } from "../storage/types";
-import { readStored, useStoredValue, writeStored } from "./storedValue";
+import { readStored, writeStored } from "./storedValue";
 import type { DataUpdate, UserContextValue } from "./UserContext";
 
 export const LAST_PROJECT_KEY = "last-loaded-project";
-export const TOKEN_KEY = "account-token";
 export const PROJECT_ID = "project-id";
 
 // One debounce for the whole page: a change in one project followed quickly by
@@ -28,7 +28,7 @@ export const debouncedBackup = debounce(
 export function useProjectState(): UserContextValue {
   const [appData, setAppData] = useState<ProjectData>(emptyProjectData);
   const current = useRef(appData);
-  const [token] = useStoredValue<string>(TOKEN_KEY, "");
+  const [token] = useToken();
   const tokenRef = useRef(token);
   tokenRef.current = token;
   // Only the newest requested load may commit: a slow earlier load that

@@ -77,7 +77,7 @@ function parseOr<T>(text: string | null, fallback: T): T {
     try {
       hit = { ok: true, value: JSON.parse(text) };
     } catch (error) {
-      console.log("Error parsing JSON:", error);
+      console.error("Error parsing JSON:", error);
       hit = { ok: false, value: undefined };
     }
     if (parsedCache.size > 64) parsedCache.clear();

@@ -14,6 +14,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { debouncedBackup, useProjectState } from "../app/projectState";
 import { UserContext, type UserContextValue } from "../app/UserContext";
 import type { Harness } from "../native/testing/harness";
+import { setTransport } from "../native/invoke";
 import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
 import type { RenderedPair } from "../render/renderer";
@@ -288,6 +289,32 @@ describe("editing a card", () => {
     await waitFor(async () => expect(await ListFiles(project)).toHaveLength(2));
   });
 
+  it("a picked image stored after more typing and another pick keeps both, on the card it was picked for", async () => {
+    const project = await openViewer();
+    await clickCard("1");
+    const art = join(h.home, "late art.png");
+    writeFileSync(art, PNG);
+    // Hold the project's queue, so the file's store waits behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(project.name, () => new Promise<void>((resolve) => (release = resolve)));
+    await h.dialog([art]);
+    await userEvent.click(screen.getByRole("button", { name: "Select File" }));
+    // Meanwhile the user renames the card and goes on to another one.
+    await userEvent.type(screen.getByRole("textbox", { name: "Title" }), " King");
+    await clickCard("3");
+    expect(screen.getByRole("heading", { name: "Dragon" })).toBeTruthy();
+    release();
+    await held;
+    await waitFor(() => expect(state.appData.cards[0].properties[4]).toMatchObject({ name: "Art", filename: "late art.png" }));
+    expect(state.appData.cards[0].properties[0]).toEqual({ name: "Title", type: "text", value: "Goblin King" });
+    // The newer pick stays shown, and untouched.
+    expect(screen.getByRole("heading", { name: "Dragon" })).toBeTruthy();
+    expect(state.appData.cards[2].properties[4]).toEqual({ name: "Art", type: "image", id: "", filename: "" });
+    const saved = await storedCard(project, "1");
+    expect(saved?.properties[0]).toEqual({ name: "Title", type: "text", value: "Goblin King" });
+    expect(saved?.properties[4]).toMatchObject({ name: "Art", filename: "late art.png" });
+  });
+
   it("exports the front as PNG bytes to the chosen path, and writes nothing when cancelled", async () => {
     await openViewer();
     await clickCard("1");
@@ -321,6 +348,21 @@ describe("deleting a card", () => {
     expect(screen.getByRole("heading", { name: "Create New Card" })).toBeTruthy();
     expect(shownTiles()).toEqual(["1", "2", "4"]);
     expect((await stored(project)).cards.map((c) => c.id)).toEqual(["1", "2", "4"]);
+  });
+  it("a card picked while the deleted one's row is removed stays picked", async () => {
+    const project = await openViewer();
+    await clickCard("1");
+    await userEvent.click(screen.getByRole("button", { name: "Delete Card" }));
+    // Hold the project's queue, so the row's delete waits behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(project.name, () => new Promise<void>((resolve) => (release = resolve)));
+    await userEvent.click(screen.getByRole("button", { name: "Click again to delete" }));
+    await clickCard("3");
+    release();
+    await held;
+    await waitFor(() => expect(state.appData.cards.map((c) => c.id)).toEqual(["2", "3", "4"]));
+    expect(screen.getByRole("heading", { name: "Dragon" })).toBeTruthy();
+    expect((await stored(project)).cards.map((c) => c.id)).toEqual(["2", "3", "4"]);
   });
 });
 
@@ -519,6 +561,51 @@ describe("the symbol library", () => {
     area.setSelectionRange(4, 4);
     await userEvent.click(screen.getByRole("button", { name: "Fire" }));
     expect(area.value).toBe("abcd{$Fire}");
+  });
+
+  it.each([
+    ["Add Symbol", "add"],
+    ["Save Changes", "edit"],
+  ] as const)("two quick clicks on %s make one change", async (button, mode) => {
+    const { project } = await openSymbols();
+    await SaveFile(project, "symbol-a", "Water", PNG);
+    await userEvent.type(screen.getByRole("textbox", { name: "Card text" }), "!");
+    await screen.findByRole("button", { name: "Water" });
+    if (mode === "add") {
+      await userEvent.click(screen.getByRole("button", { name: "Add Symbol" }));
+    } else {
+      await userEvent.hover(screen.getByRole("button", { name: "Water" }));
+      await userEvent.click(screen.getByRole("button", { name: "Rename symbol" }));
+    }
+    const title = mode === "add" ? "Add New Symbol" : "Edit Symbol Name";
+    const dialog = await screen.findByRole("dialog", { name: title });
+    const input = within(dialog).getByPlaceholderText("Symbol Name");
+    await userEvent.clear(input);
+    await userEvent.type(input, "Fire");
+    if (mode === "add") await userEvent.upload(within(dialog).getByLabelText("Symbol image"), png());
+    // Both clicks land before the first one's store has finished.
+    const writes: string[] = [];
+    setTransport({
+      invoke: (cmd, args) => {
+        const query = (args as { query?: string } | undefined)?.query ?? "";
+        if (cmd === "plugin:sql|execute" && /Files/.test(query)) writes.push(query);
+        return h.transport.invoke(cmd, args);
+      },
+      invokeBytes: (...call) => h.transport.invokeBytes(...call),
+    });
+    try {
+      const save = within(dialog).getByRole("button", { name: button });
+      fireEvent.click(save);
+      fireEvent.click(save);
+      await waitFor(() => expect(screen.queryByRole("dialog", { name: title })).toBeNull());
+      await stored(project);
+    } finally {
+      setTransport(h.transport);
+    }
+    expect(writes).toHaveLength(1);
+    const symbols = (await ListFiles(project)).map((f) => f.fileName);
+    expect(symbols).toEqual(mode === "add" ? ["Water", "Fire"] : ["Fire"]);
+    expect(screen.getAllByRole("button", { name: "Fire" })).toHaveLength(1);
   });
 
   it("renames as typed and deletes with one click", async () => {

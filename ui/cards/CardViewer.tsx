@@ -28,13 +28,18 @@ export function CardViewer() {
   const { appData, setData } = useUserContext();
   const { generateCard } = useCardRenderEnvironment();
   const cards = useMemo(() => [...(appData.cards ?? [])], [appData]);
-  const [selectedCard, setSelectedCard] = useState<Card>();
+  // The selection is held by id and the card read from the project state, so
+  // the form shows every key as it is typed, and a change that finishes after
+  // an await (a stored image) lands on its own card without undoing later edits.
+  const [selectedCardId, setSelectedCardId] = useState<string>();
+  const selectedCard = selectedCardId === undefined ? undefined : appData.cards?.find((c) => c.id === selectedCardId);
   const [newCard, setNewCard] = useState<Card>(() => newDraft(undefined));
   const [nameError, setNameError] = useState<string>();
   const [categoryError, setCategoryError] = useState<string>();
   const [deleteButtonText, setDeleteButtonText] = useState(DELETE_LABEL);
   const [isSheetOpen, setIsSheetOpen] = useState(false);
-  const [currentField, setCurrentField] = useState<FieldValue>();
+  const [currentFieldName, setCurrentFieldName] = useState<string>();
+  const currentField = selectedCard?.properties.find((p) => p.type === "text" && p.name === currentFieldName);
   const [cardSide, setCardSide] = useState(false);
   const deleting = useRef(false);
 
@@ -46,7 +51,7 @@ export function CardViewer() {
     if (!appData.categories) return;
     setNewCard(newDraft(appData.categories[0]));
     setCategoryError(undefined);
-    setSelectedCard(undefined);
+    setSelectedCardId(undefined);
   };
 
   // The page opens on a fresh draft, once the project's categories are known.
@@ -59,24 +64,24 @@ export function CardViewer() {
 
   const handleCardClick = (card: Card) => {
     setNameError(undefined);
-    setSelectedCard(card);
+    setSelectedCardId(card.id);
     setDeleteButtonText(DELETE_LABEL);
   };
 
+  // The change is for the card shown when it was made (none: the draft),
+  // applied to that card as the state holds it when the change arrives.
   const handleFieldChange = (fieldName: string, newValue: FieldChange) => {
     if (fieldName === NAME_FIELD && typeof newValue === "string" && newValue.trim() !== "") setNameError(undefined);
-    if (!selectedCard) {
+    const cardId = selectedCardId;
+    if (cardId === undefined) {
       setNewCard((draft) => applyFieldChange(draft, fieldName, newValue));
       return;
     }
-    const changed = applyFieldChange(selectedCard, fieldName, newValue);
-    setSelectedCard(changed);
-    if (appData.cards) {
-      saveData((data) => ({ ...data, cards: data.cards.map((c) => (c.id === changed.id ? changed : c)) }));
-    }
-    if (currentField?.type === "text" && typeof newValue === "string" && currentField.name === fieldName) {
-      setCurrentField({ ...currentField, value: newValue });
-    }
+    if (!appData.cards) return;
+    saveData((data) => ({
+      ...data,
+      cards: data.cards.map((c) => (c.id === cardId ? applyFieldChange(c, fieldName, newValue) : c)),
+    }));
   };
 
   const handleSubmitNewCard = () => {
@@ -128,22 +133,23 @@ export function CardViewer() {
     } finally {
       deleting.current = false;
     }
-    setSelectedCard(undefined);
+    // A card picked while the row was deleted stays picked.
+    setSelectedCardId((id) => (id === card.id ? undefined : id));
     setDeleteButtonText(DELETE_LABEL);
     saveData((data) => ({ ...data, cards: data.cards.filter((c) => c.id !== card.id) }));
   };
 
   const openSheet = (card: Card, field: FieldValue) => {
-    setSelectedCard(card);
-    setCurrentField(field);
+    setSelectedCardId(card.id);
+    setCurrentFieldName(field.name);
     setIsSheetOpen(true);
   };
 
   const chooseSheetCard = (cardId: string) => {
     const card = appData.cards?.find((c) => c.id === cardId);
     if (!card) return;
-    setSelectedCard(card);
-    setCurrentField(firstTextProperty(card));
+    setSelectedCardId(card.id);
+    setCurrentFieldName(firstTextProperty(card)?.name);
     setDeleteButtonText(DELETE_LABEL);
   };
 
@@ -223,7 +229,7 @@ export function CardViewer() {
               <TextEditor
                 selectedCard={selectedCard}
                 currentField={currentField}
-                setCurrentField={setCurrentField}
+                setCurrentField={(field) => setCurrentFieldName(field.name)}
                 handleFieldChange={handleFieldChange}
               />
             </div>

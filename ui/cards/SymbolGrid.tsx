@@ -1,4 +1,4 @@
-import { useEffect, useState, type ChangeEvent, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { Pencil, Plus, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
@@ -63,6 +63,9 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
   const [newSymbolName, setNewSymbolName] = useState("");
   const [selectedFile, setSelectedFile] = useState<File>();
   const [errorMessage, setErrorMessage] = useState<string>();
+  // Set while an add or rename is being stored: a second click or Enter in
+  // that time would store the symbol twice.
+  const storing = useRef(false);
 
   // Read again after every change of the state, not only of the project.
   useEffect(() => {
@@ -148,7 +151,13 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
     }
   };
 
-  const submit = () => void (dialogMode === "add" ? handleAddSymbol() : handleEditSymbol());
+  const submit = () => {
+    if (storing.current || !openDialog) return;
+    storing.current = true;
+    void (dialogMode === "add" ? handleAddSymbol() : handleEditSymbol()).finally(() => {
+      storing.current = false;
+    });
+  };
   const onNameKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter") return;
     event.preventDefault();

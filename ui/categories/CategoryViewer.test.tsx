@@ -315,6 +315,29 @@ describe("renaming a category", () => {
   });
 });
 
+describe("typing while saves run", () => {
+  it("keeps every key of the category and field names, though the saves finish after later keys", async () => {
+    const name = await openProject();
+    await select("Base");
+    // Hold the project's queue: every keystroke's save waits behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(name, () => new Promise<void>((resolve) => (release = resolve)));
+    const category = screen.getByLabelText("Category Name") as HTMLInputElement;
+    await userEvent.type(category, " Deck");
+    const field = screen.getAllByLabelText("Field Name")[0] as HTMLInputElement;
+    await userEvent.type(field, " line");
+    expect([category.value, field.value]).toEqual(["BaseDeck", "title line"]);
+    release();
+    await held;
+    const saved = await stored();
+    expect(saved.categories[0].name).toBe("BaseDeck");
+    // A renamed field is stored as a new row, after the others.
+    expect(saved.categories[0].fields.map((f) => f.fieldName)).toEqual(["suit", "title line"]);
+    expect([category.value, field.value]).toEqual(["BaseDeck", "title line"]);
+    expect(saved.cards.map((c) => c.properties.find((p) => p.type === "text")?.name)).toEqual(["title line", "title line", "title line"]);
+  });
+});
+
 describe("deleting a category", () => {
   function family(): Omit<ProjectData, "project" | "projectName"> {
     const data = fixture();
@@ -327,6 +350,21 @@ describe("deleting a category", () => {
     data.cards.push(card("m1", "mid"), card("m2", "mid"), card("l1", "low"));
     return data;
   }
+
+  it("a category picked while the deleted one's rows are removed stays picked", async () => {
+    const name = await openProject(family());
+    await select("Low two");
+    await userEvent.click(screen.getByRole("button", { name: "Delete Category" }));
+    // Hold the project's queue, so the rows' deletes wait behind it.
+    let release!: () => void;
+    const held = runInProjectQueue(name, () => new Promise<void>((resolve) => (release = resolve)));
+    await userEvent.click(screen.getByRole("button", { name: "Click again to delete" }));
+    await select("Mid");
+    release();
+    await held;
+    await waitFor(() => expect(state.appData.categories.map((c) => c.id)).toEqual(["base", "mid", "low"]));
+    expect((screen.getByLabelText("Category Name") as HTMLInputElement).value).toBe("Mid");
+  });
 
   it("needs two clicks, and a tree click in between starts over", async () => {
     await openProject(family());

@@ -166,7 +166,12 @@ export function CategoryViewer() {
   const { appData, setData } = useUserContext();
   const { layoutDefaults } = useLayoutDefaults();
 
-  const [categories, setCategories] = useState<Category[]>([]);
+  // Without a project the page keeps showing the list it had.
+  const [keptCategories, setKeptCategories] = useState<Category[]>([]);
+  if (appData.categories && appData.categories !== keptCategories) setKeptCategories(appData.categories);
+  // The inputs read the project state itself: a copy refreshed after the
+  // render would put back the text before the key just typed.
+  const categories = appData.categories ?? keptCategories;
   const [selectedCategoryId, setSelectedCategoryId] = useState<string | undefined>(undefined);
   const [newCategoryName, setNewCategoryName] = useState("");
   const [invalidNewCategory, setInvalidNewCategory] = useState(false);
@@ -182,11 +187,7 @@ export function CategoryViewer() {
   const [fieldErrors, setFieldErrors] = useState<string[]>([]);
 
   useEffect(() => {
-    if (!appData.categories) {
-      console.log("No Project Loaded");
-      return;
-    }
-    setCategories(appData.categories);
+    if (!appData.categories) console.log("No Project Loaded");
   }, [appData]);
 
   const selectedCategory = useMemo(
@@ -267,7 +268,8 @@ export function CategoryViewer() {
     }
     await DeleteCategory(project, target.id).catch(() => {});
     quietly(setData((current) => withoutCategory(current, target)));
-    setSelectedCategoryId(undefined);
+    // Another category picked while the rows were deleted stays picked.
+    setSelectedCategoryId((id) => (id === target.id ? undefined : id));
     setDeleteButtonText(DELETE_CATEGORY);
   };
 

@@ -18,7 +18,7 @@ describe("layout defaults", () => {
     ["a list", "[1,2]"],
   ])("stored text that is %s reads as the defaults", (_label, text) => {
     if (text !== null) localStorage.setItem("layout-defaults", text);
-    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
     const { result } = renderHook(() => useLayoutDefaults(), { wrapper });
     expect(result.current.layoutDefaults).toEqual(DEFAULT_LAYOUT_SETTINGS);
   });

@@ -228,7 +228,7 @@ describe("signed in", () => {
   });
 
   it.each(["not json", "undefined", "5"])("reads the stored text %j as signed out", (text) => {
-    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
     localStorage.setItem("account-token", text);
     page();
     expect(screen.getByRole("form", { name: "Log In" })).toBeTruthy();

@@ -45,23 +45,21 @@ export function ElementEditor({
   moveElementUp,
   category,
 }: ElementEditorProps) {
-  const [selectedElement, setSelectedElement] = useState<LayoutElement | undefined>(undefined);
+  // The element as the project state holds it now: the inputs show the key
+  // just typed in the same render, so the caret stays where it is.
+  const selectedElement = layout?.elements[selectedElementIndex];
   const [buttonText, setButtonText] = useState("Delete This Element");
-  const [lockText, setLockText] = useState<"Unlocked" | "Locked">("Unlocked");
 
   useEffect(() => {
-    if (!layout) return;
-    const element = layout.elements[selectedElementIndex];
-    setSelectedElement(element);
     setButtonText("Delete This Element");
-    setLockText(element?.locked === true ? "Locked" : "Unlocked");
   }, [layout, selectedElementIndex]);
 
   if (!selectedElement) return null;
+  const lockText = selectedElement.locked === true ? "Locked" : "Unlocked";
 
-  const commit = (next: LayoutElement) => {
-    setSelectedElement(next);
-    updateElement(next).catch(() => {
+  // Every edit lands on the element as the state holds it when it is applied.
+  const commit = (change: (current: LayoutElement) => LayoutElement) => {
+    updateElement(selectedElement, change).catch(() => {
       // The setter's failure is its own to report.
     });
   };
@@ -71,16 +69,14 @@ export function ElementEditor({
       <NumberInput
         aria-label={name}
         value={numberAt(selectedElement, path)}
-        normalise={path === "angle" ? normaliseAngle : undefined}
-        onValue={(value) => commit(withNumber(selectedElement, path, value))}
+        onValue={(value) => commit((current) => withNumber(current, path, value))}
       />
     </PropertyRow>
   );
 
   const toggleLock = () => {
     const locked = lockText === "Unlocked";
-    setLockText(locked ? "Locked" : "Unlocked");
-    commit({ ...selectedElement, locked });
+    commit((current) => ({ ...current, locked }));
   };
 
   return (
@@ -132,7 +128,13 @@ export function ElementEditor({
   );
 }
 
-function FontTable({ element, commit }: { element: TextElement; commit: (next: LayoutElement) => void }) {
+function FontTable({
+  element,
+  commit,
+}: {
+  element: TextElement;
+  commit: (change: (current: LayoutElement) => LayoutElement) => void;
+}) {
   const marked = fontColorMarked(element.fontColor);
   return (
     <ElementEditorTable title="Font">
@@ -141,7 +143,10 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
           type="number"
           aria-label="Font Size"
           value={element.fontSize ?? ""}
-          onChange={(event) => commit({ ...element, fontSize: event.target.value })}
+          onChange={(event) => {
+            const fontSize = event.target.value;
+            commit((current) => ({ ...current, fontSize }));
+          }}
         />
       </PropertyRow>
       <PropertyRow name="Font Color">
@@ -151,7 +156,10 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
           data-marked={marked}
           className={cn(marked && "border-destructive bg-destructive/40")}
           value={element.fontColor ?? ""}
-          onChange={(event) => commit({ ...element, fontColor: event.target.value })}
+          onChange={(event) => {
+            const fontColor = event.target.value;
+            commit((current) => ({ ...current, fontColor }));
+          }}
         />
       </PropertyRow>
       <PropertyRow name="Font">
@@ -163,7 +171,7 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
           </DropdownMenuTrigger>
           <DropdownMenuContent>
             {fonts.map((font) => (
-              <DropdownMenuItem key={font} onSelect={() => commit({ ...element, font })}>
+              <DropdownMenuItem key={font} onSelect={() => commit((current) => ({ ...current, font }))}>
                 {font}
               </DropdownMenuItem>
             ))}
@@ -179,7 +187,7 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
           </DropdownMenuTrigger>
           <DropdownMenuContent>
             {justification.map((entry) => (
-              <DropdownMenuItem key={entry} onSelect={() => commit({ ...element, justification: entry.toLowerCase() })}>
+              <DropdownMenuItem key={entry} onSelect={() => commit((current) => ({ ...current, justification: entry.toLowerCase() }))}>
                 {entry}
               </DropdownMenuItem>
             ))}

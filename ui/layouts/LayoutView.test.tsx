@@ -2,7 +2,7 @@
 // host services through the harness; the native dialogs are answered by script.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
@@ -238,6 +238,8 @@ describe("element editor", () => {
     await userEvent.clear(rotation);
     await userEvent.type(rotation, "-90");
     expect(element("image-1")!.angle).toBe(270);
+    // Once stored, the input shows the angle brought into range.
+    expect((rotation as HTMLInputElement).value).toBe("270");
     await userEvent.clear(editor().getByLabelText("Width"));
     expect(element("image-1")!.pos.width).toBe(0);
     await userEvent.click(screen.getByRole("button", { name: "Unlocked" }));
@@ -374,7 +376,8 @@ describe("value table", () => {
 describe("back side", () => {
   it("makes a missing back layout on demand and keeps it shown while its elements are edited", async () => {
     await openEditor();
-    await userEvent.click(screen.getByRole("button", { name: "Show Backside" }));
+    // A click of its own, not awaited: the label lasts only until the new back settles.
+    fireEvent.click(screen.getByRole("button", { name: "Show Backside" }));
     expect(screen.getByRole("button", { name: "Creating backside..." })).toHaveProperty("disabled", true);
     await screen.findByRole("button", { name: "Show Frontside" });
     const category = state.appData.categories[0]!;

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 
 import { Nav } from "../app/Nav";
 import { useUserContext } from "../app/UserContext";
@@ -40,23 +40,23 @@ export function LayoutView() {
   const { appData, setData } = useUserContext();
   const [categoryId, setCategoryId] = useState<string | undefined>(() => appData.categories[0]?.id);
   const [showingFrontside, setShowingFrontside] = useState(true);
-  const [layout, setLayout] = useState<Layout | undefined>(() =>
-    layoutOf(appData, appData.categories.find((entry) => entry.id === categoryId), true),
-  );
+  // A layout the preview shows unsaved (during a drag), for as long as the
+  // project state it was made from is the current one.
+  const [draft, setDraft] = useState<{ layout: Layout | undefined; basis: ProjectData }>();
   const [selectedElement, setSelectedElement] = useState(-1);
+  const latest = useRef(appData);
+  latest.current = appData;
 
-  const category = appData.categories.find((entry) => entry.id === categoryId);
+  // Read from the project state itself, so an input shows the key just typed
+  // in the same render and its caret stays where it is.
+  const category = appData.categories.find((entry) => entry.id === categoryId) ?? appData.categories[0];
+  const layout = draft && draft.basis === appData ? draft.layout : layoutOf(appData, category, showingFrontside);
 
   useEffect(() => {
-    const current = appData.categories.find((entry) => entry.id === categoryId);
-    if (!current) {
-      const first = appData.categories[0];
-      setCategoryId(first?.id);
-      setLayout(layoutOf(appData, first, showingFrontside));
-      return;
-    }
-    setLayout(layoutOf(appData, current, showingFrontside));
-  }, [appData, categoryId, showingFrontside]);
+    if (category?.id !== categoryId) setCategoryId(category?.id);
+  }, [category, categoryId]);
+
+  const updateLayout = useCallback((next: Layout | undefined) => setDraft({ layout: next, basis: latest.current }), []);
 
   const saveLayout = (next: Layout) => {
     setData((current) => withLayout(current, next)).catch(ignoreFailure);
@@ -108,14 +108,18 @@ export function LayoutView() {
     if (chosen) {
       setCategoryId(chosen.id);
       setShowingFrontside(true);
-      setLayout(layoutOf(appData, chosen, true));
+      setDraft(undefined);
     }
     setSelectedElement(-1);
   };
 
   const changeSetting = (change: Partial<Layout>) => {
     if (!layout) return;
-    saveLayout({ ...layout, ...change });
+    const layoutId = layout.id;
+    setData((current) => {
+      const target = current.layouts.find((entry) => entry.id === layoutId);
+      return target ? withLayout(current, { ...target, ...change }) : current;
+    }).catch(ignoreFailure);
   };
 
   const listClick = (index: number) => setSelectedElement(index === selectedElement ? -1 : index);
@@ -187,7 +191,7 @@ export function LayoutView() {
               updateElement={updateElement}
               onCardSelect={handleCardSelection}
               categoryId={category.id}
-              updateLayout={setLayout}
+              updateLayout={updateLayout}
               setShowingFrontside={setShowingFrontside}
             />
           )}

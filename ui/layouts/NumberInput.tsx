@@ -1,4 +1,4 @@
-import { useEffect, useState, type ComponentProps } from "react";
+import { useState, type ComponentProps } from "react";
 
 import { Input } from "../kit/Input";
 
@@ -6,8 +6,6 @@ type NumberInputProps = Omit<ComponentProps<typeof Input>, "value" | "onChange" 
   value: number | undefined;
   /** Called with the typed number, 0 for an empty or unreadable input. */
   onValue: (value: number) => void;
-  /** How the stored value follows from the typed one (for instance an angle brought into range). */
-  normalise?: (value: number) => number;
 };
 
 function parse(text: string): number {
@@ -16,29 +14,26 @@ function parse(text: string): number {
 }
 
 /**
- * A number input that keeps what is being typed while it stands for the
- * stored value: a half-typed "-" or an emptied field would otherwise be
- * replaced by the stored 0 under the user's cursor.
+ * A number input that keeps what is being typed while it reads as the stored
+ * value: a half-typed "-" or an emptied field would otherwise be replaced by
+ * the stored 0 under the user's cursor. Once the stored value is another
+ * number (brought into range, say "-90" stored as 270), the input shows it.
  */
-export function NumberInput({ value, onValue, normalise = (v) => v, onBlur, ...props }: NumberInputProps) {
-  const shown = value === undefined ? "" : String(value);
-  const [text, setText] = useState(shown);
-
-  useEffect(() => {
-    setText((typed) => (value !== undefined && normalise(parse(typed)) === value ? typed : shown));
-    // Only a new stored value decides; the normaliser is a fixed rule.
-  }, [value]);
+export function NumberInput({ value, onValue, onBlur, ...props }: NumberInputProps) {
+  const stored = value === undefined ? "" : String(value);
+  const [typed, setTyped] = useState<string>();
+  const text = typed !== undefined && value !== undefined && parse(typed) === value ? typed : stored;
 
   return (
     <Input
       type="number"
       value={text}
       onChange={(event) => {
-        setText(event.target.value);
+        setTyped(event.target.value);
         onValue(parse(event.target.value));
       }}
       onBlur={(event) => {
-        setText(shown);
+        setTyped(undefined);
         onBlur?.(event);
       }}
       {...props}

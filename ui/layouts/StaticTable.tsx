@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef } from "react";
 
 import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
@@ -45,42 +45,39 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
   // Picks finish after an await: they write into the state and category of that moment.
   const latest = useRef({ appData, category });
   latest.current = { appData, category };
-  const [staticValue, setStaticValue] = useState<unknown>(element.staticValue);
-  const [filename, setFilename] = useState(element.type === "image" ? imageFileName(element.staticValue) : "");
-
-  useEffect(() => {
-    setStaticValue(element.staticValue);
-    setFilename(element.type === "image" ? imageFileName(element.staticValue) : "");
-  }, [element, category]);
+  // Read from the element itself, which is the project state's: a copy
+  // refreshed after the render would put back the text before the key just typed.
+  const staticValue: unknown = element.staticValue;
+  const filename = element.type === "image" ? imageFileName(element.staticValue) : "";
 
   const offered = compatibleFields[element.type];
   const fields = (category?.fields ?? []).filter((field) => offered.includes(field.type));
   const options = element.static ? [] : optionNames(category, element.fieldName);
 
-  const commit = (next: LayoutElement) => {
-    setElement(next).catch(() => {
+  // Every edit lands on the element as the state holds it when it is applied.
+  const commit = (change: (current: LayoutElement) => LayoutElement) => {
+    setElement(element, change).catch(() => {
       // The setter's failure is its own to report.
     });
   };
 
   const updateStatic = (notDynamic: boolean) => {
-    const next = switchBinding(element, notDynamic);
-    if (next !== element) commit(next);
+    if (switchBinding(element, notDynamic) === element) return;
+    commit((current) => switchBinding(current, notDynamic));
   };
 
   const updateField = (fieldName: string) => {
-    commit({ ...element, static: false, fieldName } as LayoutElement);
+    commit((current) => ({ ...current, static: false, fieldName }) as LayoutElement);
   };
 
   const setStatic = (value: string) => {
-    commit({ ...element, static: true, staticValue: value } as LayoutElement);
+    commit((current) => ({ ...current, static: true, staticValue: value }) as LayoutElement);
   };
 
   const openFile = async () => {
     try {
       const picked = await pickAndStoreImage(appData.project);
       if (picked === undefined) return;
-      setFilename(picked.fileName);
       // The element may have changed while the dialog was open; the picked file goes onto its newest state.
       await setElement(element, (current) => ({ ...current, static: true, staticValue: picked }) as LayoutElement);
     } catch (error) {
@@ -137,9 +134,7 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
                 aria-label="Static Value"
                 value={colourForPicker(staticValue)}
                 onChange={(event) => {
-                  const picked = event.target.value.slice(0, 7);
-                  setStaticValue(picked);
-                  setStatic(picked);
+                  setStatic(event.target.value.slice(0, 7));
                 }}
               />
             ) : (

@@ -121,21 +121,23 @@ describe("result card", () => {
 
   it.each([
     ["an error", new Error("Card wasn't saved"), "Card wasn't saved"],
-    ["a host's bare text", "Command plugin:fs|remove not allowed by ACL", "Command plugin:fs|remove not allowed by ACL"],
-  ])("shows the message of %s", async (_what, failure, message) => {
+    // A native refusal arrives as a bare text: it carries no message.
+    ["a host's bare text", "Command plugin:fs|remove not allowed by ACL", ""],
+    ["a record without a message", { code: 5 }, ""],
+  ])("shows the message of %s", async (what, failure, message) => {
     render(
       <Case
         test={{
-          name: `failing ${message}`,
+          name: `failing with ${what}`,
           run: async () => {
             throw failure;
           },
         }}
       />,
     );
-    expect(await screen.findByText("Test Failed")).toBeTruthy();
-    expect(screen.getByText(message)).toBeTruthy();
-    expect(screen.getByText(/^Test took 0\.\d\d seconds$/)).toBeTruthy();
+    const failed = await screen.findByText("Test Failed");
+    const lines = [...failed.parentElement!.querySelectorAll("p")].map((line) => line.textContent);
+    expect(lines).toEqual(["Test Failed", message, expect.stringMatching(/^Test took 0\.\d\d seconds$/)]);
   });
 
   it("awaits with the spinner while its suite runs", async () => {

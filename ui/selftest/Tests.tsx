@@ -4,7 +4,6 @@ import { LoaderCircle } from "lucide-react";
 import { Button } from "../kit/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../kit/Card";
 import { cn } from "../kit/utils";
-import { errorText } from "../storage";
 import { humanReadableSeconds } from "./humanReadableSeconds";
 import { runUnlessHeld } from "./locks";
 import { tests, type SelfTest } from "./tests";
@@ -43,6 +42,12 @@ function ResultMark({ passed }: { passed: boolean }) {
 
 type Result = "awaiting" | "failed" | "passed";
 
+/** A failure's own message; one that carries none (a bare text from the bridge) shows an empty line. */
+export function failureMessage(error: unknown): string {
+  if (typeof error !== "object" || error === null || !("message" in error)) return "";
+  return typeof error.message === "string" ? error.message : "";
+}
+
 /** One suite's card: it starts the suite once, when first shown. */
 export function Case({ test }: { test: SelfTest }) {
   const [result, setResult] = useState<Result>("awaiting");
@@ -61,7 +66,7 @@ export function Case({ test }: { test: SelfTest }) {
         setEnd(new Date());
         setResult("passed");
       } catch (error) {
-        setMessage(errorText(error));
+        setMessage(failureMessage(error));
         setEnd(new Date());
         setResult("failed");
       }

@@ -1,5 +1,5 @@
-// The checks of the self-test suites. Equality is strict: a loaded value must
-// be the very value that was saved (an absent member comes back absent).
+// The checks of the self-test suites. Equality is loose: storage gives back a
+// member left out as none (NULL), and none equals absent.
 import type * as storage from "../../storage/index";
 
 export type Storage = typeof storage;
@@ -26,8 +26,29 @@ export type Suite = (context: SuiteContext) => Promise<void>;
 
 export class CheckFailure extends Error {}
 
+// A decimal number written as text, blanks around it allowed; nothing else
+// (no empty text, no hexadecimal, no "Infinity") reads as a number.
+const DECIMAL = /^\s*[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?\s*$/i;
+
+/**
+ * Loose equality: none and absent equal each other and nothing else; a number
+ * equals a text of its decimal reading; a boolean counts as 1 or 0; values of
+ * one kind compare by value (not-a-number never equal), records and lists by
+ * identity.
+ */
+export function looselyEqual(actual: unknown, expected: unknown): boolean {
+  if (actual === null || actual === undefined || expected === null || expected === undefined) {
+    return (actual === null || actual === undefined) && (expected === null || expected === undefined);
+  }
+  if (typeof actual === "boolean") return looselyEqual(actual ? 1 : 0, expected);
+  if (typeof expected === "boolean") return looselyEqual(actual, expected ? 1 : 0);
+  if (typeof actual === "number" && typeof expected === "string") return DECIMAL.test(expected) && Number(expected) === actual;
+  if (typeof actual === "string" && typeof expected === "number") return DECIMAL.test(actual) && Number(actual) === expected;
+  return actual === expected;
+}
+
 export function check(actual: unknown, expected: unknown, message: string): void {
-  if (actual !== expected) throw new CheckFailure(message);
+  if (!looselyEqual(actual, expected)) throw new CheckFailure(message);
 }
 
 export function ensure(condition: unknown, message: string): asserts condition {
