@@ -15,7 +15,7 @@ import {
 } from "../kit/AlertDialog";
 import { Button } from "../kit/Button";
 import { Card, CardContent, CardFooter, CardHeader, CardTitle } from "../kit/Card";
-import { Form, FormControl, FormField, FormItem, FormMessage } from "../kit/Form";
+import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "../kit/Form";
 import { Input } from "../kit/Input";
 import { HttpError } from "./httpClient";
 import { bearer, buildClient, client, failureText } from "./service";
@@ -78,6 +78,8 @@ function TextField<T extends FieldValues>({
       name={name}
       render={({ field }) => (
         <FormItem>
+          {/* The form shows only placeholders; a screen reader still needs a name that stays once typed over. */}
+          <FormLabel className="sr-only">{placeholder}</FormLabel>
           <FormControl>
             <Input
               {...field}

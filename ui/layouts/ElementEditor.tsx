@@ -106,7 +106,7 @@ export function ElementEditor({
       </div>
       <div className="flex justify-center">
         {lockText === "Unlocked" ? (
-          <Button className="bg-green-600 text-white hover:bg-green-600/90" onClick={toggleLock}>
+          <Button className="bg-green-700 text-white hover:bg-green-700/90" onClick={toggleLock}>
             <LockOpen />
             Unlocked
           </Button>
@@ -157,7 +157,7 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
       <PropertyRow name="Font">
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
-            <Button variant="outline" aria-label="Font">
+            <Button variant="outline" aria-label={`Font: ${element.font ?? ""}`}>
               {element.font}
             </Button>
           </DropdownMenuTrigger>
@@ -173,7 +173,7 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
       <PropertyRow name="Justification">
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
-            <Button variant="outline" aria-label="Justification">
+            <Button variant="outline" aria-label={`Justification: ${element.justification ?? ""}`}>
               {element.justification}
             </Button>
           </DropdownMenuTrigger>
