@@ -145,7 +145,7 @@ export function LogIn() {
   return (
     <Card className="w-[850px]">
       <CardHeader>
-        <CardTitle className="text-center text-5xl font-extrabold">Account</CardTitle>
+        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Account</CardTitle>
       </CardHeader>
       <CardContent>
         <div className="flex justify-evenly">
@@ -231,7 +231,7 @@ export function ManageAccount() {
   return (
     <Card className="w-[650px]">
       <CardHeader>
-        <CardTitle className="text-center text-5xl font-extrabold">Account</CardTitle>
+        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Account</CardTitle>
       </CardHeader>
       <CardContent className="flex flex-col items-start gap-4">
         <p>Logged in as: {username}</p>
@@ -277,6 +277,6 @@ export function LoggedOut() {
 export function Account() {
   const [token] = useToken();
   return (
-    <div className="flex min-h-svh w-full items-center justify-center">{token ? <ManageAccount /> : <LogIn />}</div>
+    <main className="flex min-h-svh w-full items-center justify-center">{token ? <ManageAccount /> : <LogIn />}</main>
   );
 }
