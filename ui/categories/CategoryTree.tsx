@@ -46,7 +46,8 @@ function CategoryNode({
       data-testid="category-node"
       role="button"
       tabIndex={0}
-      aria-label={nodeDatum.name}
+      // A cut-off label is named by its title, so what is heard never disagrees with what is seen.
+      aria-label={shortened ? undefined : nodeDatum.name}
       className="cursor-pointer outline-none transition-opacity hover:opacity-80"
       onClick={choose}
       onKeyDown={(event) => chooseByKey(event, choose)}
