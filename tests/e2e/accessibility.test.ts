@@ -92,7 +92,7 @@ const shows = (text: string) =>
 const switchTheme = (from: string, to: string) =>
   app.run(`document.documentElement.classList.replace(${JSON.stringify(from)}, ${JSON.stringify(to)});
     document.body.style.display = "none"; void document.body.offsetHeight; document.body.style.display = "";
-    requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
+    await new Promise((frame) => requestAnimationFrame(() => requestAnimationFrame(frame))); done();`);
 
 async function inBothThemes(check: () => Promise<void>): Promise<void> {
   await check();
@@ -108,13 +108,18 @@ const findings: Record<string, Violation[]> = {};
 
 // Records what axe finds in the state at hand in both themes; the test at the end fails on any.
 async function audit(state: string): Promise<void> {
-  // Overlays zoom and fade in; measure them as they stay, not half drawn.
-  await waitFor(async () =>
-    (await app.run<boolean>(`done(document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity))`))
-      ? true
-      : undefined,
-  );
-  await sleep(150);
+  // Overlays zoom and fade in; measure them as they stay, not half drawn. On a
+  // busy machine an animation may not have started yet, so the state must hold
+  // still over several frames.
+  let still = 0;
+  await waitFor(async () => {
+    const settled = await app.run<boolean>(`await new Promise((frame) => requestAnimationFrame(frame));
+      done(document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity) &&
+        [...document.querySelectorAll("[data-slot$=-content][data-state=open], [data-slot$=-overlay][data-state=open]")]
+          .every((el) => getComputedStyle(el).opacity === "1"));`);
+    still = settled ? still + 1 : 0;
+    return still >= 3 ? true : undefined;
+  });
   let theme = "dark";
   await inBothThemes(async () => {
     const found = await axeViolations(app);
@@ -240,6 +245,48 @@ describe("by keyboard alone", () => {
     });
     await audit("card table");
     await app.screenshot("keyboard-journey-table");
+  });
+});
+
+describe("dialogs give the focus back", () => {
+  const overlays = () => app.run<number>(`done(document.querySelectorAll("[data-slot=dialog-content], [data-slot=sheet-content], [data-slot=alert-dialog-content]").length)`);
+
+  interface Row {
+    dialog: string;
+    route: string;
+    // Puts the page in the state in which the opener is shown.
+    before?: () => Promise<unknown>;
+    opener: (f: Focused) => boolean;
+    // The button inside the dialog that closes it, besides Escape.
+    button: string;
+  }
+  const chooseTile = () => choose("the Goblin King tile", (f) => f.role === "button" && f.label === "Goblin King");
+  const chooseCategory = () => choose("the Monsters node", (f) => f.role === "button" && f.label === "Monsters");
+  const rows: Row[] = [
+    { dialog: "rename project", route: "#/categoryviewer", opener: (f) => f.text === "Keyboard Deck", button: "Close" },
+    { dialog: "create category", route: "#/categoryviewer", opener: named("Create Category"), button: "Close" },
+    { dialog: "add child", route: "#/categoryviewer", before: chooseCategory, opener: named("Add Child"), button: "Close" },
+    { dialog: "create field", route: "#/categoryviewer", before: chooseCategory, opener: named("Create Field"), button: "Close" },
+    { dialog: "create element", route: "#/layout", opener: named("Create"), button: "Close" },
+    { dialog: "text editor", route: "#/CardViewer", before: chooseTile, opener: (f) => f.label === "Edit name text", button: "Close" },
+    { dialog: "table background", route: "#/cardtable", opener: named("Change table background"), button: "Close" },
+    { dialog: "print preview", route: "#/printpage", opener: named("Print Preview"), button: "Close" },
+  ];
+
+  describe.each(rows)("$dialog", ({ route, before, opener, button }) => {
+    it.each(["Escape", button])("closed by %s", async (closer) => {
+      await app.run(`location.hash = ${JSON.stringify(route)}; done()`);
+      await waitForHash(route);
+      await sleep(500);
+      await before?.();
+      await choose("the opener", opener);
+      await waitFor(async () => ((await overlays()) > 0 ? true : undefined));
+      if (closer === "Escape") await keys(Key.ESCAPE);
+      else await choose(`the dialog's ${closer} button`, named(closer));
+      await waitFor(async () => ((await overlays()) === 0 ? true : undefined));
+      await focusReturnsTo("the control that opened it", opener);
+      expect((await focused()).ring || (await focused()).tag === "button").toBe(true);
+    });
   });
 });
 
