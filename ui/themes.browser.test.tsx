@@ -28,12 +28,6 @@ const SURFACES: [string, string][] = [
   ["muted text on popover", "bg-popover text-muted-foreground"],
 ];
 
-// The light set's muted and destructive colours are fixed product colours
-// that fall short of 4.5:1; hold them at their measured ratio so a change shows.
-const KNOWN_SHORT: Record<string, Record<string, number>> = {
-  light: { muted: 4.3, destructive: 3.55 },
-};
-
 let ctx: CanvasRenderingContext2D;
 
 beforeAll(() => {
@@ -102,7 +96,7 @@ describe("contrast", () => {
     }
 
     const short = Object.entries(ratios)
-      .filter(([name, ratio]) => ratio < (KNOWN_SHORT[theme]?.[name] ?? 4.5))
+      .filter(([, ratio]) => ratio < 4.5)
       .map(([name, ratio]) => `${name} ${ratio.toFixed(2)}`);
     expect(short).toEqual([]);
   });

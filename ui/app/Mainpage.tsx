@@ -19,7 +19,7 @@ function StartLink({ to, children }: { to: string; children: string }) {
 export function Mainpage() {
   const [token] = useToken();
   return (
-    <div className="flex min-h-svh w-full flex-col">
+    <main className="flex min-h-svh w-full flex-col">
       <div className="h-20 shrink-0" />
       <div className="flex flex-1">
         <div className="flex w-1/2 flex-col items-center gap-5 pb-20">
@@ -47,6 +47,6 @@ export function Mainpage() {
           )}
         </div>
       </div>
-    </div>
+    </main>
   );
 }

@@ -69,10 +69,10 @@ export function NewProject() {
   };
 
   return (
-    <div className="flex min-h-svh w-full items-center justify-center">
+    <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[450px]">
         <CardHeader>
-          <CardTitle className="text-center text-5xl font-black">Create Project</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">Create Project</CardTitle>
           <CardDescription className="text-center text-lg">Add a unique name to your project to begin.</CardDescription>
         </CardHeader>
         <CardContent>
@@ -104,6 +104,6 @@ export function NewProject() {
           </Form>
         </CardContent>
       </Card>
-    </div>
+    </main>
   );
 }

@@ -50,10 +50,10 @@ export function OpenProject() {
 
   if (listing && "message" in listing) {
     return (
-      <div className="flex min-h-svh w-full items-center justify-center">
+      <main className="flex min-h-svh w-full items-center justify-center">
         <Card className="w-[450px]">
           <CardHeader>
-            <CardTitle className="text-center text-5xl font-black">{listing.title}</CardTitle>
+            <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">{listing.title}</CardTitle>
             <CardDescription className="text-center text-lg">{listing.message}</CardDescription>
           </CardHeader>
           <CardFooter className="justify-center">
@@ -62,15 +62,15 @@ export function OpenProject() {
             </Button>
           </CardFooter>
         </Card>
-      </div>
+      </main>
     );
   }
 
   return (
-    <div className="flex min-h-svh w-full items-center justify-center">
+    <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[450px]">
         <CardHeader>
-          <CardTitle className="text-center text-5xl font-black">Projects</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">Projects</CardTitle>
         </CardHeader>
         <CardContent>
           <ScrollArea type="always" className="h-96">
@@ -87,6 +87,6 @@ export function OpenProject() {
           </Button>
         </CardContent>
       </Card>
-    </div>
+    </main>
   );
 }

@@ -154,7 +154,7 @@ function PropertyInput({
       return (
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
-            <Button variant="outline" aria-label={property.name}>
+            <Button variant="outline" aria-label={`${property.name}: ${property.chosen ?? ""}`}>
               {property.chosen}
             </Button>
           </DropdownMenuTrigger>

@@ -3,6 +3,7 @@ import { CardFlip } from "../kit/CardFlip";
 import { RefreshCcw, Search } from "lucide-react";
 
 import { Input } from "../kit/Input";
+import { chooseByKey } from "../kit/keyboard";
 import { ScrollArea } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { CardDisplay } from "../render/CardDisplay";
@@ -140,17 +141,25 @@ function CardGrid({ cards, appData, onCardClick }: CardGridProps) {
               data-card-id={card.id}
               className="group relative flex justify-center hover:outline-2 hover:outline-sidebar-ring [&_img]:h-auto [&_img]:max-w-full"
             >
-              <CardFaces
-                card={card}
-                appData={appData}
-                flipped={flippedCards.get(card.id) === true}
-                onClick={() => onCardClick(card)}
-              />
+              <div
+                role="button"
+                tabIndex={0}
+                aria-label={card.name || "Unnamed card"}
+                className="rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
+                onKeyDown={(event) => chooseByKey(event, () => onCardClick(card))}
+              >
+                <CardFaces
+                  card={card}
+                  appData={appData}
+                  flipped={flippedCards.get(card.id) === true}
+                  onClick={() => onCardClick(card)}
+                />
+              </div>
               <button
                 type="button"
                 aria-label="Flip card"
                 onClick={(event) => handleFlip(event, card.id)}
-                className="pointer-events-none absolute right-1 top-1 rounded-full bg-background/80 p-1 opacity-0 group-hover:pointer-events-auto group-hover:opacity-100"
+                className="pointer-events-none absolute right-1 top-1 rounded-full bg-background/80 p-1 opacity-0 group-hover:pointer-events-auto group-hover:opacity-100 group-focus-within:pointer-events-auto group-focus-within:opacity-100 focus-visible:ring-2 focus-visible:ring-ring"
               >
                 <RefreshCcw className="size-4" />
               </button>

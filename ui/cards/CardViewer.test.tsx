@@ -229,10 +229,10 @@ describe("editing a card", () => {
     const tint = screen.getByLabelText("Tint") as HTMLInputElement;
     expect(tint.value).toBe("#000000");
     fireEvent.change(tint, { target: { value: "#ff8800" } });
-    await userEvent.click(screen.getByRole("button", { name: "Kind" }));
+    await userEvent.click(screen.getByRole("button", { name: /^Kind:/ }));
     expect((await screen.findAllByRole("menuitem")).map((item) => item.textContent)).toEqual(["-", "Beast", "Undead"]);
     await userEvent.click(screen.getByRole("menuitem", { name: "Undead" }));
-    expect(screen.getByRole("button", { name: "Kind" }).textContent).toBe("Undead");
+    expect(screen.getByRole("button", { name: /^Kind:/ }).textContent).toBe("Undead");
 
     const expected = {
       id: "1",

@@ -1,6 +1,7 @@
 import { useCallback, useState } from "react";
 import Tree, { type CustomNodeElementProps } from "react-d3-tree";
 
+import { chooseByKey } from "../kit/keyboard";
 import type { Category } from "../storage/types";
 import { buildRootTree, nodeLabel } from "./categoryTree";
 
@@ -35,19 +36,34 @@ function CategoryNode({
 }: CustomNodeElementProps & { onSelect: (id: string | undefined) => void }) {
   const { label, shortened } = nodeLabel(nodeDatum.name);
   const id = nodeDatum.attributes?.id;
+  const [focused, setFocused] = useState(false);
+  const choose = () => {
+    toggleNode();
+    onSelect(typeof id === "string" ? id : undefined);
+  };
   return (
     <g
       data-testid="category-node"
-      className="cursor-pointer transition-opacity hover:opacity-80"
-      onClick={() => {
-        toggleNode();
-        onSelect(typeof id === "string" ? id : undefined);
-      }}
+      role="button"
+      tabIndex={0}
+      // A cut-off label is named by its title, so what is heard never disagrees with what is seen.
+      aria-label={shortened ? undefined : nodeDatum.name}
+      className="cursor-pointer outline-none transition-opacity hover:opacity-80"
+      onClick={choose}
+      onKeyDown={(event) => chooseByKey(event, choose)}
+      onFocus={() => setFocused(true)}
+      onBlur={() => setFocused(false)}
     >
       {/* Inline styles: the tree library's own node style is unlayered and would win over classes. */}
       <circle
         r={40}
-        style={{ fill: "hsl(var(--primary))", fillOpacity: 0.8, stroke: "hsl(var(--primary))", strokeWidth: 1 }}
+        style={{
+          fill: "hsl(var(--primary))",
+          fillOpacity: 0.8,
+          // SVG draws no focus outline of its own, so the focused node wears a ring.
+          stroke: focused ? "hsl(var(--ring))" : "hsl(var(--primary))",
+          strokeWidth: focused ? 6 : 1,
+        }}
       />
       <text
         textAnchor="middle"

@@ -15,7 +15,7 @@ import {
 } from "../kit/AlertDialog";
 import { Button } from "../kit/Button";
 import { Card, CardContent, CardFooter, CardHeader, CardTitle } from "../kit/Card";
-import { Form, FormControl, FormField, FormItem, FormMessage } from "../kit/Form";
+import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "../kit/Form";
 import { Input } from "../kit/Input";
 import { HttpError } from "./httpClient";
 import { bearer, buildClient, client, failureText } from "./service";
@@ -78,6 +78,8 @@ function TextField<T extends FieldValues>({
       name={name}
       render={({ field }) => (
         <FormItem>
+          {/* The form shows only placeholders; a screen reader still needs a name that stays once typed over. */}
+          <FormLabel className="sr-only">{placeholder}</FormLabel>
           <FormControl>
             <Input
               {...field}
@@ -143,7 +145,7 @@ export function LogIn() {
   return (
     <Card className="w-[850px]">
       <CardHeader>
-        <CardTitle className="text-center text-5xl font-extrabold">Account</CardTitle>
+        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Account</CardTitle>
       </CardHeader>
       <CardContent>
         <div className="flex justify-evenly">
@@ -229,7 +231,7 @@ export function ManageAccount() {
   return (
     <Card className="w-[650px]">
       <CardHeader>
-        <CardTitle className="text-center text-5xl font-extrabold">Account</CardTitle>
+        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Account</CardTitle>
       </CardHeader>
       <CardContent className="flex flex-col items-start gap-4">
         <p>Logged in as: {username}</p>
@@ -275,6 +277,6 @@ export function LoggedOut() {
 export function Account() {
   const [token] = useToken();
   return (
-    <div className="flex min-h-svh w-full items-center justify-center">{token ? <ManageAccount /> : <LogIn />}</div>
+    <main className="flex min-h-svh w-full items-center justify-center">{token ? <ManageAccount /> : <LogIn />}</main>
   );
 }

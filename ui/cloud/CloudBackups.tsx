@@ -70,10 +70,10 @@ export function CloudBackups() {
   };
 
   return (
-    <div className="flex min-h-svh w-full items-center justify-center">
+    <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[450px]">
         <CardHeader>
-          <CardTitle className="text-center text-5xl font-extrabold">Cloud Backups</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Cloud Backups</CardTitle>
         </CardHeader>
         <CardContent>
           <ScrollArea type="always" className="h-96 [&>[data-slot=scroll-area-viewport]]:overflow-x-hidden!">
@@ -105,6 +105,6 @@ export function CloudBackups() {
           </Button>
         </CardContent>
       </Card>
-    </div>
+    </main>
   );
 }

@@ -32,10 +32,10 @@ export function ShareCodeImport() {
   };
 
   return (
-    <div className="flex min-h-svh w-full items-center justify-center">
+    <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[550px]">
         <CardHeader>
-          <CardTitle className="text-center text-5xl font-extrabold">Import Share Code</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Import Share Code</CardTitle>
           <CardDescription className="text-center">Enter your sharecode</CardDescription>
         </CardHeader>
         <CardContent>
@@ -66,6 +66,6 @@ export function ShareCodeImport() {
           </p>
         </CardFooter>
       </Card>
-    </div>
+    </main>
   );
 }

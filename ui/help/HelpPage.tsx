@@ -109,7 +109,8 @@ export function HelpSectionContent({ content }: { content: HelpContent }) {
   const rows: HelpBox[][] = [];
   for (let i = 0; i < (content.boxes?.length ?? 0); i += 2) rows.push(content.boxes!.slice(i, i + 2));
   return (
-    <div className="flex flex-col gap-4">
+    // The content's own light colours sit on a light backing, so they stay readable in dark themes.
+    <div data-slot="help-content" className="flex flex-col gap-4 rounded-lg bg-white p-4">
       <p className="text-xl font-bold text-blue-700">{content.heading}</p>
       {content.lead !== undefined && <p className="text-gray-700">{content.lead}</p>}
       {content.tagline && Tagline && (
@@ -166,7 +167,8 @@ export function HelpPage() {
           ))}
         </aside>
         <section className="flex w-3/4 flex-col gap-4 rounded-lg border bg-muted p-4">
-          <Breadcrumb>
+          {/* On the muted panel the muted link text falls short of readable contrast; the page's own background lifts it. */}
+          <Breadcrumb className="self-start rounded-md bg-background px-2 py-1">
             <BreadcrumbList>
               <BreadcrumbItem>
                 <BreadcrumbLink asChild>

@@ -102,7 +102,7 @@ export function ElementEditor({
       </div>
       <div className="flex justify-center">
         {lockText === "Unlocked" ? (
-          <Button className="bg-green-600 text-white hover:bg-green-600/90" onClick={toggleLock}>
+          <Button className="bg-green-700 text-white hover:bg-green-700/90" onClick={toggleLock}>
             <LockOpen />
             Unlocked
           </Button>
@@ -165,7 +165,7 @@ function FontTable({
       <PropertyRow name="Font">
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
-            <Button variant="outline" aria-label="Font">
+            <Button variant="outline" aria-label={`Font: ${element.font ?? ""}`}>
               {element.font}
             </Button>
           </DropdownMenuTrigger>
@@ -181,7 +181,7 @@ function FontTable({
       <PropertyRow name="Justification">
         <DropdownMenu>
           <DropdownMenuTrigger asChild>
-            <Button variant="outline" aria-label="Justification">
+            <Button variant="outline" aria-label={`Justification: ${element.justification ?? ""}`}>
               {element.justification}
             </Button>
           </DropdownMenuTrigger>

@@ -100,7 +100,8 @@ const stored = async () => LoadProjectData(await LoadProject(project.name));
 const drained = () => runInProjectQueue(project.name, async () => {});
 
 async function pick(menuButton: string, entry: string) {
-  await userEvent.click(screen.getByRole("button", { name: menuButton }));
+  // A menu button is named by its row and the value it shows.
+  await userEvent.click(screen.getByRole("button", { name: new RegExp(`^${menuButton}(:|$)`) }));
   await userEvent.click(await screen.findByRole("menuitem", { name: entry }));
 }
 
@@ -266,7 +267,7 @@ describe("element editor", () => {
     expect(element("text-1")).toMatchObject({ fontSize: "" });
     await pick("Justification", "Bottom-Right");
     await waitFor(() => expect(element("text-1")).toMatchObject({ justification: "bottom-right" }));
-    expect(screen.getByRole("button", { name: "Justification" }).textContent).toBe("bottom-right");
+    expect(screen.getByRole("button", { name: /^Justification:/ }).textContent).toBe("bottom-right");
     await pick("Font", "Lobster");
     await waitFor(() => expect(element("text-1")).toMatchObject({ font: "Lobster" }));
   });

@@ -283,7 +283,7 @@ export function LayoutViewer({
             <span>Card:</span>
             <DropdownMenu>
               <DropdownMenuTrigger asChild>
-                <Button variant="outline" aria-label="Card" className="min-w-24">
+                <Button variant="outline" aria-label={`Card: ${card?.name ?? ""}`} className="min-w-24">
                   {card?.name ?? ""}
                 </Button>
               </DropdownMenuTrigger>

@@ -396,7 +396,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
                 />
               ))}
               <div className="flex gap-2">
-                <Button className="flex-1 bg-green-600 text-white hover:bg-green-700" onClick={addAll}>
+                <Button className="flex-1 bg-green-700 text-white hover:bg-green-800" onClick={addAll}>
                   Add All
                 </Button>
                 <Button className="flex-1" variant="destructive" onClick={removeAll}>

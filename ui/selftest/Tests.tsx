@@ -115,7 +115,8 @@ export function Tests() {
   };
 
   return (
-    <div className="flex h-full min-h-screen w-full flex-col items-center justify-center gap-2">
+    <main className="flex h-full min-h-screen w-full flex-col items-center justify-center gap-2">
+      <h1 className="sr-only">Self Tests</h1>
       <p>Tests</p>
       <Button variant="outline" onClick={onRun}>
         Run Tests
@@ -123,6 +124,6 @@ export function Tests() {
       <div className="flex w-3/4 flex-row flex-wrap items-center justify-center gap-2">
         {running && tests.map((test) => <Case key={test.name} test={test} />)}
       </div>
-    </div>
+    </main>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import Draggable, { type DraggableEventHandler } from "react-draggable";
 import { CardFlip } from "../kit/CardFlip";
+import { chooseByKey } from "../kit/keyboard";
 
 import { CardDisplay } from "../render/CardDisplay";
 import type { Category, Layout } from "../storage/types";
@@ -48,20 +49,28 @@ export function CardComponent({ card, initialPosition, layouts, categories, onDr
     press.current = { at: pressPoint(event as PointerEvent), time: Date.now() };
   };
 
+  const turnOver = () => {
+    if (tile.kind === "missing") return;
+    clearTimeout(flipTimer.current);
+    flipTimer.current = setTimeout(() => setIsFlipped((flipped) => !flipped), FLIP_DELAY_MS);
+  };
+
   const handleDragStop: DraggableEventHandler = (event, data) => {
     onDrag(card.id, { x: data.x, y: data.y });
     const release = releasePoint(event as PointerEvent);
     if (!isClick(press.current.at, press.current.time, release, Date.now())) return;
-    if (tile.kind === "missing") return;
-    clearTimeout(flipTimer.current);
-    flipTimer.current = setTimeout(() => setIsFlipped((flipped) => !flipped), FLIP_DELAY_MS);
+    turnOver();
   };
 
   return (
     <Draggable nodeRef={node} bounds="parent" position={initialPosition} onStart={handleDragStart} onStop={handleDragStop}>
       <div
         ref={node}
-        className="absolute left-0 top-0 z-[5] cursor-pointer"
+        className="absolute left-0 top-0 z-[5] cursor-pointer rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
+        role="button"
+        tabIndex={0}
+        aria-label={card.name || "Unnamed card"}
+        onKeyDown={(event) => chooseByKey(event, turnOver)}
         data-testid="table-card"
         data-card-id={card.id}
         data-face={tile.kind === "missing" ? undefined : isFlipped ? "back" : "front"}

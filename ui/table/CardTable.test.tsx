@@ -171,6 +171,13 @@ describe("table cards", () => {
     expect(tableCards()[0].dataset.face).toBe(face);
   });
 
+  it.each(["Enter", " "])("turns over when %j is pressed on it", async (key) => {
+    const tile = await drawn([card("a", "full")]);
+    fireEvent.keyDown(tile, { key });
+    await wait(30);
+    expect(tableCards()[0].dataset.face).toBe("front");
+  });
+
   it("stays where a drag leaves it, still above the pile and in drawing order", async () => {
     const tile = await drawn([card("a", "full"), card("b", "full")]);
     fireEvent.mouseDown(tile, { clientX: 100, clientY: 100, button: 0 });

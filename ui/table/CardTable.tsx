@@ -4,6 +4,7 @@ import { Palette } from "lucide-react";
 import { Nav } from "../app/Nav";
 import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
+import { chooseByKey } from "../kit/keyboard";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { Input } from "../kit/Input";
 import { CardDisplay } from "../render/CardDisplay";
@@ -179,12 +180,10 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
           aria-label="Deck"
           tabIndex={0}
           data-testid="deck"
-          className="absolute z-[2] cursor-pointer overflow-hidden rounded-md shadow-lg"
+          className="absolute z-[2] cursor-pointer overflow-hidden rounded-md shadow-lg outline-none focus-visible:ring-4 focus-visible:ring-ring"
           style={{ left: deckPosition.x, top: deckPosition.y, width: DECK_CARD.width, height: DECK_CARD.height }}
           onClick={drawCard}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" || event.key === " ") drawCard();
-          }}
+          onKeyDown={(event) => chooseByKey(event, drawCard)}
         >
           {deckBack ? (
             <div className="h-full w-full rounded-md border-2 border-gray-300 [&_img]:max-w-full">
