@@ -1,9 +1,9 @@
 import { UserRound } from "lucide-react";
 import { Link } from "react-router";
 
-import ovIcon from "../../icons/ovIcon.png";
 import { Button } from "../kit/Button";
 import { ImportFile } from "./ImportFile";
+import { OV_ICON_PATH } from "./iconPath";
 import { TOKEN_KEY } from "./projectState";
 import { startButtonClass } from "./startStyles";
 import { useStoredValue } from "./storedValue";
@@ -25,7 +25,7 @@ export function Mainpage() {
       <div className="h-20 shrink-0" />
       <div className="flex flex-1">
         <div className="flex w-1/2 flex-col items-center gap-5 pb-20">
-          <img src={ovIcon} alt="Image" width={337} height={292} className="h-[292px] w-[337px] min-w-[337px]" />
+          <img src={OV_ICON_PATH} alt="Image" width={337} height={292} className="h-[292px] w-[337px] min-w-[337px]" />
           <h1 className="text-5xl font-black">Ombrelvistan</h1>
         </div>
         <div className="flex w-1/2 flex-col items-center gap-5 pb-20">
