@@ -8,7 +8,7 @@ import { buf as crc32 } from "crc-32";
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 
-import { ExportProject, ImportProject, getUniqueFileName, importProjectHelper } from "./archive";
+import { ExportProject, ImportProject, getUniqueFileName, importProjectHelper, sweepLeftovers } from "./archive";
 import { sql } from "./bridge";
 import {
   CreateProject,
@@ -160,6 +160,27 @@ describe("export and import", () => {
     await importProjectHelper({ projectName: "dup", data: archive });
     expect((await ListProjects()).filter((name) => name.startsWith("dup")).sort()).toEqual(["dup", "dup (1)", "dup (2)"]);
     for (const name of ["dup", "dup (1)", "dup (2)"]) await DeleteProject(await LoadProject(name));
+  });
+
+  it("never lists, exports or keeps what a killed write or import left behind", async () => {
+    const project = await filledProject("tidy");
+    const folder = join(projectsDir(), "tidy");
+    // The file service writes beside its target first and renames over it; a kill leaves the first file.
+    writeFileSync(join(folder, ".tidy.db.ov-Ab12Cd"), "half a database");
+    writeFileSync(join(projectsDir(), ".tidy.ov-9zY8xW"), "half");
+    mkdirSync(join(h.harness.dataDir, "import-staging", "left-over"), { recursive: true });
+    writeFileSync(join(h.harness.dataDir, "import-staging", "left-over", "tidy.db"), "staged");
+
+    expect(await ListProjects()).toEqual(expect.not.arrayContaining([expect.stringMatching(/ov-|left-over/)]));
+    const entries = Object.keys(unzipEntries(await ExportProject(project)));
+    expect(entries.filter((name) => name.includes(".ov-"))).toEqual([]);
+    expect(entries).toContain("tidy/tidy.db");
+
+    await sweepLeftovers();
+    expect(readdirSync(folder).filter((name) => name.includes(".ov-"))).toEqual([]);
+    expect(readdirSync(projectsDir()).filter((name) => name.includes(".ov-"))).toEqual([]);
+    expect(stagingListing()).toEqual([]);
+    await DeleteProject(project);
   });
 
   it("refuses to export a project that does not exist", async () => {
