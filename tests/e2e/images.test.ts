@@ -5,7 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createTables } from "../../ui/storage/schema";
 import { findWindows, makeHome, screenshotWindow, startApp, waitFor, xprop, type AppSession, type Home } from "./support/app";
@@ -36,7 +36,9 @@ function writeProject(): void {
     `INSERT INTO Categories (id, layoutFrontsideId, name, choices) VALUES ('cat', 'front', 'Monsters', '{}');`,
     `INSERT INTO Fields (categoryId, type, name) VALUES ('cat', 'image', 'Art');`,
     `INSERT INTO Cards (id, categoryId, name) VALUES ('c1', 'cat', 'Goblin');`,
+    `INSERT INTO Fields (categoryId, type, name) VALUES ('cat', 'text', 'Title');`,
     `INSERT INTO FieldValues (cardId, name, type, imageId, imageFilename) VALUES ('c1', 'Art', 'image', '', '');`,
+    `INSERT INTO FieldValues (cardId, name, type, textValue) VALUES ('c1', 'Title', 'text', 'Goblin');`,
     `INSERT INTO Files (id, name, data) VALUES ('web', 'web.svg', ${quote(bytesText(webContent))});`,
   ];
   const out = spawnSync("sqlite3", [join(folder, "Pics.db")], { input: statements.join("\n"), encoding: "utf8" });
@@ -137,8 +139,10 @@ describe("images in the real window", () => {
 
   it.each(hostile)("the card form refuses an SVG holding %s", async (_what, content, hazard) => {
     const file = pickable(content);
-    if ((await app.driver.findElements(By.xpath(`//button[normalize-space(.)="Select File"]`))).length === 0) {
+    // The stored card, not the draft of a new one.
+    if ((await app.driver.findElements(By.css('button[aria-label="Edit Title text"]'))).length === 0) {
       await (await app.driver.wait(until.elementLocated(By.css('[data-slot="card-front"]')), 30_000)).click();
+      await app.driver.wait(until.elementLocated(By.css('button[aria-label="Edit Title text"]')), 30_000);
     }
     expect(await app.invoke("plugin:e2e|dialog", { answers: [file] })).toEqual({ ok: true, value: 1 });
     await click("Select File");
@@ -147,8 +151,42 @@ describe("images in the real window", () => {
     expect(await app.driver.findElements(By.xpath(`//button[normalize-space(.)="Select File"]`))).toHaveLength(1);
   });
 
+  it.each(hostile)("the symbol picker refuses an SVG holding %s", async (_what, content, hazard) => {
+    // The text editor's side sheet holds the symbols; a click while the form redraws may miss it.
+    await app.driver.wait(async () => {
+      if ((await app.driver.findElements(By.css('button[aria-label="Add Symbol"]'))).length > 0) return true;
+      for (const pencil of await app.driver.findElements(By.css('button[aria-label="Edit Title text"]'))) await pencil.click().catch(() => undefined);
+      return (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 3_000).then(() => true, () => false));
+    }, 30_000);
+    const add = await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 30_000);
+    await app.driver.wait(until.elementIsVisible(add), 30_000);
+    // The side sheet slides in; a click lands once it has come to rest.
+    await app.driver.wait(async () => {
+      try {
+        await add.click();
+        return true;
+      } catch {
+        return false;
+      }
+    }, 30_000);
+    const name = await app.driver.wait(until.elementLocated(By.css('input[placeholder="Symbol Name"]')), 30_000);
+    await app.driver.wait(until.elementIsVisible(name), 30_000);
+    await name.sendKeys("skull");
+    await (await app.driver.findElement(By.css('input[type="file"][aria-label="Symbol image"]'))).sendKeys(pickable(content));
+    await click("Add Symbol");
+    await waitForText(`The chosen SVG image holds ${hazard}, which a card cannot show.`);
+    // The dialog stays open with its message; nothing was stored.
+    await name.sendKeys(Key.ESCAPE);
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('input[placeholder="Symbol Name"]'))).length === 0, 30_000);
+    const files = spawnSync("sqlite3", [join(home.appData, "user-projects", "Pics", "Pics.db"), "SELECT count(*) FROM Files"], { encoding: "utf8" });
+    expect(files.stdout.trim()).toBe("1");
+  });
+
   it.each(hostile)("the layout element picker refuses an SVG holding %s with a message box", async (_what, content) => {
     if (!(await app.run<boolean>(`done(location.hash === "#/layout")`))) {
+      // Out of the text editor's side sheet first.
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await app.driver.wait(async () => (await app.driver.findElements(By.css('button[aria-label="Add Symbol"]'))).length === 0, 30_000);
       await click("Layout Editor");
       await waitForHash("#/layout");
       await (await app.driver.wait(until.elementLocated(By.css('[data-slot="element-list"] button')), 30_000)).click();
