@@ -3,7 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { deflateRawSync, inflateRawSync, constants as zlibConstants } from "node:zlib";
+import { deflateRawSync, constants as zlibConstants } from "node:zlib";
 import { buf as crc32 } from "crc-32";
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
@@ -22,6 +22,7 @@ import {
 } from "./index";
 import { tableNames } from "./schema";
 import { randomEdits } from "./testing/edits";
+import { rawZip } from "./testing/rawZip";
 import { lineText, useStorageHarness } from "./testing/harness";
 import type { Project, ProjectData } from "./types";
 
@@ -188,61 +189,6 @@ describe("export and import", () => {
     expect(h.logs.map(lineText)).toEqual([expect.stringContaining("Error exporting project")]);
   });
 });
-
-// A ZIP written by hand, for archives no well-behaved writer makes: repeated
-// names, sizes that lie, empty names.
-interface RawEntry {
-  name: string;
-  data: Uint8Array;
-  method?: 0 | 8;
-  /** The uncompressed size the headers claim. */
-  size?: number;
-  /** The CRC-32 the headers claim; by default that of the data as unpacked. */
-  crc?: number;
-}
-
-function rawZip(entries: RawEntry[]): Uint8Array {
-  const locals: Buffer[] = [];
-  const centrals: Buffer[] = [];
-  let offset = 0;
-  for (const entry of entries) {
-    const name = Buffer.from(entry.name, "utf8");
-    const method = entry.method ?? 0;
-    const size = entry.size ?? entry.data.length;
-    const crc = entry.crc ?? (crc32(method === 8 ? inflateRawSync(entry.data) : entry.data) >>> 0);
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(0x800, 6);
-    local.writeUInt16LE(method, 8);
-    local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(entry.data.length, 18);
-    local.writeUInt32LE(size, 22);
-    local.writeUInt16LE(name.length, 26);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(20, 4);
-    central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(0x800, 8);
-    central.writeUInt16LE(method, 10);
-    central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(entry.data.length, 20);
-    central.writeUInt32LE(size, 24);
-    central.writeUInt16LE(name.length, 28);
-    central.writeUInt32LE(offset, 42);
-    locals.push(local, name, Buffer.from(entry.data));
-    centrals.push(central, name);
-    offset += 30 + name.length + entry.data.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(directory.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return new Uint8Array(Buffer.concat([...locals, directory, end]));
-}
 
 function flipped(bytes: Uint8Array, at: number): Uint8Array {
   const copy = bytes.slice();

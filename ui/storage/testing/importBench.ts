@@ -4,10 +4,12 @@ import { readFileSync } from "node:fs";
 import { performance } from "node:perf_hooks";
 import { deflateRawSync, constants as zlibConstants } from "node:zlib";
 import { buf as crc32 } from "crc-32";
+import { unzipSync } from "fflate";
 import { setTransport } from "../../native/invoke";
 import { startHarness } from "../../native/testing/harness";
 import { ExportProject, ImportProject } from "../archive";
 import { CreateProject, DeleteProject, LoadProject } from "../index";
+import { rawZip } from "./rawZip";
 
 const MIB = 1024 * 1024;
 const BLOCKS = 1024;
@@ -29,54 +31,6 @@ function bigEntry(): { packed: Uint8Array; crc: number } {
   return { packed: new Uint8Array(packed), crc: crc >>> 0 };
 }
 
-// Appends one deflated entry with a known size and CRC to a stored archive.
-function withEntry(archive: Uint8Array, name: string, packed: Uint8Array, size: number, crc: number): Uint8Array {
-  const view = new DataView(archive.buffer, archive.byteOffset, archive.byteLength);
-  const end = archive.length - 22;
-  const count = view.getUint16(end + 10, true);
-  const dirSize = view.getUint32(end + 12, true);
-  const dirOffset = view.getUint32(end + 16, true);
-  const nameBytes = Buffer.from(name, "utf8");
-  const local = Buffer.alloc(30);
-  local.writeUInt32LE(0x04034b50, 0);
-  local.writeUInt16LE(20, 4);
-  local.writeUInt16LE(0x800, 6);
-  local.writeUInt16LE(8, 8);
-  local.writeUInt32LE(crc, 14);
-  local.writeUInt32LE(packed.length, 18);
-  local.writeUInt32LE(size, 22);
-  local.writeUInt16LE(nameBytes.length, 26);
-  const central = Buffer.alloc(46);
-  central.writeUInt32LE(0x02014b50, 0);
-  central.writeUInt16LE(20, 4);
-  central.writeUInt16LE(20, 6);
-  central.writeUInt16LE(0x800, 8);
-  central.writeUInt16LE(8, 10);
-  central.writeUInt32LE(crc, 16);
-  central.writeUInt32LE(packed.length, 20);
-  central.writeUInt32LE(size, 24);
-  central.writeUInt16LE(nameBytes.length, 28);
-  central.writeUInt32LE(dirOffset, 42);
-  const tail = Buffer.alloc(22);
-  tail.writeUInt32LE(0x06054b50, 0);
-  tail.writeUInt16LE(count + 1, 8);
-  tail.writeUInt16LE(count + 1, 10);
-  tail.writeUInt32LE(dirSize + central.length + nameBytes.length, 12);
-  tail.writeUInt32LE(dirOffset + local.length + nameBytes.length + packed.length, 16);
-  return new Uint8Array(
-    Buffer.concat([
-      archive.subarray(0, dirOffset),
-      local,
-      nameBytes,
-      packed,
-      archive.subarray(dirOffset, dirOffset + dirSize),
-      central,
-      nameBytes,
-      tail,
-    ]),
-  );
-}
-
 function hostPeakMiB(pid: number): number {
   const line = readFileSync(`/proc/${pid}/status`, "utf8").match(/VmHWM:\s+(\d+) kB/);
   return line ? Number(line[1]) / 1024 : NaN;
@@ -87,10 +41,13 @@ async function main(): Promise<void> {
   setTransport(harness.transport);
   try {
     const source = await CreateProject("source");
-    const exported = await ExportProject(source);
+    const database = unzipSync(await ExportProject(source))["source/source.db"]!;
     await DeleteProject(source);
     const { packed, crc } = bigEntry();
-    const archive = withEntry(exported, "source/big.bin", packed, BLOCKS * MIB, crc);
+    const archive = rawZip([
+      { name: "source/source.db", data: database },
+      { name: "source/big.bin", data: packed, method: 8, size: BLOCKS * MIB, crc },
+    ]);
 
     globalThis.gc?.();
     const base = process.memoryUsage();
