@@ -5,7 +5,7 @@ import { Main } from "./app/Main";
 import { sweepLeftovers } from "./storage/archive";
 
 // What an import or a write killed in an earlier run left behind.
-void sweepLeftovers();
+sweepLeftovers().catch((error: unknown) => console.error("Failed to look for files left by an interrupted import", error));
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

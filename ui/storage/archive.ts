@@ -230,32 +230,44 @@ const staging = new Set<string>();
  * projects folder and in each project's folder.
  */
 export async function sweepLeftovers(): Promise<void> {
-  try {
-    const root = await stagingRoot();
-    if (await files.exists(root)) {
-      for (const item of await files.readDir(root)) {
-        const path = await paths.join(root, item.name);
-        if (!staging.has(path)) await files.removeAll(path);
-      }
+  // A folder that goes away meanwhile (a project deleted in its own queue) has nothing left to sweep.
+  const sweep = async (path: string, work: () => Promise<void>) => {
+    try {
+      await work();
+    } catch (error) {
+      if (await files.exists(path).catch(() => true)) logFailure("Failed to remove files left by an interrupted import", error);
     }
-    const projects = await GetProjectDirectory();
+  };
+  const root = await stagingRoot();
+  await sweep(root, async () => {
+    if (!(await files.exists(root))) return;
+    for (const item of await files.readDir(root)) {
+      const path = await paths.join(root, item.name);
+      if (!staging.has(path)) await sweep(path, () => files.removeAll(path));
+    }
+  });
+  const projects = await GetProjectDirectory();
+  await sweep(projects, async () => {
     if (!(await files.exists(projects))) return;
     for (const item of await files.readDir(projects)) {
       const path = await paths.join(projects, item.name);
       if (!item.isDirectory) {
-        if (isWriteLeftover(item.name)) await host(() => remove(path));
+        if (isWriteLeftover(item.name)) await sweep(path, () => host(() => remove(path)));
         continue;
       }
-      for (const inner of await files.readDir(path)) {
-        if (inner.isDirectory || !isWriteLeftover(inner.name)) continue;
-        const leftover = await paths.join(path, inner.name);
-        await host(() => remove(leftover));
-      }
+      await sweep(path, async () => {
+        for (const inner of await files.readDir(path)) {
+          if (inner.isDirectory || !isWriteLeftover(inner.name)) continue;
+          const leftover = await paths.join(path, inner.name);
+          await host(() => remove(leftover));
+        }
+      });
     }
-  } catch (error) {
-    logFailure("Failed to remove files left by an interrupted import", error);
-  }
+  });
 }
+
+// Only the engine's own refusals speak of the archive; any other failure is the host's.
+const ENGINE_ERROR = "error returned from database: ";
 
 /** Opens the staged database through the engine and has it check every page. */
 async function checkDatabase(path: string, entryName: string): Promise<void> {
@@ -263,15 +275,21 @@ async function checkDatabase(path: string, entryName: string): Promise<void> {
   try {
     db = await sql.open("sqlite:" + path);
   } catch (error) {
-    throw new Error(`Archive entry ${describe(entryName)} is not a project database: ${asError(error).message}`);
+    const text = asError(error).message;
+    if (!text.startsWith(ENGINE_ERROR)) throw error;
+    throw new Error(`Archive entry ${describe(entryName)} is not a project database: ${text}`);
   }
   try {
-    const rows = await sql.select(db, "PRAGMA quick_check");
-    const verdict = rows.map((row) => String(row["quick_check"])).join("; ");
+    let verdict: string;
+    try {
+      const rows = await sql.select(db, "PRAGMA quick_check");
+      verdict = rows.map((row) => String(row["quick_check"])).join("; ");
+    } catch (error) {
+      const text = asError(error).message;
+      if (!text.startsWith(ENGINE_ERROR)) throw error;
+      verdict = text;
+    }
     if (verdict !== "ok") throw new Error(`Archive entry ${describe(entryName)} is a damaged database: ${verdict}`);
-  } catch (error) {
-    const text = asError(error).message;
-    throw new Error(text.startsWith("Archive entry") ? text : `Archive entry ${describe(entryName)} is a damaged database: ${text}`);
   } finally {
     await sql.close(db).catch((error: unknown) => logFailure("Failed to close a checked database", error));
   }
