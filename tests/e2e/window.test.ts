@@ -67,7 +67,7 @@ describe("the window", () => {
       const src = document.querySelector("#root img").getAttribute("src");
       const res = await fetch(src);
       return { src, type: res.headers.get("Content-Type"), bytes: Array.from(new Uint8Array(await res.arrayBuffer())) };`);
-    expect(icon.src).toMatch(/^\/assets\/ovIcon-[\w-]+\.png$/);
+    expect(icon.src).toBe("/assets/ovIcon-H1S3DcSK.png");
     expect(icon.type).toBe("image/png");
     expect(Buffer.from(icon.bytes)).toEqual(readFileSync(join(dist, icon.src)));
     expect(icon.bytes.slice(0, 8)).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);

@@ -175,7 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
         Address{"NoHostWord", "https://-x", false}, Address{"TooShort", "https://a", false},
         Address{"UpperCaseScheme", "HTTPS://example.org", false},
         Address{"LeadingSpace", " https://example.org", false},
-        Address{"LineBreak", "https://example.org\n--option", false}, Address{"Empty", "", false}),
+        Address{"LineBreak", "https://example.org\n--option", false}, Address{"Empty", "", false},
+        Address{"Delete", "https://example.org/\x7f", false},
+        Address{"NextLine", "https://example.org/\u0085--option", false},
+        Address{"ControlSequenceIntroducer", "https://example.org/\u009b31m", false},
+        Address{"FirstC1", "https://example.org/\u0080", false},
+        Address{"LastC1", "https://example.org/\u009f", false},
+        Address{"LineSeparator", "https://example.org/\u2028x", false},
+        Address{"ParagraphSeparator", "https://example.org/\u2029x", false},
+        Address{"LeftToRightEmbedding", "https://example.org/\u202ax", false},
+        Address{"RightToLeftEmbedding", "https://example.org/\u202bx", false},
+        Address{"PopDirectionalFormatting", "https://example.org/\u202cx", false},
+        Address{"LeftToRightOverride", "https://example.org/\u202dx", false},
+        Address{"RightToLeftOverride", "https://evil.example/\u202egro.elpmaxe", false},
+        Address{"LeftToRightIsolate", "https://example.org/\u2066x", false},
+        Address{"RightToLeftIsolate", "https://example.org/\u2067x", false},
+        Address{"FirstStrongIsolate", "https://example.org/\u2068x", false},
+        Address{"PopDirectionalIsolate", "https://example.org/\u2069x", false},
+        // Neighbours of the refused ranges, and text in other scripts, pass.
+        Address{"NoBreakSpace", "https://example.org/a\u00a0b", true},
+        Address{"RangeNeighbours", "https://example.org/\u2027\u202f\u2065\u206a", true},
+        Address{"OtherScripts", "https://example.org/\u00e9t\u00e9/\u65e5\u672c/\U0001f0a1", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenerCommands, AVeryLongAddress) {

@@ -112,6 +112,73 @@ TEST_F(FsCommands, WriteIgnoresOptionsThatDoNotParse) {
     EXPECT_EQ(slurp(app("p.txt")), "ok");
 }
 
+// Appending builds a file piece by piece in place; anything but `true` replaces it whole as before.
+TEST_F(FsCommands, WriteAppendsWhenAsked) {
+    const std::string p = app("staged.db-wal");
+    auto piece = [&](ov::Bytes body, const char* options) {
+        auto req = write_request(p, std::move(body));
+        req.headers["options"] = options;
+        return call(req);
+    };
+    EXPECT_OK(piece({'a', 'b'}, R"({"append":true})"));
+    EXPECT_OK(piece({'c'}, R"({"append":true})"));
+    EXPECT_EQ(slurp(p), "abc");
+    EXPECT_OK(piece({'d'}, R"({"append":"yes"})"));
+    EXPECT_EQ(slurp(p), "d");
+    EXPECT_OK(piece({'e'}, R"({"append":false})"));
+    EXPECT_EQ(slurp(p), "e");
+    EXPECT_OK(piece({'x'}, R"({"append":true})"));
+    EXPECT_EQ(slurp(p), "ex");
+    auto out = write_request(outside("w"), {1});
+    out.headers["options"] = R"({"append":true})";
+    EXPECT_REFUSED(call(out), "forbidden path: " + outside("w"));
+    EXPECT_FALSE(fs::exists(outside("w")));
+}
+
+TEST_F(FsCommands, RenameMovesFilesAndFoldersWithinTheScope) {
+    fs::create_directories(app("staging/abc"));
+    spill(app("staging/abc/deck.db"), "db");
+    EXPECT_OK(call("plugin:fs|rename", {{"oldPath", app("staging/abc")}, {"newPath", app("deck")}}));
+    EXPECT_EQ(slurp(app("deck/deck.db")), "db");
+    EXPECT_FALSE(fs::exists(app("staging/abc")));
+    // A file replaces one of the same name, as a write would.
+    spill(app("deck/new.db"), "newer");
+    EXPECT_OK(call("plugin:fs|rename", {{"oldPath", app("deck/new.db")}, {"newPath", app("deck/deck.db")}}));
+    EXPECT_EQ(slurp(app("deck/deck.db")), "newer");
+    // A folder that holds anything is never replaced.
+    fs::create_directories(app("other"));
+    spill(app("other/keep"), "keep");
+    fs::create_directories(app("staging/x"));
+    const auto r = call("plugin:fs|rename", {{"oldPath", app("staging/x")}, {"newPath", app("other")}});
+    EXPECT_TRUE(r.message().starts_with("failed to rename old path: " + app("staging/x") +
+                                        " to new path: " + app("other") + " with error: "))
+        << r.message();
+    EXPECT_EQ(slurp(app("other/keep")), "keep");
+}
+
+TEST_F(FsCommands, RenameJudgesBothEnds) {
+    spill(app("inside"), "inside");
+    spill(outside("secret"), "secret");
+    fs::create_directory_symlink(root.path() / "outside", app("linked"));
+    EXPECT_REFUSED(call("plugin:fs|rename", {{"oldPath", app("inside")}, {"newPath", outside("moved")}}),
+                   "forbidden path: " + outside("moved"));
+    EXPECT_REFUSED(call("plugin:fs|rename", {{"oldPath", app("inside")}, {"newPath", app("linked/moved")}}),
+                   "forbidden path: " + app("linked/moved"));
+    EXPECT_REFUSED(call("plugin:fs|rename", {{"oldPath", outside("secret")}, {"newPath", app("taken")}}),
+                   "forbidden path: " + outside("secret"));
+    EXPECT_REFUSED(
+        call("plugin:fs|rename", {{"oldPath", app("inside")}}),
+        "invalid args `newPath` for command `rename`: command rename missing required key newPath");
+    EXPECT_EQ(slurp(app("inside")), "inside");
+    EXPECT_EQ(slurp(outside("secret")), "secret");
+    EXPECT_FALSE(fs::exists(app("taken")));
+    EXPECT_FALSE(fs::exists(outside("moved")));
+    // A link is moved as the link, not as what it points at.
+    EXPECT_OK(call("plugin:fs|rename", {{"oldPath", app("linked")}, {"newPath", app("relinked")}}));
+    EXPECT_TRUE(fs::is_symlink(app("relinked")));
+    EXPECT_EQ(slurp(outside("secret")), "secret");
+}
+
 TEST_F(FsCommands, WriteRequestErrors) {
     auto no_body = ovtest::request("plugin:fs|write_file", {{"path", app("x")}});
     no_body.headers["path"] = encode(app("x"));

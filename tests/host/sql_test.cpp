@@ -417,6 +417,48 @@ INSTANTIATE_TEST_SUITE_P(
                                   "error returned from database: (code: 1) not authorized", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Statements that could reach the host's memory or break the file's schema: each is refused with the
+// engine's text, and the connection and the file stay sound.
+struct HostileCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> refused;  // statement, the exact error
+};
+
+class Hostile : public SqlTest, public ::testing::WithParamInterface<HostileCase> {};
+
+constexpr const char* kDenied = "error returned from database: (code: 23) not authorized";
+constexpr const char* kTokenizerDenied =
+    "error returned from database: (code: 1) not authorized to use function: fts3_tokenizer";
+
+TEST_P(Hostile, IsRefusedAndLeavesTheFileSound) {
+    const auto db = load("hostile.db");
+    exec(db, "CREATE TABLE Cards (id TEXT PRIMARY KEY, name TEXT)");
+    exec(db, "INSERT INTO Cards VALUES ('a', 'Ace')");
+    for (const auto& [q, e] : GetParam().refused) EXPECT_EQ(fails(db, q), e) << q;
+    EXPECT_EQ(select(db, "PRAGMA integrity_check").dump(), R"([{"integrity_check":"ok"}])");
+    EXPECT_EQ(select(db, "SELECT name FROM Cards").dump(), R"([{"name":"Ace"}])");
+    // A fresh connection to the same file reads the same schema.
+    ok("close", {{"db", db}});
+    load("hostile.db");
+    EXPECT_EQ(select(db, "SELECT sql FROM sqlite_schema").dump(),
+              R"j([{"sql":"CREATE TABLE Cards (id TEXT PRIMARY KEY, name TEXT)"},{"sql":null}])j");
+    EXPECT_EQ(raw_scalar(data_path("hostile.db"), "PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Hostile,
+    ::testing::Values(
+        HostileCase{"TokenizerAddressRead", {{"SELECT fts3_tokenizer('simple')", kTokenizerDenied}}},
+        HostileCase{"TokenizerPointerPlanted",
+                    {{"SELECT fts3_tokenizer('evil', x'4141414141414141')", kTokenizerDenied},
+                     {"CREATE VIRTUAL TABLE v USING fts3(tokenize=evil)", kDenied}}},
+        HostileCase{"VirtualTableCreated", {{"CREATE VIRTUAL TABLE v USING fts4(body)", kDenied}}},
+        HostileCase{"SchemaRewritten",
+                    {{"PRAGMA writable_schema = ON", kDenied},
+                     {"UPDATE sqlite_schema SET sql = 'CREATE TABLE Cards (' WHERE name = 'Cards'",
+                      "error returned from database: (code: 1) table sqlite_master may not be modified"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SqlTest, ForeignKeysCascadeOnDelete) {
     const auto db = load("cascade.db");
     exec(db, "CREATE TABLE Cards (id TEXT PRIMARY KEY)");
@@ -466,12 +508,14 @@ TEST_F(SqlTest, LoadingAgainReplacesAndCloseWithoutDbClosesAll) {
     load("a.db");
     exec(a, "INSERT INTO t VALUES (1)");
     EXPECT_EQ(ok("close", Json::object()), Json(true));
-    EXPECT_EQ(fails(a, "SELECT 1"), "database " + a + " not loaded");
-    EXPECT_EQ(fails(b, "SELECT 1"), "database " + b + " not loaded");
+    EXPECT_EQ(fails(a, "SELECT 1"), "attempted to acquire a connection on a closed pool");
+    EXPECT_EQ(fails(b, "SELECT 1"), "attempted to acquire a connection on a closed pool");
     load("a.db");
     EXPECT_EQ(select(a, "SELECT x FROM t").dump(), R"([{"x":1}])");
     EXPECT_EQ(ok("close", {{"db", a}}), Json(true));
-    EXPECT_EQ(fails(a, "SELECT 1"), "database " + a + " not loaded");
+    EXPECT_EQ(fails(a, "SELECT 1"), "attempted to acquire a connection on a closed pool");
+    EXPECT_EQ(error("close", {{"db", a}}), "database " + a + " not loaded");
+    EXPECT_EQ(fails(conn("never.db"), "SELECT 1"), "database " + conn("never.db") + " not loaded");
 }
 
 // --- one statement at a time ----------------------------------------------------------------

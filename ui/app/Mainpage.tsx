@@ -1,10 +1,10 @@
 import { UserRound } from "lucide-react";
 import { Link } from "react-router";
 
-import ovIcon from "../../icons/ovIcon.png";
 import { useToken } from "../cloud/session";
 import { Button } from "../kit/Button";
 import { ImportFile } from "./ImportFile";
+import { OV_ICON_PATH } from "./iconPath";
 import { startButtonClass } from "./startStyles";
 
 function StartLink({ to, children }: { to: string; children: string }) {
@@ -23,7 +23,7 @@ export function Mainpage() {
       <div className="h-20 shrink-0" />
       <div className="flex flex-1">
         <div className="flex w-1/2 flex-col items-center gap-5 pb-20">
-          <img src={ovIcon} alt="Image" width={337} height={292} className="h-[292px] w-[337px] min-w-[337px]" />
+          <img src={OV_ICON_PATH} alt="Image" width={337} height={292} className="h-[292px] w-[337px] min-w-[337px]" />
           <h1 className="text-5xl font-black">Ombrelvistan</h1>
         </div>
         <div className="flex w-1/2 flex-col items-center gap-5 pb-20">

@@ -26,7 +26,7 @@ import {
   pickerColor,
   type FieldChange,
 } from "./cardEdits";
-import { NOT_AN_IMAGE, decodesAsImage } from "./imageBytes";
+import { pickedImageProblem } from "../render/imageCheck";
 
 interface CardEditFormProps {
   card: Card;
@@ -72,8 +72,9 @@ function ImageInput({
       const filename = await basename(path);
       const id = uuidv4();
       const bytes = await readFile(path);
-      if (!(await decodesAsImage(bytes))) {
-        setProblem(NOT_AN_IMAGE);
+      const refused = await pickedImageProblem(bytes);
+      if (refused !== undefined) {
+        setProblem(refused);
         return;
       }
       setProblem(undefined);

@@ -9,7 +9,8 @@ import { Input } from "../kit/Input";
 import { ClearImageCache } from "../render/imageCache";
 import { DeleteFile, ListFiles, LoadFile, SaveFile, UpdateFile } from "../storage";
 import type { FileEntry } from "../storage/types";
-import { NOT_AN_IMAGE, decodesAsImage, imageDataUrl, readChosenFile } from "./imageBytes";
+import { pickedImageProblem } from "../render/imageCheck";
+import { imageDataUrl, readChosenFile } from "./imageBytes";
 import { NO_FILE, addNameProblem, isSymbol, renameProblem, symbolId } from "./symbolNames";
 
 type DialogMode = "add" | "edit";
@@ -109,7 +110,8 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
         console.error("Failed to load file");
         return;
       }
-      if (!(await decodesAsImage(bytes))) return setErrorMessage(NOT_AN_IMAGE);
+      const refused = await pickedImageProblem(bytes);
+      if (refused !== undefined) return setErrorMessage(refused);
       const id = symbolId(uuidv4());
       await SaveFile(project, id, name, bytes);
       setSymbols((list) => [...list, { fileId: id, fileName: name }]);

@@ -127,11 +127,14 @@ beforeEach(() => {
   localStorage.clear();
   // The stand-in preview has no canvas to draw on; its complaints are expected.
   vi.spyOn(console, "error").mockImplementation(() => {});
+  // jsdom decodes no images: anything with an image's leading bytes passes.
+  vi.stubGlobal("createImageBitmap", async () => ({ close() {} }));
 });
 afterEach(async () => {
   cleanup();
   debouncedBackup.cancel();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
   if (project) {
     await drained();
     await DeleteProject(await LoadProject(project.name));

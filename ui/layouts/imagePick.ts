@@ -6,22 +6,9 @@ import { pageAlert } from "../app/alert";
 import { open } from "../native/dialog";
 import { readFile } from "../native/fs";
 import { basename } from "../native/path";
-import { decodeImage } from "../render/canvas";
-import { detectImageType } from "../render/imageType";
+import { NOT_AN_IMAGE, pickedImageProblem } from "../render/imageCheck";
 import { SaveFile } from "../storage";
 import type { ImageRef, Project } from "../storage/types";
-
-/** Bytes the web view can draw; where it cannot decode here, the leading bytes decide. */
-async function isImage(bytes: Uint8Array): Promise<boolean> {
-  if (detectImageType(bytes) === undefined) return false;
-  if (typeof createImageBitmap !== "function") return true;
-  try {
-    (await decodeImage(bytes)).close();
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 /**
  * Asks for one file, and stores it as a project file under a new id when it is
@@ -34,8 +21,9 @@ export async function pickAndStoreImage(project: Project | undefined): Promise<I
   if (project === undefined) throw new Error("Database hasn't been loaded");
   const fileName = await basename(path);
   const bytes = await readFile(path);
-  if (!(await isImage(bytes))) {
-    pageAlert(`"${fileName}" is not an image file that can be shown.`);
+  const refused = await pickedImageProblem(bytes);
+  if (refused !== undefined) {
+    pageAlert(refused === NOT_AN_IMAGE ? `"${fileName}" is not an image file that can be shown.` : `"${fileName}": ${refused}`);
     return undefined;
   }
   const id = uuidv4();

@@ -3,7 +3,7 @@ import { mkdir as nodeMkdir, readFile as nodeReadFile, writeFile as nodeWriteFil
 import { join as nodeJoin } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { open, save } from "./dialog";
-import { exists, mkdir, readDir, readFile, remove, writeFile } from "./fs";
+import { exists, mkdir, readDir, readFile, remove, rename, writeFile } from "./fs";
 import { invoke } from "./invoke";
 import { useHarness } from "./testing/useHarness";
 
@@ -16,6 +16,17 @@ beforeAll(async () => {
 });
 
 describe("file wrappers", () => {
+  it("build a file piece by piece and move its folder into place", async () => {
+    const staging = nodeJoin(ctx.harness.dataDir, "staging", "s1");
+    await mkdir(staging, { recursive: true });
+    await writeFile(nodeJoin(staging, "big.bin"), new Uint8Array([1, 2]), { append: true });
+    await writeFile(nodeJoin(staging, "big.bin"), new Uint8Array([3]), { append: true });
+    await rename(staging, nodeJoin(projects, "moved"));
+    expect(await readFile(nodeJoin(projects, "moved", "big.bin"))).toEqual(new Uint8Array([1, 2, 3]));
+    expect(await exists(staging)).toBe(false);
+    await expect(rename(nodeJoin(projects, "moved"), "/etc/moved")).rejects.toBe("forbidden path: /etc/moved");
+  });
+
   it("create, list, read back and remove a folder of files", async () => {
     const folder = nodeJoin(projects, "round trip");
     await mkdir(nodeJoin(folder, "inner"), { recursive: true });

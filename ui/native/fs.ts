@@ -15,8 +15,9 @@ export interface RemoveOptions {
   recursive?: boolean;
 }
 
-// Passed through to the host as JSON text; the host decides what they mean.
-export type WriteFileOptions = Record<string, unknown>;
+// Passed through to the host as JSON text; `append` adds the bytes to the end
+// of the file instead of replacing it.
+export type WriteFileOptions = { append?: boolean } & Record<string, unknown>;
 
 export function exists(path: string): Promise<boolean> {
   return invoke<boolean>("plugin:fs|exists", { path });
@@ -46,6 +47,11 @@ export async function writeFile(path: string, data: Uint8Array, options?: WriteF
     path: encodeURIComponent(path),
     options: JSON.stringify(options ?? {}),
   });
+}
+
+/** Moves a file or folder; both paths must lie inside the file scope. */
+export async function rename(oldPath: string, newPath: string): Promise<void> {
+  await invoke("plugin:fs|rename", { oldPath, newPath });
 }
 
 export async function remove(path: string, options?: RemoveOptions): Promise<void> {

@@ -53,6 +53,9 @@ describe("Database", () => {
     const folder = nodeJoin(ctx.harness.dataDir, "user-projects", "deck");
     const other = await Database.load(`sqlite:${nodeJoin(folder, "other.db")}`);
     await expect(other.close()).resolves.toBe(true);
-    await expect(other.select("SELECT 1")).rejects.toBe(`database ${other.path} not loaded`);
+    await expect(other.select("SELECT 1")).rejects.toBe("attempted to acquire a connection on a closed pool");
+    await expect(new Database(`sqlite:${nodeJoin(folder, "never.db")}`).select("SELECT 1")).rejects.toBe(
+      `database sqlite:${nodeJoin(folder, "never.db")} not loaded`,
+    );
   });
 });

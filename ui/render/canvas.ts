@@ -74,9 +74,47 @@ export async function decodeImage(value: Bytes): Promise<DecodedImage> {
   }
 }
 
+// One small canvas to try images on; replaced once an image has tainted it.
+let probe: HTMLCanvasElement | undefined;
+
+/**
+ * Whether drawing the image would taint a canvas, so that its pixels could no
+ * longer be read (an SVG image with embedded web content does that in some
+ * web views). Raster images decoded from bytes never do.
+ */
+export function imageTaints(image: DecodedImage): boolean {
+  if (!(typeof HTMLImageElement !== "undefined" && image.source instanceof HTMLImageElement)) return false;
+  probe ??= document.createElement("canvas");
+  probe.width = probe.height = 1;
+  const ctx = probe.getContext("2d", { willReadFrequently: true });
+  if (ctx === null) return false;
+  try {
+    ctx.drawImage(image.source, 0, 0, 1, 1);
+    ctx.getImageData(0, 0, 1, 1);
+    return false;
+  } catch {
+    probe = undefined;
+    return true;
+  }
+}
+
+/**
+ * The decoded image, or undefined for one that would taint the card's canvas:
+ * such an image (stored before images were checked, or brought by an archive)
+ * is drawn as missing, so the rest of the card still renders and reads back.
+ */
+async function decodeDrawable(value: Bytes): Promise<DecodedImage | undefined> {
+  const image = await decodeImage(value);
+  if (!imageTaints(image)) return image;
+  image.close();
+  console.warn("An image that would make the card unreadable is left out of the card");
+  return undefined;
+}
+
 /** Decodes image bytes and draws them stretched into (x, y, w, h) of the current transform. */
 export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: number, w: number, h: number): Promise<void> {
-  const image = await decodeImage(value);
+  const image = await decodeDrawable(value);
+  if (image === undefined) return;
   try {
     ctx.drawImage(image.source, x, y, w, h);
   } finally {
@@ -96,7 +134,7 @@ export async function loadElementImage(
   if (!fileId) return undefined;
   const bytes = await store.loadFile(project, fileId);
   if (bytes === undefined || bytes === null) return undefined;
-  return decodeImage(bytes);
+  return decodeDrawable(bytes);
 }
 
 /**

@@ -203,6 +203,41 @@ describe("text", () => {
   });
 });
 
+describe("an image that would taint the canvas", () => {
+  // Embedded web content makes the web view refuse to read the canvas back;
+  // stored before images were checked, or brought in by an archive.
+  const tainting = new TextEncoder().encode(
+    '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><foreignObject width="10" height="10"><div xmlns="http://www.w3.org/1999/xhtml" style="background:red;width:10px;height:10px"></div></foreignObject></svg>',
+  );
+
+  it("is drawn as missing, for its own element only, in elements and in text", async () => {
+    const { store } = memoryStore([
+      { id: "web", name: "web", data: tainting },
+      { id: "q", name: "q", data: await quadrantPng() },
+    ]);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const l = layout(40, 20, [
+      imageBlock("bad", { x: 0, y: 0, width: 10, height: 10 }, "web"),
+      textBlock("symbol", { x: 10, y: 0, width: 10, height: 10 }, "{$web}"),
+      colorBlock("blue", { x: 20, y: 0, width: 10, height: 10 }, "#0000ffff"),
+      imageBlock("good", { x: 30, y: 0, width: 10, height: 20 }, "q"),
+    ]);
+    const [url] = await createRenderer(store).generateCard(card, l, undefined, false, project);
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = 40;
+    canvas.height = 20;
+    canvas.getContext("2d")!.drawImage(image, 0, 0);
+    expect(pixel(canvas, 5, 5)).toEqual(WHITE);
+    expect(pixel(canvas, 15, 5)).toEqual(WHITE);
+    expect(pixel(canvas, 25, 5)).toEqual(BLUE);
+    expect(pixel(canvas, 31, 1)).not.toEqual(WHITE);
+    expect(warn).toHaveBeenCalled();
+  });
+});
+
 describe("generateCard", () => {
   it("lists the files once and returns the same PNG data URL twice", async () => {
     const data = await quadrantPng();

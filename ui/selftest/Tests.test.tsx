@@ -18,7 +18,7 @@ let h: Harness;
 // Through a variable: the bundler would take `new URL("…", import.meta.url)`
 // for an asset of the page.
 const here = import.meta.url;
-const iconBytes = readFileSync(new URL("../../icons/ovIcon.png", here));
+const iconBytes = readFileSync(new URL("../public/assets/ovIcon-H1S3DcSK.png", here));
 
 const running = useHarness();
 beforeAll(async () => {

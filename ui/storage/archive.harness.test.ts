@@ -4,10 +4,11 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { deflateRawSync, constants as zlibConstants } from "node:zlib";
+import { buf as crc32 } from "crc-32";
 import { zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 
-import { ExportProject, ImportProject, getUniqueFileName, importProjectHelper } from "./archive";
+import { ExportProject, ImportProject, getUniqueFileName, importProjectHelper, sweepLeftovers } from "./archive";
 import { sql } from "./bridge";
 import {
   CreateProject,
@@ -21,6 +22,7 @@ import {
 } from "./index";
 import { tableNames } from "./schema";
 import { randomEdits } from "./testing/edits";
+import { rawZip } from "./testing/rawZip";
 import { lineText, useStorageHarness } from "./testing/harness";
 import type { Project, ProjectData } from "./types";
 
@@ -63,6 +65,11 @@ function folderListing(): string[] {
   return out;
 }
 
+function stagingListing(): string[] {
+  const root = join(h.harness.dataDir, "import-staging");
+  return existsSync(root) ? readdirSync(root) : [];
+}
+
 describe("export and import", () => {
   it("brings back every record of an open project after it was deleted, including changes still in the log", async () => {
     const project = await filledProject("roundtrip");
@@ -88,8 +95,10 @@ describe("export and import", () => {
     const project = await filledProject("source");
     const before = await dump(project);
     await ImportProject("copy", await ExportProject(project));
-    expect(readdirSync(join(projectsDir(), "copy")).sort()).toEqual(
-      readdirSync(join(projectsDir(), "source")).map((name) => name.replace("source", "copy")).sort(),
+    // Checking the database on import lets the engine fold its log into the file and drop it.
+    const lasting = (names: string[]) => names.filter((name) => !/-(wal|shm)$/.test(name)).sort();
+    expect(lasting(readdirSync(join(projectsDir(), "copy")))).toEqual(
+      lasting(readdirSync(join(projectsDir(), "source")).map((name) => name.replace("source", "copy"))),
     );
     const copy = await LoadProject("copy");
     expect(await dump(copy)).toEqual(before);
@@ -154,60 +163,37 @@ describe("export and import", () => {
     for (const name of ["dup", "dup (1)", "dup (2)"]) await DeleteProject(await LoadProject(name));
   });
 
+  it("never lists, exports or keeps what a killed write or import left behind", async () => {
+    const project = await filledProject("tidy");
+    const folder = join(projectsDir(), "tidy");
+    // The file service writes beside its target first and renames over it; a kill leaves the first file.
+    writeFileSync(join(folder, ".tidy.db.ov-Ab12Cd"), "half a database");
+    writeFileSync(join(projectsDir(), ".tidy.ov-9zY8xW"), "half");
+    mkdirSync(join(h.harness.dataDir, "import-staging", "left-over"), { recursive: true });
+    writeFileSync(join(h.harness.dataDir, "import-staging", "left-over", "tidy.db"), "staged");
+
+    expect(await ListProjects()).toEqual(expect.not.arrayContaining([expect.stringMatching(/ov-|left-over/)]));
+    const entries = Object.keys(unzipEntries(await ExportProject(project)));
+    expect(entries.filter((name) => name.includes(".ov-"))).toEqual([]);
+    expect(entries).toContain("tidy/tidy.db");
+
+    await sweepLeftovers();
+    expect(readdirSync(folder).filter((name) => name.includes(".ov-"))).toEqual([]);
+    expect(readdirSync(projectsDir()).filter((name) => name.includes(".ov-"))).toEqual([]);
+    expect(stagingListing()).toEqual([]);
+    await DeleteProject(project);
+  });
+
   it("refuses to export a project that does not exist", async () => {
     await expect(ExportProject({ name: "ghost" })).rejects.toThrow("Project to be exported doesn't exist");
     expect(h.logs.map(lineText)).toEqual([expect.stringContaining("Error exporting project")]);
   });
 });
 
-// A ZIP written by hand, for archives no well-behaved writer makes: repeated
-// names, sizes that lie, empty names.
-interface RawEntry {
-  name: string;
-  data: Uint8Array;
-  method?: 0 | 8;
-  /** The uncompressed size the headers claim. */
-  size?: number;
-}
-
-function rawZip(entries: RawEntry[]): Uint8Array {
-  const locals: Buffer[] = [];
-  const centrals: Buffer[] = [];
-  let offset = 0;
-  for (const entry of entries) {
-    const name = Buffer.from(entry.name, "utf8");
-    const method = entry.method ?? 0;
-    const size = entry.size ?? entry.data.length;
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(0x800, 6);
-    local.writeUInt16LE(method, 8);
-    local.writeUInt32LE(entry.data.length, 18);
-    local.writeUInt32LE(size, 22);
-    local.writeUInt16LE(name.length, 26);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(20, 4);
-    central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(0x800, 8);
-    central.writeUInt16LE(method, 10);
-    central.writeUInt32LE(entry.data.length, 20);
-    central.writeUInt32LE(size, 24);
-    central.writeUInt16LE(name.length, 28);
-    central.writeUInt32LE(offset, 42);
-    locals.push(local, name, Buffer.from(entry.data));
-    centrals.push(central, name);
-    offset += 30 + name.length + entry.data.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(directory.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return new Uint8Array(Buffer.concat([...locals, directory, end]));
+function flipped(bytes: Uint8Array, at: number): Uint8Array {
+  const copy = bytes.slice();
+  copy[at] = copy[at]! ^ 0xff;
+  return copy;
 }
 
 function unzipEntries(archive: Uint8Array): Record<string, Uint8Array> {
@@ -254,7 +240,7 @@ describe("hostile archives", () => {
       ["a name ending in ..", rawZip([victimDb(), { name: "victim\\..", data: new Uint8Array([1]) }]), /no usable file name|outside/],
       [
         "a deflate bomb",
-        rawZip([victimDb(), ...[1, 2, 3].map((n) => ({ name: `victim/zeros${n}`, data: bomb, method: 8 as const, size: 1024 ** 3 - 1 }))]),
+        rawZip([victimDb(), ...[1, 2, 3].map((n) => ({ name: `victim/zeros${n}`, data: bomb, method: 8 as const, size: 1024 ** 3 - 1, crc: 0 }))]),
         /more than 2 GiB/,
       ],
       [
@@ -263,6 +249,28 @@ describe("hostile archives", () => {
         /more than 10000 entries/,
       ],
       ["an entry shorter than it claims", rawZip([{ name: "victim/victim.db", data: db(), size: db().length + 100 }]), /damaged/],
+      ["a changed byte", rawZip([{ name: "victim/victim.db", data: flipped(db(), 5000), crc: crc32(db()) >>> 0 }]), /"victim\/victim.db" is damaged: its CRC-32 does not match/],
+      [
+        "a changed byte in a packed entry",
+        rawZip([victimDb(), { name: "victim/victim.db-wal", data: deflateRawSync(flipped(db(), 100)), method: 8, size: db().length, crc: crc32(db()) >>> 0 }]),
+        /"victim\/victim.db-wal" is damaged: its CRC-32 does not match/,
+      ],
+      ["a database entry that is text", rawZip([{ name: "victim/victim.db", data: new TextEncoder().encode("no database here") }]), /"victim\/victim.db" is not a project database/],
+      [
+        "a database entry with a database's first bytes only",
+        rawZip([{ name: "victim/victim.db", data: new Uint8Array([...new TextEncoder().encode("SQLite format 3\0"), ...new Uint8Array(8192).fill(9)]) }]),
+        /"victim\/victim.db" is (not a project database|a damaged database)/,
+      ],
+      [
+        "an entry over the size cap",
+        rawZip([victimDb(), { name: "victim/huge.png", data: deflateRawSync(Buffer.alloc(1 << 20)), method: 8, size: 1024 ** 3 + 1, crc: 0 }]),
+        /"victim\/huge.png" unpacks to 1024 MiB, more than the 1024 MiB an entry may hold/,
+      ],
+      [
+        "an entry packed far tighter than any project",
+        rawZip([victimDb(), { name: "victim/victim.db-wal", data: bomb, method: 8, size: 1024 ** 3 - 1, crc: 0 }]),
+        /"victim\/victim.db-wal" unpacks to \d+ times its packed size, more than any project does/,
+      ],
       ["bytes that are no archive", new Uint8Array(4096).fill(42), /not a readable project archive/],
     ];
     for (const [what, archive, message] of cases) {
@@ -270,6 +278,7 @@ describe("hostile archives", () => {
       h.reset();
       await expect(ImportProject("victim", archive), what).rejects.toThrow(message);
       expect(folderListing(), what).toEqual(before);
+      expect(stagingListing(), what).toEqual([]);
       expect(existsSync(join(h.harness.home, "..", "outside.txt")), what).toBe(false);
       expect(h.logs.map(lineText), what).toEqual([expect.stringContaining("Error importing project")]);
     }

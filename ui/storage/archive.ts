@@ -1,15 +1,18 @@
 // A project as one file: a ZIP of its folder. Exports wait their turn in the
 // project's queue so no save writes during the copy; imports check the whole
-// archive before the first byte is written.
-import { unzipSync, zipSync, type Unzipped, type UnzipFileInfo, type Zippable } from "fflate";
+// archive before the first byte is written, unpack into a staging folder and
+// move it into place only once its database has been checked.
+import { zipSync, type Zippable } from "fflate";
+import { v4 as uuidv4 } from "uuid";
 
-import { readFile, remove, writeFile } from "../native/fs";
+import { readFile, remove, rename, writeFile } from "../native/fs";
 import { files, paths, sql } from "./bridge";
 import { asError, logFailure } from "./log";
 import { GetProjectDirectory, ListProjects, ProjectExists, checkProjectName } from "./projectStore";
 import { enqueue } from "./queue";
 import { forgetStoredState } from "./save";
 import type { Project } from "./types";
+import { DamagedEntryError, readZipDirectory, streamEntry, type ZipEntry } from "./zipReader";
 
 export const MAX_ARCHIVE_ENTRIES = 10_000;
 export const MAX_ARCHIVE_BYTES = 2 * 1024 ** 3;
@@ -26,6 +29,8 @@ async function host<T>(work: () => Promise<T>): Promise<T> {
 
 async function zipFiles(archive: Zippable, folder: string, prefix: string): Promise<void> {
   for (const item of await files.readDir(folder)) {
+    // A write the host never finished is no part of the project.
+    if (!item.isDirectory && isWriteLeftover(item.name)) continue;
     const entryName = prefix + "/" + item.name;
     const fullPath = await paths.join(folder, item.name);
     if (item.isDirectory) {
@@ -61,6 +66,16 @@ export function ExportProject(project: Project): Promise<Uint8Array> {
 
 // Import.
 
+/** The most bytes one entry may unpack to. */
+export const MAX_ENTRY_BYTES = 1024 ** 3;
+/**
+ * How many times its packed size an entry may unpack to. Project files pack
+ * far less tightly; a deflate stream of nothing but repeats reaches about 1000.
+ * Small entries (the engine's mostly empty "-shm" index) may pack tighter.
+ */
+export const MAX_PACKING_RATIO = 500;
+const RATIO_CHECKED_FROM = 1024 * 1024;
+
 /**
  * One entry of an archive and the file name it lands under. A folder entry
  * names no file of its own: every file lands directly in the project folder,
@@ -70,6 +85,7 @@ export interface ArchivePlanEntry {
   entryName: string;
   folder: boolean;
   target: string;
+  entry: ZipEntry;
 }
 
 function isFolderEntry(entryName: string): boolean {
@@ -97,56 +113,61 @@ function describe(entryName: string): string {
   return JSON.stringify(entryName);
 }
 
+const mib = (bytes: number) => `${Math.round(bytes / 1024 ** 2)} MiB`;
+
 /**
  * Reads the archive's directory and decides where every entry lands, refusing
  * anything that could not be unpacked as one sound project folder.
  */
 export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanEntry[] {
-  const infos: UnzipFileInfo[] = [];
-  let total = 0;
+  let entries: ZipEntry[];
   try {
-    unzipSync(bytes, {
-      filter: (info) => {
-        infos.push(info);
-        if (infos.length > MAX_ARCHIVE_ENTRIES) {
-          throw new Error(`The archive holds more than ${MAX_ARCHIVE_ENTRIES} entries`);
-        }
-        total += info.originalSize;
-        if (total > MAX_ARCHIVE_BYTES) throw new Error("The archive unpacks to more than 2 GiB");
-        return false;
-      },
-    });
+    entries = readZipDirectory(bytes);
   } catch (error) {
-    const text = asError(error).message;
-    throw new Error(text.startsWith("The archive") ? text : "The file is not a readable project archive: " + text);
+    throw new Error("The file is not a readable project archive: " + asError(error).message);
+  }
+  if (entries.length > MAX_ARCHIVE_ENTRIES) {
+    throw new Error(`The archive holds more than ${MAX_ARCHIVE_ENTRIES} entries`);
+  }
+  if (entries.reduce((sum, entry) => sum + entry.size, 0) > MAX_ARCHIVE_BYTES) {
+    throw new Error("The archive unpacks to more than 2 GiB");
   }
 
   const plan: ArchivePlanEntry[] = [];
   const byTarget = new Map<string, string>();
-  for (const info of infos) {
-    if (info.compression !== 0 && info.compression !== 8) {
-      throw new Error(`Archive entry ${describe(info.name)} uses an unsupported compression method (${info.compression})`);
+  for (const entry of entries) {
+    const { name } = entry;
+    if (entry.compression !== 0 && entry.compression !== 8) {
+      throw new Error(`Archive entry ${describe(name)} uses an unsupported compression method (${entry.compression})`);
     }
+    if (entry.encrypted) throw new Error(`Archive entry ${describe(name)} is encrypted`);
     // Only last segments are used, so nothing could land outside; an archive
     // that names such a place is not one this application wrote.
-    if (/^[/\\]|^[A-Za-z]:/.test(info.name) || info.name.split(/[/\\]/).includes("..")) {
-      throw new Error(`Archive entry ${describe(info.name)} points outside the project folder`);
+    if (/^[/\\]|^[A-Za-z]:/.test(name) || name.split(/[/\\]/).includes("..")) {
+      throw new Error(`Archive entry ${describe(name)} points outside the project folder`);
     }
-    const folder = isFolderEntry(info.name);
-    const target = folder ? "" : targetName(info.name, projectName);
+    if (entry.size > MAX_ENTRY_BYTES) {
+      throw new Error(`Archive entry ${describe(name)} unpacks to ${mib(entry.size)}, more than the ${mib(MAX_ENTRY_BYTES)} an entry may hold`);
+    }
+    if (entry.size >= RATIO_CHECKED_FROM && entry.size > MAX_PACKING_RATIO * entry.compressedSize) {
+      const ratio = Math.round(entry.size / Math.max(entry.compressedSize, 1));
+      throw new Error(`Archive entry ${describe(name)} unpacks to ${ratio} times its packed size, more than any project does`);
+    }
+    const folder = isFolderEntry(name);
+    const target = folder ? "" : targetName(name, projectName);
     if (folder) {
-      plan.push({ entryName: info.name, folder, target });
+      plan.push({ entryName: name, folder, target, entry });
       continue;
     }
     if (target === "" || target === "." || target === ".." || target.includes("\0")) {
-      throw new Error(`Archive entry ${describe(info.name)} has no usable file name`);
+      throw new Error(`Archive entry ${describe(name)} has no usable file name`);
     }
     const earlier = byTarget.get(target);
     if (earlier !== undefined) {
-      throw new Error(`Archive entries ${describe(earlier)} and ${describe(info.name)} would both be unpacked as ${describe(target)}`);
+      throw new Error(`Archive entries ${describe(earlier)} and ${describe(name)} would both be unpacked as ${describe(target)}`);
     }
-    byTarget.set(target, info.name);
-    plan.push({ entryName: info.name, folder, target });
+    byTarget.set(target, name);
+    plan.push({ entryName: name, folder, target, entry });
   }
   if (!plan.some((entry) => !entry.folder && entry.target === projectName + ".db")) {
     throw new Error("The archive holds no project database");
@@ -154,69 +175,190 @@ export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanE
   return plan;
 }
 
-function unpack(bytes: Uint8Array, plan: ArchivePlanEntry[]): Unzipped {
-  const sizes = new Map<string, number>();
-  const contents = unzipSync(bytes, {
-    filter: (info) => {
-      sizes.set(info.name, info.originalSize);
-      return true;
-    },
-  });
-  for (const entry of plan) {
-    const data = contents[entry.entryName];
-    // The reader never writes past an entry's stated size, so an entry that
-    // lies about it comes out short or cut off; a short one is caught here.
-    if (!data || data.length !== sizes.get(entry.entryName)) {
-      throw new Error(`Archive entry ${describe(entry.entryName)} is damaged`);
+const SQLITE_HEADER = new TextEncoder().encode("SQLite format 3\0");
+
+async function unpackEntry(bytes: Uint8Array, planned: ArchivePlanEntry, sink: (piece: Uint8Array) => Promise<void>): Promise<void> {
+  try {
+    await streamEntry(bytes, planned.entry, sink);
+  } catch (error) {
+    if (error instanceof DamagedEntryError) throw new Error(`Archive entry ${describe(planned.entryName)} is damaged: ${error.message}`);
+    throw error;
+  }
+}
+
+/**
+ * Unpacks every entry once without keeping anything, so a damaged entry is
+ * found before the first byte is written, and checks that the database entry
+ * at least begins as a database file.
+ */
+async function verifyEntries(bytes: Uint8Array, plan: ArchivePlanEntry[], databaseName: string): Promise<void> {
+  for (const planned of plan) {
+    if (planned.folder) continue;
+    let head: Uint8Array | undefined;
+    await unpackEntry(bytes, planned, async (piece) => {
+      head ??= piece.slice(0, SQLITE_HEADER.length);
+    });
+    // An empty file is an empty database to the engine.
+    if (planned.target === databaseName && planned.entry.size > 0) {
+      if (!head || head.length < SQLITE_HEADER.length || SQLITE_HEADER.some((byte, i) => head![i] !== byte)) {
+        throw new Error(`Archive entry ${describe(planned.entryName)} is not a project database`);
+      }
     }
   }
-  return contents;
 }
 
 // Files the engine keeps beside a database: left over from an earlier folder
 // of this name they would be read as part of the new database.
 const engineSuffixes = ["-wal", "-shm", "-journal"];
 
+/** The name of a temporary file the file service writes before renaming it over its target. */
+export function isWriteLeftover(name: string): boolean {
+  return /^\..+\.ov-[A-Za-z0-9]{6}$/.test(name);
+}
+
+/** Where imports unpack: beside the projects folder, so nothing there is ever taken for a project. */
+async function stagingRoot(): Promise<string> {
+  return paths.join(await paths.appDataDir(), "import-staging");
+}
+
+// Staging folders of imports running now; everything else in the staging root is left over.
+const staging = new Set<string>();
+
+/**
+ * Removes what a killed import or a killed write left behind: staging folders
+ * of imports not running now, and the file service's temporary files in the
+ * projects folder and in each project's folder.
+ */
+export async function sweepLeftovers(): Promise<void> {
+  // A folder that goes away meanwhile (a project deleted in its own queue) has nothing left to sweep.
+  const sweep = async (path: string, work: () => Promise<void>) => {
+    try {
+      await work();
+    } catch (error) {
+      if (await files.exists(path).catch(() => true)) logFailure("Failed to remove files left by an interrupted import", error);
+    }
+  };
+  const root = await stagingRoot();
+  await sweep(root, async () => {
+    if (!(await files.exists(root))) return;
+    for (const item of await files.readDir(root)) {
+      const path = await paths.join(root, item.name);
+      if (!staging.has(path)) await sweep(path, () => files.removeAll(path));
+    }
+  });
+  const projects = await GetProjectDirectory();
+  await sweep(projects, async () => {
+    if (!(await files.exists(projects))) return;
+    for (const item of await files.readDir(projects)) {
+      const path = await paths.join(projects, item.name);
+      if (!item.isDirectory) {
+        if (isWriteLeftover(item.name)) await sweep(path, () => host(() => remove(path)));
+        continue;
+      }
+      await sweep(path, async () => {
+        for (const inner of await files.readDir(path)) {
+          if (inner.isDirectory || !isWriteLeftover(inner.name)) continue;
+          const leftover = await paths.join(path, inner.name);
+          await host(() => remove(leftover));
+        }
+      });
+    }
+  });
+}
+
+// Only the engine's own refusals speak of the archive; any other failure is the host's.
+const ENGINE_ERROR = "error returned from database: ";
+
+/** Opens the staged database through the engine and has it check every page. */
+async function checkDatabase(path: string, entryName: string): Promise<void> {
+  let db: string;
+  try {
+    db = await sql.open("sqlite:" + path);
+  } catch (error) {
+    const text = asError(error).message;
+    if (!text.startsWith(ENGINE_ERROR)) throw error;
+    throw new Error(`Archive entry ${describe(entryName)} is not a project database: ${text}`);
+  }
+  try {
+    let verdict: string;
+    try {
+      const rows = await sql.select(db, "PRAGMA quick_check");
+      verdict = rows.map((row) => String(row["quick_check"])).join("; ");
+    } catch (error) {
+      const text = asError(error).message;
+      if (!text.startsWith(ENGINE_ERROR)) throw error;
+      verdict = text;
+    }
+    if (verdict !== "ok") throw new Error(`Archive entry ${describe(entryName)} is a damaged database: ${verdict}`);
+  } finally {
+    await sql.close(db).catch((error: unknown) => logFailure("Failed to close a checked database", error));
+  }
+}
+
 async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> {
   if (await ProjectExists(name)) throw new Error("Project " + name + " already exists can't import");
   const plan = planImport(bytes, name);
-  const contents = unpack(bytes, plan);
+  const databaseName = name + ".db";
+  await verifyEntries(bytes, plan, databaseName);
+  await sweepLeftovers();
 
+  // Everything is unpacked into a folder of its own and only moved into the
+  // projects folder once complete and checked, so a killed import leaves no
+  // project or the whole one.
+  const stage = await paths.join(await stagingRoot(), uuidv4());
+  staging.add(stage);
   const folder = await GetProjectDirectory({ name });
-  const reused = await files.exists(folder);
-  const written: string[] = [];
+  const moved: string[] = [];
+  let reused = false;
   try {
-    if (reused) {
-      for (const suffix of engineSuffixes) {
-        const stale = await paths.join(folder, name + ".db" + suffix);
-        if (await files.exists(stale)) await host(() => remove(stale));
-      }
-    } else {
-      await files.mkdirAll(folder);
+    await files.mkdirAll(stage);
+    for (const planned of plan) {
+      if (planned.folder) continue;
+      const target = await paths.join(stage, planned.target);
+      await unpackEntry(bytes, planned, (piece) => host(() => writeFile(target, piece, { append: true })));
     }
-    for (const entry of plan) {
-      if (entry.folder) continue;
-      const target = await paths.join(folder, entry.target);
-      written.push(target);
-      await host(() => writeFile(target, contents[entry.entryName]!));
+    const database = plan.find((planned) => !planned.folder && planned.target === databaseName)!;
+    await checkDatabase(await paths.join(stage, databaseName), database.entryName);
+
+    reused = await files.exists(folder);
+    if (!reused) {
+      await files.mkdirAll(await GetProjectDirectory());
+      await host(() => rename(stage, folder));
+      return;
+    }
+    // A folder without a database is written into: the files go in one by
+    // one, the database last, so the folder counts as a project only when
+    // everything else is there.
+    for (const suffix of engineSuffixes) {
+      const stale = await paths.join(folder, databaseName + suffix);
+      if (await files.exists(stale)) await host(() => remove(stale));
+    }
+    const items = (await files.readDir(stage)).map((item) => item.name);
+    items.sort((a, b) => Number(a === databaseName) - Number(b === databaseName));
+    for (const item of items) {
+      const target = await paths.join(folder, item);
+      moved.push(target);
+      await host(async () => rename(await paths.join(stage, item), target));
     }
   } catch (error) {
-    await undoImport(folder, reused, written);
+    await undoMoves(moved);
     throw error;
   } finally {
+    try {
+      if (await files.exists(stage)) await files.removeAll(stage);
+    } catch (error) {
+      logFailure("Failed to remove an import's staging folder", error);
+    }
+    staging.delete(stage);
     forgetStoredState(name);
   }
 }
 
-// A failed import leaves no project behind: the folder it made goes, and in a
-// folder that was there before, the files it wrote go.
-async function undoImport(folder: string, reused: boolean, written: string[]): Promise<void> {
+// A failed import leaves no project behind: in a folder that was there
+// before, the files it moved in go again.
+async function undoMoves(moved: string[]): Promise<void> {
   try {
-    if (!reused) {
-      if (await files.exists(folder)) await files.removeAll(folder);
-      return;
-    }
-    for (const path of written) {
+    for (const path of moved) {
       if (await files.exists(path)) await host(() => remove(path));
     }
   } catch (cleanupError) {

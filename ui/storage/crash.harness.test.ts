@@ -1,11 +1,14 @@
 // A host killed while a large save runs leaves a project that opens with the
-// state before that save or after it, never a mix.
-import { cpSync, readdirSync, readFileSync } from "node:fs";
+// state before that save or after it, never a mix; killed during an import it
+// leaves no project or the whole one, and nothing stray.
+import { cpSync, existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { unzipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import { defaultTransport, setTransport, type Transport } from "../native/invoke";
 import { harnessBinary, startHarness, type Harness } from "../native/testing/harness";
-import { CreateProject, LoadProject, LoadProjectData, SaveProjectData } from "./index";
+import { ExportProject, ImportProject, sweepLeftovers } from "./archive";
+import { CreateProject, ListProjects, LoadProject, LoadProjectData, SaveFile, SaveProjectData } from "./index";
 import type { Card, Category, ProjectData } from "./types";
 
 /** The pid of the harness process that runs in `home`. */
@@ -104,6 +107,118 @@ describe("a host killed during a save", () => {
     } finally {
       setTransport(defaultTransport());
       await second.stop();
+    }
+  });
+});
+
+/** Every path below `dir`, folders with a trailing "/". */
+function listing(dir: string): string[] {
+  const out: string[] = [];
+  const walk = (path: string, prefix: string) => {
+    if (!existsSync(path)) return;
+    for (const name of readdirSync(path).sort()) {
+      const full = join(path, name);
+      const folder = statSync(full).isDirectory();
+      out.push(prefix + name + (folder ? "/" : ""));
+      if (folder) walk(full, prefix + name + "/");
+    }
+  };
+  walk(dir, "");
+  return out;
+}
+
+interface KillPoint {
+  cmd: string;
+  /** The end of the written path, for file writes. */
+  path?: string;
+  /** Which matching command: the first is 1. */
+  nth: number;
+  /** Killed before the command reaches the host, or once it has answered. */
+  when: "before" | "after";
+}
+
+describe("a host killed during an import", () => {
+  it.each<[string, KillPoint]>([
+    ["after the database entry", { cmd: "plugin:fs|write_file", path: "victim.db", nth: 1, when: "after" }],
+    ["in the middle of an entry", { cmd: "plugin:fs|write_file", path: "big.bin", nth: 2, when: "before" }],
+    ["while the database is checked", { cmd: "plugin:sql|select", nth: 1, when: "after" }],
+    ["before the folder is moved into place", { cmd: "plugin:fs|rename", nth: 1, when: "before" }],
+  ])("%s leaves no project or the whole one, and no stray file", async (_when, point) => {
+    const first = await startHarness();
+    const pid = harnessPid(first);
+    let armed = false;
+    let seen = 0;
+    let killed = false;
+    const matches = (cmd: string, headers?: Record<string, string>) =>
+      armed && cmd === point.cmd && (!point.path || decodeURIComponent(headers?.path ?? "").endsWith("/" + point.path)) && ++seen === point.nth;
+    const guarded = async <T>(cmd: string, headers: Record<string, string> | undefined, send: () => Promise<T>): Promise<T> => {
+      if (killed) throw "killed";
+      const due = matches(cmd, headers);
+      if (due && point.when === "before") {
+        process.kill(pid, "SIGKILL");
+        killed = true;
+        throw "killed";
+      }
+      const reply = await send();
+      if (due) {
+        process.kill(pid, "SIGKILL");
+        killed = true;
+        throw "killed";
+      }
+      return reply;
+    };
+    setTransport({
+      invoke: (cmd, args) => guarded(cmd, undefined, () => first.transport.invoke(cmd, args)),
+      invokeBytes: (cmd, args, body, headers) => guarded(cmd, headers, () => first.transport.invokeBytes(cmd, args, body, headers)),
+    });
+    let second: Harness | undefined;
+    try {
+      // A project whose archive takes several writes: records, a stored file, and a file of 20 MiB.
+      const source = await CreateProject("source");
+      const data: ProjectData = { project: source, categories: [category], layouts: [], cards: cards(50, "kept") };
+      await SaveProjectData(data);
+      await SaveFile(source, "img-1", "picture.png", [137, 80, 78, 71]);
+      writeFileSync(join(first.dataDir, "user-projects", "source", "big.bin"), Buffer.alloc(20 * 1024 * 1024, 7));
+      const archive = await ExportProject(source);
+      const before = listing(join(first.dataDir, "user-projects"));
+
+      armed = true;
+      await expect(ImportProject("victim", archive)).rejects.toThrow(/killed/);
+      expect(killed).toBe(true);
+
+      // What the killed host left on disk, seen by a fresh one.
+      second = await startHarness();
+      cpSync(first.dataDir, second.dataDir, { recursive: true, filter: (path) => !path.includes("/webview") });
+      setTransport(second.transport);
+      const projects = join(second.dataDir, "user-projects");
+      const names = await ListProjects();
+      if (names.includes("victim")) {
+        const victim = await LoadProject("victim");
+        expect((await LoadProjectData(victim)).cards).toEqual(data.cards);
+        const lasting = (names: string[]) => names.filter((name) => !/-(wal|shm)$/.test(name));
+        expect(lasting(listing(join(projects, "victim")))).toEqual(
+          lasting(listing(join(projects, "source")).map((name) => name.replace("source", "victim"))),
+        );
+      } else {
+        expect(names).toEqual(["source"]);
+        expect(listing(projects)).toEqual(before);
+      }
+      const entries = Object.keys(unzipSync(await ExportProject({ name: "source" }))).sort();
+      expect(entries).toEqual(listing(join(projects, "source")).map((name) => "source/" + name));
+
+      // The next start clears what the import left; the import then succeeds whole.
+      expect(listing(join(second.dataDir, "import-staging"))).not.toEqual([]);
+      await sweepLeftovers();
+      expect(listing(join(second.dataDir, "import-staging"))).toEqual([]);
+      if (!names.includes("victim")) {
+        await ImportProject("victim", archive);
+        expect((await LoadProjectData(await LoadProject("victim"))).cards).toEqual(data.cards);
+        expect(readFileSync(join(projects, "victim", "big.bin")).length).toBe(20 * 1024 * 1024);
+      }
+    } finally {
+      setTransport(defaultTransport());
+      await first.stop();
+      await second?.stop();
     }
   });
 });

@@ -86,9 +86,18 @@ function mapElements(rows: readonly Row[] | undefined): LayoutElement[] {
   }
 }
 
+/**
+ * A record row that records can name. The schema lets a text key be NULL (an
+ * archive made elsewhere may hold such rows); no record could update or
+ * remove such a row by its id, so it is left out and stays as it is stored.
+ */
+function addressable(row: Row): boolean {
+  return row.id !== null && row.id !== undefined;
+}
+
 async function categoriesWithRows(project: Project) {
   return logged(["Error loading categories"], async () => {
-    const categories = await QueryCategories(project);
+    const categories = (await QueryCategories(project)).filter(addressable);
     const fields = await allRows(project, "Fields");
     const byCategory = groupBy(fields, "categoryId");
     const records = categories.map((row) => categoryFromRow(row, mapFields(byCategory.get(row.id)), true));
@@ -98,7 +107,7 @@ async function categoriesWithRows(project: Project) {
 
 async function layoutsWithRows(project: Project) {
   return logged(["Error loading layouts"], async () => {
-    const layouts = await QueryLayouts(project);
+    const layouts = (await QueryLayouts(project)).filter(addressable);
     const elements = await allRows(project, "Elements");
     const byLayout = groupBy(elements, "layoutId");
     const records = layouts.map((row) => layoutFromRow(row, mapElements(byLayout.get(row.id))));
@@ -108,7 +117,7 @@ async function layoutsWithRows(project: Project) {
 
 async function cardsWithRows(project: Project) {
   return logged(["Error loading cards"], async () => {
-    const cards = await QueryCards(project);
+    const cards = (await QueryCards(project)).filter(addressable);
     const fieldValues = await allRows(project, "FieldValues");
     const byCard = groupBy(fieldValues, "cardId");
     const records = cards.map((row) => cardFromRow(row, mapValues(byCard.get(row.id))));
@@ -293,7 +302,7 @@ export function LoadLayout(project: Project, layoutId: string, containing?: Cate
 
 export function ListFiles(project: Project): Promise<FileEntry[]> {
   return logged(["Error listing files"], async () =>
-    (await queryFileEntries(project)).map((row) => ({ fileId: row.id as string, fileName: row.name as string })),
+    (await queryFileEntries(project)).filter(addressable).map((row) => ({ fileId: row.id as string, fileName: row.name as string })),
   );
 }
 

@@ -59,6 +59,7 @@ Capability Capability::standard() {
         "plugin:fs|read_dir",
         "plugin:fs|read_file",
         "plugin:fs|write_file",
+        "plugin:fs|rename",
         "plugin:fs|remove",
         // path
         "plugin:path|resolve_directory",

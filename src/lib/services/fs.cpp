@@ -151,9 +151,20 @@ int write_all(int fd, const Bytes& data) {
     return 0;
 }
 
-Reply write_file(std::string_view path, const std::string& real, const Bytes& data) {
+Reply write_file(std::string_view path, const std::string& real, const Bytes& data, bool append) {
     constexpr std::string_view write_failed = "failed to write bytes to file at path: ";
     constexpr std::string_view open_failed = "failed to open file at path: ";
+    if (append) {
+        // Adds to the end in place: a file written piece by piece is only ever whole once its caller
+        // says so, so there is no earlier content to keep safe.
+        UniqueFd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
+        int err = write_all(fd.get(), data);
+        if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+        if (const int close_err = fd.close(); err == 0) err = close_err;
+        if (err != 0) return Reply::error(failure(write_failed, path, os_message(err)));
+        return Reply::value(nullptr);
+    }
     struct stat st {};
     const bool exists = ::lstat(real.c_str(), &st) == 0;
     // A regular file (or a new one) is replaced through a sibling temporary file,
@@ -184,6 +195,15 @@ Reply write_file(std::string_view path, const std::string& real, const Bytes& da
         return Reply::error(failure(write_failed, path, os_message(err)));
     if (const int err = fd.close(); err != 0)
         return Reply::error(failure(write_failed, path, os_message(err)));
+    return Reply::value(nullptr);
+}
+
+Reply rename_path(std::string_view from, const std::string& real_from, std::string_view to,
+                  const std::string& real_to) {
+    if (::rename(real_from.c_str(), real_to.c_str()) != 0) {
+        return Reply::error("failed to rename old path: " + std::string(from) +
+                            " to new path: " + std::string(to) + " with error: " + os_message(errno));
+    }
     return Reply::value(nullptr);
 }
 
@@ -227,7 +247,7 @@ std::optional<Bytes> write_body(Request& req) {
 FsService::FsService(std::shared_ptr<const FileScope> scope) : scope_(std::move(scope)), pool_(kWorkers) {}
 
 void FsService::handle(std::string_view command, Request req, Respond respond) {
-    enum class Op { exists, mkdir, read_dir, read_file, write_file, remove };
+    enum class Op { exists, mkdir, read_dir, read_file, write_file, rename, remove };
     Op op;
     if (command == "exists") {
         op = Op::exists;
@@ -239,6 +259,8 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         op = Op::read_file;
     } else if (command == "write_file") {
         op = Op::write_file;
+    } else if (command == "rename") {
+        op = Op::rename;
     } else if (command == "remove") {
         op = Op::remove;
     } else {
@@ -247,7 +269,9 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
     }
 
     std::string path;
+    std::string new_path;
     bool recursive = false;
+    bool append = false;
     Bytes data;
     if (op == Op::write_file) {
         auto body = write_body(req);
@@ -266,10 +290,22 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
             respond(Reply::error("path is not a valid UTF-8"));
             return;
         }
-        // The options only ever hold defaults: the file is always created or
-        // replaced whole. Text that does not parse means defaults as well.
+        // Without `append` the file is created or replaced whole. Text that does not parse means
+        // defaults.
         if (const auto options = req.headers.find("options"); options != req.headers.end()) {
-            [[maybe_unused]] const auto parsed = Json::parse(options->second, nullptr, false);
+            const auto parsed = Json::parse(options->second, nullptr, false);
+            if (parsed.is_object()) {
+                const auto it = parsed.find("append");
+                append = it != parsed.end() && it->is_boolean() && it->get<bool>();
+            }
+        }
+    } else if (op == Op::rename) {
+        Args args(command, req.args);
+        path = args.string("oldPath");
+        new_path = args.string("newPath");
+        if (args.error()) {
+            respond(Reply::error(*args.error()));
+            return;
         }
     } else {
         Args args(command, req.args);
@@ -282,13 +318,18 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         }
     }
 
-    pool_.post([scope = scope_, cmd = req.cmd, op, path = std::move(path), recursive, data = std::move(data),
-                respond = std::move(respond)]() mutable {
+    pool_.post([scope = scope_, cmd = req.cmd, op, path = std::move(path), new_path = std::move(new_path),
+                recursive, append, data = std::move(data), respond = std::move(respond)]() mutable {
         Reply reply = Reply::value(nullptr);
         try {
-            const auto real = scope->admit(path, op == Op::remove ? LastLink::keep : LastLink::follow);
+            // Removing or renaming a link acts on the link itself, so it is judged where it stands.
+            const bool on_link = op == Op::remove || op == Op::rename;
+            const auto real = scope->admit(path, on_link ? LastLink::keep : LastLink::follow);
+            const auto real_new = op == Op::rename ? scope->admit(new_path, LastLink::keep) : std::nullopt;
             if (!real) {
                 reply = Reply::error(forbidden_path(path));
+            } else if (op == Op::rename && !real_new) {
+                reply = Reply::error(forbidden_path(new_path));
             } else {
                 switch (op) {
                     case Op::exists:
@@ -304,7 +345,10 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                         reply = read_file(path, *real);
                         break;
                     case Op::write_file:
-                        reply = write_file(path, *real, data);
+                        reply = write_file(path, *real, data, append);
+                        break;
+                    case Op::rename:
+                        reply = rename_path(path, *real, new_path, *real_new);
                         break;
                     case Op::remove:
                         reply = remove_path(path, *real, recursive);

@@ -1,5 +1,5 @@
 #pragma once
-// The file service ("fs"): exists, mkdir, read_dir, read_file, write_file and
+// The file service ("fs"): exists, mkdir, read_dir, read_file, write_file, rename and
 // remove, each on a path the file scope admits. The work runs on a small pool
 // of worker threads; replies are sent from there.
 

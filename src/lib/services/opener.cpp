@@ -1,6 +1,5 @@
 #include "services/opener.hpp"
 
-#include <algorithm>
 #include <regex>
 
 #include "services/args.hpp"
@@ -32,14 +31,57 @@ constexpr std::string_view kInitScript = R"js(
   }
 )js";
 
+// Characters that can hide or reorder what a person reads in an address, or end it early for the
+// program that receives it: C0 and C1 controls, DEL, the line and paragraph separators and the
+// bidirectional embeddings, overrides and isolates.
+bool disguises(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// True when `text` is well-formed UTF-8 and holds none of the characters above.
+bool plainly_readable(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t c = 0;
+        if (lead < 0x80) {
+            length = 1;
+            c = lead;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+            c = lead & 0x1f;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            c = lead & 0x0f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3f);
+        }
+        constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kSmallest[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return false;
+        if (disguises(c)) return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool may_open(const std::string& address) {
     static const std::regex pattern{std::string(kOpenPattern), std::regex::ECMAScript};
-    // A line break or other control character could smuggle a second
-    // address or argument past the pattern, which only looks at the start.
-    const bool has_control =
-        std::any_of(address.begin(), address.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; });
+    // A line break could smuggle a second address or argument past the pattern, which only looks at
+    // the start; a direction override could show the user another address than the one opened.
+    const bool has_control = !plainly_readable(address);
     // The pattern decides within its first few characters; the rest only has
     // to be non-empty. A short prefix keeps the backtracking matcher from
     // recursing once per character of a very long address.

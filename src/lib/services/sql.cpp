@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -71,8 +72,21 @@ private:
     std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
 };
 
-int refuse_attach(void*, int action, const char*, const char*, const char*, const char*) {
-    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+// Refuses what the application never does and what lets a statement reach past its own rows: other
+// files, hand-made virtual tables (the fts3 tokenizer hook takes a raw function pointer), and
+// edits of the schema table itself.
+int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
+    switch (action) {
+        case SQLITE_ATTACH:
+        case SQLITE_CREATE_VTABLE:
+            return SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            return arg2 && sqlite3_stricmp(arg2, "fts3_tokenizer") == 0 ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_PRAGMA:
+            return arg1 && sqlite3_stricmp(arg1, "writable_schema") == 0 ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
 }
 
 bool inside(const fs::path& path, const fs::path& base) {
@@ -144,6 +158,8 @@ private:
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
         if (auto e = exec(db,
                           "PRAGMA foreign_keys = ON;"
                           "PRAGMA recursive_triggers = OFF;"
@@ -152,7 +168,7 @@ private:
         // Reading the schema here makes a file that is no database fail the load, not a later statement.
         if (auto e = exec(db, is_new ? "PRAGMA journal_mode = WAL" : "SELECT 1 FROM sqlite_schema LIMIT 1"))
             return e;
-        sqlite3_set_authorizer(db, refuse_attach, nullptr);
+        sqlite3_set_authorizer(db, authorize, nullptr);
         return std::nullopt;
     }
 
@@ -241,6 +257,8 @@ struct SqlService::State {
     Dirs dirs;
     // Touched only by the worker thread while it runs, and after it has ended.
     std::map<std::string, std::unique_ptr<Connection>> registry;
+    // Strings whose connection was closed and not loaded since, so a late statement can say why it fails.
+    std::set<std::string> closed;
 
     std::mutex mutex;
     std::condition_variable work_cv;
@@ -353,12 +371,16 @@ struct SqlService::State {
         auto opened = Connection::open(file, is_new);
         if (auto* e = std::get_if<Error>(&opened)) return Reply::error(e->message);
         registry[connection] = std::move(std::get<std::unique_ptr<Connection>>(opened));
+        closed.erase(connection);
         return Reply::value(connection);
     }
 
     Reply run(const std::string& db, const std::string& query, const Json& values, bool select) {
         const auto it = registry.find(db);
-        if (it == registry.end()) return Reply::error("database " + db + " not loaded");
+        if (it == registry.end()) {
+            if (closed.contains(db)) return Reply::error(std::string(kClosedPool));
+            return Reply::error("database " + db + " not loaded");
+        }
         Connection& conn = *it->second;
         Json rows = Json::array();
         std::int64_t changes = 0;
@@ -379,12 +401,14 @@ struct SqlService::State {
 
     Reply close(const std::optional<std::string>& db) {
         if (!db) {
+            for (const auto& [name, conn] : registry) closed.insert(name);
             registry.clear();
             return Reply::value(true);
         }
         const auto it = registry.find(*db);
         if (it == registry.end()) return Reply::error("database " + *db + " not loaded");
         registry.erase(it);
+        closed.insert(*db);
         return Reply::value(true);
     }
 };

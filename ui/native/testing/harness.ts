@@ -32,6 +32,8 @@ export interface ShownMessage {
 
 export interface Harness {
   transport: Transport;
+  /** The host process, for measuring it. */
+  pid: number | undefined;
   // The temporary home; XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR are inside it.
   home: string;
   // The application data directory the host resolves.
@@ -154,6 +156,7 @@ export async function startHarness(): Promise<Harness> {
 
   return {
     transport,
+    pid: child.pid,
     home,
     dataDir: join(dataHome, IDENTIFIER),
     configDir: join(configHome, IDENTIFIER),

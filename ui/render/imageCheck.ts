@@ -1,0 +1,96 @@
+// The one check of an image the user picks (card form, layout element,
+// symbol), before it is stored: it must decode, and an SVG must hold nothing
+// that could run, reach outside the file or stop a canvas from being read
+// back, which would fail every later render of each card that shows it.
+
+import { decodeImage, imageTaints, type Bytes } from "./canvas";
+import { detectImageType } from "./imageType";
+
+export const NOT_AN_IMAGE = "The chosen file is not an image.";
+
+const XHTML_NS = "http://www.w3.org/1999/xhtml";
+
+// A reference may only point into the file itself, or at embedded raster pixels.
+const INNER_REFERENCE = /^\s*(#|data:image\/(png|jpeg|gif|webp|bmp|avif);)/i;
+const URL_FUNCTION = /url\(\s*(['"]?)(.*?)\1\s*\)/gi;
+
+function shortened(text: string): string {
+  const flat = text.replace(/\s+/g, " ").trim();
+  return flat.length > 60 ? flat.slice(0, 57) + "..." : flat;
+}
+
+/** The first reference in a style text that leads outside the file. */
+function outsideUrl(style: string): string | undefined {
+  for (const match of style.matchAll(URL_FUNCTION)) {
+    if (!INNER_REFERENCE.test(match[2] ?? "")) return match[0];
+  }
+  return undefined;
+}
+
+/**
+ * What in an SVG document's text could run, load or taint, described for the
+ * user; undefined when there is nothing. Text that does not parse as XML is
+ * left to the decoder.
+ */
+export function svgHazard(text: string): string | undefined {
+  // Entities can hide any of the below from a reader that does not expand them.
+  if (/<!ENTITY/i.test(text)) return "entity declarations";
+  const doc = new DOMParser().parseFromString(text, "image/svg+xml");
+  if (doc.getElementsByTagName("parsererror").length > 0) return undefined;
+  for (const element of Array.from(doc.getElementsByTagName("*"))) {
+    const name = element.localName.toLowerCase();
+    if (name === "script") return "a script";
+    if (name === "foreignobject" || element.namespaceURI === XHTML_NS) return "embedded web content (foreignObject)";
+    if (name === "style") {
+      const css = element.textContent ?? "";
+      if (/@import/i.test(css)) return "a style sheet import";
+      const url = outsideUrl(css);
+      if (url !== undefined) return `a reference to another file (${shortened(url)})`;
+    }
+    if ((name === "set" || name === "animate") && /href$/i.test(element.getAttribute("attributeName") ?? "")) {
+      return "an animated reference";
+    }
+    for (const attribute of Array.from(element.attributes)) {
+      const attr = attribute.localName.toLowerCase();
+      if (attr.startsWith("on")) return `an event handler (${attribute.name})`;
+      if (attr === "href" || attr === "src") {
+        if (!INNER_REFERENCE.test(attribute.value)) return `a reference to another file (${shortened(attribute.value)})`;
+        continue;
+      }
+      const url = outsideUrl(attribute.value);
+      if (url !== undefined) return `a reference to another file (${shortened(url)})`;
+    }
+  }
+  return undefined;
+}
+
+function toUint8(bytes: Bytes): Uint8Array {
+  return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+}
+
+/**
+ * Why picked bytes cannot be stored as an image, or undefined when they can:
+ * `NOT_AN_IMAGE` for bytes the web view does not decode, else a message that
+ * names what in the SVG was refused.
+ */
+export async function pickedImageProblem(bytes: Bytes): Promise<string | undefined> {
+  const view = toUint8(bytes);
+  const type = detectImageType(view);
+  if (type === undefined) return NOT_AN_IMAGE;
+  if (type === "image/svg+xml") {
+    const hazard = svgHazard(new TextDecoder("utf-8", { fatal: false }).decode(view));
+    if (hazard !== undefined) return `The chosen SVG image holds ${hazard}, which a card cannot show.`;
+  }
+  let decoded;
+  try {
+    decoded = await decodeImage(view);
+  } catch {
+    return NOT_AN_IMAGE;
+  }
+  try {
+    if (imageTaints(decoded)) return "The chosen image cannot be drawn on a card by this web view.";
+  } finally {
+    decoded.close();
+  }
+  return undefined;
+}
