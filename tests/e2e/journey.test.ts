@@ -5,13 +5,13 @@
 // page started, and on an empty #root. Pictures are taken of the X window:
 // the engine's own snapshot leaves out composited layers such as the turning
 // card faces.
-import { spawnSync } from "node:child_process";
-import { existsSync, readFileSync, statSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeHome, screenshotWindow, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
-import { fixtureCards, loadStoredProject, PROJECT, SYMBOL_NAME, writeFixtureProject } from "./support/fixture";
+import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, SYMBOL_NAME, writeFixtureProject } from "./support/fixture";
+import { tool, written } from "./support/output";
 import { pageOf, type Page } from "./support/page";
 
 let home: Home;
@@ -44,31 +44,6 @@ const ROUTES: [string, string][] = [
   "/help",
   ].map((path): [string, string] => [path, path]),
 ];
-
-function run(command: string, ...args: string[]): string {
-  const out = spawnSync(command, args, { encoding: "utf8" });
-  if (out.status !== 0) throw new Error(`${command} ${args.join(" ")} failed: ${out.stdout}${out.stderr}`);
-  return out.stdout;
-}
-
-// Waits for a file the application writes to appear and stop growing.
-async function written(path: string): Promise<number> {
-  let last = -1;
-  return waitFor(async () => {
-    if (!existsSync(path)) return undefined;
-    const size = statSync(path).size;
-    if (size > 0 && size === last) return size;
-    last = size;
-    await sleep(200);
-    return undefined;
-  }, 60_000).catch(() => {
-    throw new Error(`the application never wrote ${path}`);
-  });
-}
-
-async function answerNextDialog(path: string): Promise<void> {
-  expect(await app.invoke("plugin:e2e|dialog", { answers: [path] })).toEqual({ ok: true, value: 1 });
-}
 
 async function closeDialog(): Promise<void> {
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -108,11 +83,7 @@ beforeAll(async () => {
   await writeFixtureProject(home);
   app = await startApp({ home });
   page = pageOf(app);
-  await page.waitForHash("#/mainpage");
-  await page.click("Open Project");
-  await page.click(PROJECT);
-  await page.waitForHash("#/CategoryViewer");
-  await page.waitForText("Creature");
+  await openFixtureProject(page);
 });
 
 afterAll(async () => {
@@ -163,7 +134,7 @@ describe("the card viewer", () => {
     await app.driver.wait(async () => (await backTurn()) !== before, 10_000, "the tile did not turn");
     // The flip does not change the selection.
     expect(await name.getAttribute("value")).toBe(salamander.name);
-    await sleep(700); // the turning animation
+    await sleep(1200); // the turning animation
     await shot("card-viewer-flipped");
 
     const front = `${tile(salamander.id)} [data-slot="card-front"] img`;
@@ -208,7 +179,7 @@ describe("the card viewer", () => {
     await waitForStoredText(salamander.name, "Rules", withSymbol);
 
     await (await page.control("Flip Card")).click();
-    await sleep(700);
+    await sleep(1200); // the turning animation
     await shot("text-editor");
     await page.expectHealthy("text editor");
     await closeDialog();
@@ -216,12 +187,12 @@ describe("the card viewer", () => {
 
   it("exports the selected card as a PNG image", async () => {
     const target = join(home.tmp, "salamander.png");
-    await answerNextDialog(target);
+    await page.answerNextDialog(target);
     await page.click("Export Card as PNG");
     await written(target);
     const bytes = readFileSync(target);
     expect([...bytes.subarray(0, 8)]).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-    expect(run("identify", "-format", "%w %h", target)).toBe("250 350");
+    expect(tool("identify", "-format", "%w %h", target)).toBe("250 350");
     await page.expectHealthy("card export");
   });
 });
@@ -245,26 +216,26 @@ describe("the print page", () => {
     await closeDialog();
 
     const pdf = join(home.tmp, "bestiary.pdf");
-    await answerNextDialog(pdf);
+    await page.answerNextDialog(pdf);
     await page.click("Print", "sidebar-inset");
     await written(pdf);
-    const info = run("pdfinfo", pdf);
+    const info = tool("pdfinfo", pdf);
     // Three copies and their backs fit on one sheet each way.
     expect(info).toMatch(/^Pages:\s+2$/m);
 
     const zip = join(home.tmp, "bestiary.zip");
-    await answerNextDialog(zip);
+    await page.answerNextDialog(zip);
     await page.click("Print", "sidebar-inset");
     await written(zip);
-    expect(run("unzip", "-t", zip)).toMatch(/No errors detected/);
-    expect(run("unzip", "-Z1", zip).trim().split("\n")).toEqual([`${PROJECT}[1].png`, `${PROJECT}[2].png`]);
+    expect(tool("unzip", "-t", zip)).toMatch(/No errors detected/);
+    expect(tool("unzip", "-Z1", zip).trim().split("\n")).toEqual([`${PROJECT}[1].png`, `${PROJECT}[2].png`]);
 
     const quick = join(home.tmp, "quick.zip");
-    await answerNextDialog(quick);
+    await page.answerNextDialog(quick);
     await page.click("Quick Print as ZIP");
     await written(quick);
-    expect(run("unzip", "-t", quick)).toMatch(/No errors detected/);
-    expect(run("unzip", "-Z1", quick).trim().split("\n")).toHaveLength(6);
+    expect(tool("unzip", "-t", quick)).toMatch(/No errors detected/);
+    expect(tool("unzip", "-Z1", quick).trim().split("\n")).toHaveLength(6);
     await shot("print-page");
     await page.expectHealthy("print page");
   });

@@ -11,6 +11,7 @@ import { startHarness } from "../../../ui/native/testing/harness";
 import { CreateProject, LoadProject, LoadProjectData, SaveFile, SaveProjectData } from "../../../ui/storage";
 import type { Card, Category, Layout, LayoutElement, ProjectData } from "../../../ui/storage/types";
 import { repoRoot, type Home } from "./app";
+import type { Page } from "./page";
 
 export const PROJECT = "Bestiary";
 export const ART_ID = "art-0001";
@@ -173,4 +174,13 @@ export async function loadStoredProject(home: Home): Promise<ProjectData> {
   } finally {
     await harness.stop();
   }
+}
+
+/** From the start page into the project, as a person opens it. */
+export async function openFixtureProject(page: Page): Promise<void> {
+  await page.waitForHash("#/mainpage");
+  await page.click("Open Project");
+  await page.click(PROJECT);
+  await page.waitForHash("#/CategoryViewer");
+  await page.waitForText("Creature");
 }

@@ -76,6 +76,12 @@ export function pageOf(app: AppSession) {
     await driver.actions().move({ origin: Origin.VIEWPORT, ...at }).pause(50).click().perform();
   }
 
+  // The next open, save or confirm dialog is answered with `path` by the test build.
+  async function answerNextDialog(path: string): Promise<void> {
+    const queued = await app.invoke("plugin:e2e|dialog", { answers: [path] });
+    if (!queued.ok || queued.value !== 1) throw new Error(`the dialog answer was not queued alone: ${JSON.stringify(queued)}`);
+  }
+
   const errors = () => app.run<PageError[]>("done(window.__ovPageErrors ? [...window.__ovPageErrors] : null)");
 
   // Fails on any uncaught error or unhandled rejection so far, and on an
@@ -104,7 +110,7 @@ export function pageOf(app: AppSession) {
     });
   }
 
-  return { hash, waitForHash, control, click, clickOn, waitForText, element, open, settle, errors, expectHealthy, renderedImages };
+  return { hash, waitForHash, control, click, clickOn, answerNextDialog, waitForText, element, open, settle, errors, expectHealthy, renderedImages };
 }
 
 export type Page = ReturnType<typeof pageOf>;
