@@ -17,7 +17,7 @@ export function pageOf(app: AppSession) {
   const hash = () => app.run<string>("done(location.hash)");
 
   async function waitForHash(expected: string, ms = 30_000): Promise<void> {
-    const reached = await waitFor(async () => ((await hash()).toLowerCase() === expected.toLowerCase() ? true : undefined), ms).catch(
+    const reached = await waitFor(async () => ((await hash()) === expected ? true : undefined), ms).catch(
       () => false,
     );
     if (!reached) throw new Error(`never reached ${expected}: at ${await hash()}`);
