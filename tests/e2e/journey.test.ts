@@ -87,17 +87,22 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  // Failures the page only logs (card renders, image picks) are shown for whoever reads the run.
+  const logged = page ? await page.consoleErrors().catch(() => []) : [];
+  if (logged.length > 0) console.warn(`the page logged ${logged.length} error(s):\n${logged.join("\n")}`);
   await app?.stop();
 });
 
 describe("the page's error record", () => {
-  it("catches an uncaught error and an unhandled rejection", async () => {
+  it("catches an uncaught error, an unhandled rejection and what the page logs as an error", async () => {
     await app.run(`setTimeout(() => { throw new Error("thrown on purpose"); }); Promise.reject(new Error("rejected on purpose")); done()`);
     await page.settle();
     const seen = await page.errors();
     expect(seen?.map((e) => `${e.kind}: ${e.message}`).sort()).toEqual(["error: thrown on purpose", "unhandledrejection: rejected on purpose"]);
-    // Forget the two, so the journey's own checks start clean.
-    await app.run("window.__ovPageErrors.length = 0; done()");
+    await app.run(`console.error("logged on purpose", new Error("with its cause")); done()`);
+    expect((await page.consoleErrors()).at(-1)).toBe("logged on purpose Error: with its cause");
+    // Forget them, so the journey's own checks start clean.
+    await app.run("window.__ovPageErrors.length = 0; window.__ovConsoleErrors.length = 0; done()");
   });
 });
 

@@ -40,11 +40,19 @@ export function pageOf(app: AppSession) {
   }
 
   async function waitForText(text: string, ms = 30_000): Promise<void> {
-    await waitFor(async () => ((await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined), ms).catch(
-      () => {
-        throw new Error(`the page never showed ${JSON.stringify(text)}`);
-      },
-    );
+    let failure: unknown;
+    const shows = async () => {
+      try {
+        return (await app.run<unknown>("done(document.body.textContent.includes(args[0]))", text)) === true ? true : undefined;
+      } catch (error) {
+        // A script can fail while the view is being replaced; ask again.
+        failure = error;
+        return undefined;
+      }
+    };
+    await waitFor(shows, ms).catch(() => {
+      throw new Error(`the page never showed ${JSON.stringify(text)}${failure ? ` (last failure: ${String(failure)})` : ""}`);
+    });
   }
 
   const element = (css: string, ms = 30_000) => driver.wait(until.elementLocated(By.css(css)), ms, `nothing matches ${css}`);
@@ -82,6 +90,8 @@ export function pageOf(app: AppSession) {
     if (!queued.ok || queued.value !== 1) throw new Error(`the dialog answer was not queued alone: ${JSON.stringify(queued)}`);
   }
 
+  const consoleErrors = () => app.run<string[]>("done(window.__ovConsoleErrors ? [...window.__ovConsoleErrors] : [])");
+
   const errors = () => app.run<PageError[]>("done(window.__ovPageErrors ? [...window.__ovPageErrors] : null)");
 
   // Fails on any uncaught error or unhandled rejection so far, and on an
@@ -90,7 +100,11 @@ export function pageOf(app: AppSession) {
     const seen = await errors();
     if (seen === null) throw new Error(`${where}: the page has no error record (is this the test build?)`);
     if (seen.length > 0) {
-      throw new Error(`${where}: the page raised ${seen.length} error(s):\n${seen.map((e) => `${e.kind}: ${e.message}\n${e.stack}`).join("\n")}`);
+      const logged = await consoleErrors();
+      throw new Error(
+        `${where}: the page raised ${seen.length} error(s):\n${seen.map((e) => `${e.kind}: ${e.message}\n${e.stack}`).join("\n")}` +
+          (logged.length > 0 ? `\nand logged:\n${logged.join("\n")}` : ""),
+      );
     }
     const children = await app.run<number>("done(document.getElementById('root')?.childElementCount ?? 0)");
     if (children === 0) throw new Error(`${where}: #root is empty`);
@@ -110,7 +124,7 @@ export function pageOf(app: AppSession) {
     });
   }
 
-  return { hash, waitForHash, control, click, clickOn, answerNextDialog, waitForText, element, open, settle, errors, expectHealthy, renderedImages };
+  return { consoleErrors, hash, waitForHash, control, click, clickOn, answerNextDialog, waitForText, element, open, settle, errors, expectHealthy, renderedImages };
 }
 
 export type Page = ReturnType<typeof pageOf>;

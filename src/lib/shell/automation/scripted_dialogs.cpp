@@ -36,6 +36,14 @@ constexpr const char* kErrorRecorder = R"js(
       stack: (event.error && event.error.stack) || `${event.filename}:${event.lineno}:${event.colno}`,
     });
   });
+  // What the page writes to its console as an error, for a test to show when it fails.
+  const logged = [];
+  Object.defineProperty(window, "__ovConsoleErrors", { value: logged, enumerable: false });
+  const original = console.error.bind(console);
+  console.error = (...parts) => {
+    logged.push(parts.map((part) => (part instanceof Error ? `${part.name}: ${part.message}` : text(part))).join(" "));
+    original(...parts);
+  };
   window.addEventListener("unhandledrejection", (event) => {
     seen.push({ kind: "unhandledrejection", message: text(event.reason), stack: (event.reason && event.reason.stack) || "" });
   });
