@@ -20,14 +20,15 @@ let page: Page;
 
 const shot = (name: string) => screenshotWindow(`journey-${name}`, app.windowId());
 
-// The route table's paths, each shown with the project open.
-// Where each lands: "/" and "/example" go to the start page, and so does the
-// cloud backup list while nobody is signed in.
-const ROUTES: [string, string][] = [
+// The route table's paths, each opened with the project open, and where each
+// lands: "/" and "/example" lead to the start page, and so does the cloud
+// backup list while nobody is signed in.
+const LANDS_ELSEWHERE: [string, string][] = [
   ["/", "/mainpage"],
   ["/example", "/mainpage"],
   ["/CloudBackups", "/mainpage"],
-  ...[
+];
+const SHOWN_IN_PLACE = [
   "/mainpage",
   "/newproject",
   "/categoryviewer",
@@ -42,8 +43,8 @@ const ROUTES: [string, string][] = [
   "/ImportProject",
   "/cardtable",
   "/help",
-  ].map((path): [string, string] => [path, path]),
 ];
+const ROUTES: [string, string][] = [...LANDS_ELSEWHERE, ...SHOWN_IN_PLACE.map((path): [string, string] => [path, path])];
 
 async function closeDialog(): Promise<void> {
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -167,9 +168,7 @@ describe("the card viewer", () => {
     const bold = `{b}Deals{b}${rules.slice(5)}`;
     await app.driver.wait(async () => (await area.getAttribute("value")) === bold, 10_000, "Ctrl+B did not wrap the selection");
     // The sidebar's own Ctrl+B did not take the key.
-    expect(await app.run<string | null>(`done(document.querySelector('[data-slot="sidebar"]')?.getAttribute("data-state") ?? null)`)).not.toBe(
-      "collapsed",
-    );
+    expect(await app.run<string | null>(`done(document.querySelector('[data-slot="sidebar"]')?.getAttribute("data-state") ?? null)`)).toBe("expanded");
 
     // The caret goes to the end as a person puts it there, then the symbol is picked.
     await page.settle();
