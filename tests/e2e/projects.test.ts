@@ -10,38 +10,16 @@ import { zipSync, type Zippable } from "fflate";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
+import { pageOf, type Page } from "./support/page";
 
 let app: AppSession;
 const projectsDir = () => join(app.home.appData, "user-projects");
 
-async function waitForHash(hash: string, ms = 30_000): Promise<void> {
-  const reached = await waitFor(async () => ((await app.run<string>("done(location.hash)")) === hash ? true : undefined), ms).catch(
-    () => false,
-  );
-  if (!reached) throw new Error(`never reached ${hash}: at ${await app.run<string>("done(location.hash)")}`);
-}
-
-// The enabled link or button whose whole text is `text`, once it is on the page.
-async function control(text: string): Promise<WebElement> {
-  const literal = JSON.stringify(text);
-  return app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
-    30_000,
-    `nothing to click named ${text}`,
-  );
-}
-
-async function click(text: string): Promise<void> {
-  await (await control(text)).click();
-}
-
-async function waitForText(text: string, ms = 30_000): Promise<void> {
-  await waitFor(async () => ((await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined), ms).catch(
-    () => {
-      throw new Error(`the page never showed ${JSON.stringify(text)}`);
-    },
-  );
-}
+let page: Page;
+const waitForHash = (hash: string) => page.waitForHash(hash);
+const control = (text: string) => page.control(text);
+const click = (text: string) => page.click(text);
+const waitForText = (text: string) => page.waitForText(text);
 
 // The project list's buttons, in the order shown.
 async function listedProjects(): Promise<string[]> {
@@ -121,6 +99,7 @@ async function pressEnterUntilClosed(chooser: string, main: string): Promise<voi
 
 beforeAll(async () => {
   app = await startApp();
+  page = pageOf(app);
 });
 
 afterAll(async () => {

@@ -2,6 +2,7 @@
 // real services, the image suite on the icon fetched from the page's own files.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { sleep, startApp, type AppSession } from "./support/app";
+import { pageOf } from "./support/page";
 
 let app: AppSession;
 
@@ -52,5 +53,7 @@ describe("self-test page", () => {
     );
     expect(durations).toHaveLength(14);
     for (const line of durations) expect(line).toMatch(/^Test took \d+\.\d\d seconds?$/);
+    // What the suites did raised nothing in the page itself.
+    await pageOf(app).expectHealthy("self-test page");
   });
 });

@@ -7,15 +7,30 @@
 
 namespace ov::shell {
 
+// Not g_main_context_invoke: called from a worker, it runs the work right
+// there whenever that worker manages to acquire the default context, which it
+// can between two turns of the main loop. Replies then reached WebKit and
+// JavaScriptCore from a file or SQL worker, and the process crashed inside
+// JavaScriptCore. Only the loop's owner runs the work at once; every other
+// thread queues it on the default context.
 void on_main_thread(std::function<void()> work) {
+    GMainContext* context = g_main_context_default();
+    if (g_main_context_is_owner(context)) {
+        work();
+        return;
+    }
     auto* boxed = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, context);
+    g_source_unref(source);
 }
 
 namespace {

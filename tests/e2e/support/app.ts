@@ -204,6 +204,10 @@ export function screenshotWindow(name: string, windowId: string): string {
   const file = join(artifactsDir, `${name}.png`);
   const out = spawnSync("import", ["-window", windowId, file], { encoding: "utf8", timeout: 30_000 });
   if (out.status !== 0) throw new Error(`could not take a picture of window ${windowId}: ${out.stderr}`);
+  // A screen saver blanks the whole screen after a while without input; such a
+  // picture shows nothing of the window (start Xvfb with "-s 0").
+  const mean = spawnSync("convert", [file, "-format", "%[fx:maxima]", "info:"], { encoding: "utf8" }).stdout.trim();
+  if (mean === "0") throw new Error(`the picture of window ${windowId} is all black: is the screen blanked?`);
   return file;
 }
 

@@ -86,11 +86,13 @@ function parseReply(line: string): WireReply {
   return JSON.parse(line) as WireReply;
 }
 
-export async function startHarness(): Promise<Harness> {
+// `home`: an existing home to work in (its data/, config/ and tmp/ are used
+// as they are), which then outlives the harness; by default a throw-away one.
+export async function startHarness(options: { home?: string } = {}): Promise<Harness> {
   const binary = harnessBinary();
   if (!existsSync(binary)) throw new Error(`no harness at ${binary}: run scripts/build first`);
 
-  const home = await mkdtemp(join(tmpdir(), "ov-harness-"));
+  const home = options.home ?? (await mkdtemp(join(tmpdir(), "ov-harness-")));
   const dataHome = join(home, "data");
   const configHome = join(home, "config");
   const tempDir = join(home, "tmp");
@@ -174,7 +176,7 @@ export async function startHarness(): Promise<Harness> {
         await exit;
         clearTimeout(timer);
       }
-      await rm(home, { recursive: true, force: true });
+      if (!options.home) await rm(home, { recursive: true, force: true });
     },
   };
 }

@@ -16,7 +16,44 @@ std::optional<std::string> answer_problem(const Json& answer) {
     return std::nullopt;
 }
 
+// Runs before the page's own scripts. Each entry: {kind, message, stack}.
+constexpr const char* kErrorRecorder = R"js(
+  if (window.__ovPageErrors) return;
+  const seen = [];
+  Object.defineProperty(window, "__ovPageErrors", { value: seen, enumerable: false });
+  const text = (value) => {
+    try {
+      if (value instanceof Error) return String(value.message);
+      return typeof value === "string" ? value : JSON.stringify(value) ?? String(value);
+    } catch {
+      return String(value);
+    }
+  };
+  window.addEventListener("error", (event) => {
+    seen.push({
+      kind: "error",
+      message: text(event.error ?? event.message),
+      stack: (event.error && event.error.stack) || `${event.filename}:${event.lineno}:${event.colno}`,
+    });
+  });
+  // What the page writes to its console as an error, for a test to show when it fails.
+  const logged = [];
+  Object.defineProperty(window, "__ovConsoleErrors", { value: logged, enumerable: false });
+  const original = console.error.bind(console);
+  console.error = (...parts) => {
+    logged.push(parts.map((part) => (part instanceof Error ? `${part.name}: ${part.message}` : text(part))).join(" "));
+    original(...parts);
+  };
+  window.addEventListener("unhandledrejection", (event) => {
+    seen.push({ kind: "unhandledrejection", message: text(event.reason), stack: (event.reason && event.reason.stack) || "" });
+  });
+)js";
+
 }  // namespace
+
+std::string AutomationService::init_script() const {
+    return kErrorRecorder;
+}
 
 std::optional<std::string> ScriptedDialogProvider::push(const Json& answers) {
     if (!answers.is_array()) return "the answers must be a list";

@@ -49,13 +49,16 @@ private:
 };
 
 // The service "e2e": `dialog` {answers: [...]} queues answers and replies with
-// how many are waiting.
+// how many are waiting. Its start-up script keeps every uncaught error and
+// unhandled rejection of the page, from its first script on, in
+// `window.__ovPageErrors`, so a test can fail on any of them.
 class AutomationService final : public Service {
 public:
     explicit AutomationService(std::shared_ptr<ScriptedDialogProvider> dialogs)
         : dialogs_(std::move(dialogs)) {}
 
     std::string_view name() const override { return "e2e"; }
+    std::string init_script() const override;
     void handle(std::string_view command, Request req, Respond respond) override;
 
 private:
