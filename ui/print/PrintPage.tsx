@@ -23,6 +23,8 @@ import {
   copiesOf,
   errorText,
   isPdfPath,
+  leaveOutEmptyImages,
+  leftOutMessage,
   type MakeSheet,
   quickPrintImages,
   quickPrintNames,
@@ -288,10 +290,17 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
       copies.map((card) => card.name),
       printBackside,
     );
+    const entries = leaveOutEmptyImages(images, names, copies, printBackside);
+    const note = entries.leftOut.length > 0 ? leftOutMessage(entries.leftOut) : undefined;
+    if (entries.images.length === 0) {
+      pageAlert(note!);
+      return;
+    }
     await writeOrAlert(async () => {
       const path = await save({ defaultPath: appData.projectName || "cards", filters: [{ name: "", extensions: ["zip"] }] });
       if (!path) return;
-      await downloadImagesZip(images, names, path);
+      await downloadImagesZip(entries.images, entries.names, path);
+      if (note) pageAlert(note);
     });
   };
 
