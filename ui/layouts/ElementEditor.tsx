@@ -149,7 +149,7 @@ function FontTable({ element, commit }: { element: TextElement; commit: (next: L
           aria-label="Font Color"
           aria-invalid={marked}
           data-marked={marked}
-          className={cn(marked && "border-destructive bg-destructive/40")}
+          className={cn(marked && "border-red-600 bg-red-950 text-white")}
           value={element.fontColor ?? ""}
           onChange={(event) => commit({ ...element, fontColor: event.target.value })}
         />

@@ -8,6 +8,7 @@ import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
 import { Checkbox } from "../kit/Checkbox";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
+import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";
@@ -415,9 +416,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
             </div>
           </ScrollArea>
           {rebuildError !== undefined && (
-            <p role="alert" className="text-sm text-destructive">
-              {rebuildError}
-            </p>
+            <InlineMessage role="alert">{rebuildError}</InlineMessage>
           )}
           <Button variant="outline" onClick={() => void handlePreview()}>
             Print Preview
