@@ -276,3 +276,145 @@ describe.each([
     expect(list!.bottom - list!.top).toBeCloseTo(left / 3, 0);
   });
 });
+
+// Colours as the engine resolves them, through a canvas, as [r, g, b, a] in 0..255.
+const COLOUR_HELPERS = `
+  const paint = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
+  const rgba = (colour) => { paint.clearRect(0, 0, 1, 1); paint.fillStyle = "#000"; paint.fillStyle = colour; paint.fillRect(0, 0, 1, 1); return [...paint.getImageData(0, 0, 1, 1).data]; };
+  const luminance = ([r, g, b]) => { const c = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; }; return 0.2126 * c(r) + 0.7152 * c(g) + 0.0722 * c(b); };
+  const contrast = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+`;
+
+interface Look {
+  color: number[];
+  background: number[];
+  border: number[];
+  opacity: string;
+  contrast: number;
+}
+
+// The text colour, own fill, border colour and opacity of the first element the
+// selector finds, and the contrast of its text on its fill.
+const lookOf = (selector: string) =>
+  app.run<Look | null>(
+    `${COLOUR_HELPERS}
+     const e = document.querySelector(args[0]); if (!e) return done(null);
+     const s = getComputedStyle(e);
+     const color = rgba(s.color), background = rgba(s.backgroundColor);
+     done({ color, background, border: rgba(s.borderBottomColor), opacity: s.opacity, contrast: contrast(color, background) });`,
+    selector,
+  );
+
+const isWhite = (c: number[]) => c[0] === 255 && c[1] === 255 && c[2] === 255 && c[3] === 255;
+const isBlue = ([r, g, b]: number[]) => b > 200 && r < 80 && g < 140;
+
+describe("the colours and sizes the pages name, in the default theme", () => {
+  beforeAll(async () => {
+    await setViewport(1600, 1000);
+  });
+
+  it("starts in the default theme", async () => {
+    expect(await app.run<boolean>(`done(document.documentElement.classList.contains("dark"))`)).toBe(true);
+  });
+
+  it("the category tree's labels keep their colour and stand out from an outline", async () => {
+    await go("/categoryviewer", "Category Viewer");
+    const labels = await waitFor(() =>
+      app.run<{ fill: number; stroke: string; paintOrder: string; contrast: number }[] | undefined>(
+        `${COLOUR_HELPERS}
+         const texts = [...document.querySelectorAll('[data-testid="category-node"] text')];
+         const foreground = rgba(getComputedStyle(document.body).color);
+         done(texts.length < 2 ? undefined : texts.map((t) => { const s = getComputedStyle(t);
+           return { fill: contrast(rgba(s.fill), foreground), stroke: s.strokeWidth, paintOrder: s.paintOrder, contrast: contrast(rgba(s.fill), rgba(s.stroke)) }; }));`,
+      ),
+    );
+    for (const label of labels) {
+      // The fill is the foreground colour itself.
+      expect(label.fill).toBeCloseTo(1, 5);
+      expect(label.contrast).toBeGreaterThanOrEqual(4.5);
+      expect(parseFloat(label.stroke)).toBeGreaterThanOrEqual(3);
+      expect(label.paintOrder.startsWith("stroke")).toBe(true);
+    }
+  });
+
+  it("the create-field dialog shows the chosen type in blue with white text, and its message readably", async () => {
+    await waitFor(() =>
+      app.run<true | undefined>(`const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.includes("Main Cat"));
+        if (node) node.dispatchEvent(new MouseEvent("click", { bubbles: true })); done(node ? true : undefined)`),
+    );
+    await clickButton("Create Field");
+    await control("Add Field");
+    const chosen = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!;
+    expect(isBlue(chosen.background), `chosen fill ${chosen.background}`).toBe(true);
+    expect(isWhite(chosen.color)).toBe(true);
+    const other = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="false"]'))!;
+    expect(isBlue(other.background)).toBe(false);
+    await clickButton("Image Field");
+    await waitFor(() => app.run<true | undefined>(`done(document.querySelector('[data-slot="dialog-content"] button[aria-pressed="true"]')?.textContent === "Image Field" ? true : undefined)`));
+    // Under the pointer, once the colour has faded in.
+    await waitFor(async () => (isBlue((await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!.background) ? true : undefined), 3_000);
+    expect(isWhite((await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!.color)).toBe(true);
+
+    // Adding without a name is refused under the input.
+    await clickButton("Add Field");
+    const message = await app.driver.wait(until.elementLocated(By.css('[data-slot="dialog-content"] [data-slot="inline-message"]')), 10_000);
+    expect(await message.getText()).toBe("Invalid field name, try again.");
+    const look = (await lookOf('[data-slot="dialog-content"] [data-slot="inline-message"]'))!;
+    expect(look.background[3]).toBe(255);
+    expect(look.contrast).toBeGreaterThanOrEqual(4.5);
+    await app.screenshot("colours-create-field");
+    await app.driver.actions().sendKeys("\uE00C").perform();
+  });
+
+  it("the card viewer's suggestions are white on dark, and an existing card's category input is white at full opacity", async () => {
+    await go("/CardViewer", "Card Viewer");
+    const search = await app.driver.wait(until.elementLocated(By.css('[data-slot="card-grid"] input[aria-label="Search"]')), 30_000);
+    await search.sendKeys("card 1");
+    await app.driver.wait(until.elementLocated(By.css('[role="listbox"][aria-label="Suggestions"]')), 10_000);
+    const list = (await lookOf('[role="listbox"][aria-label="Suggestions"]'))!;
+    expect(isWhite(list.color)).toBe(true);
+    expect(list.contrast).toBeGreaterThanOrEqual(7);
+    await app.screenshot("colours-suggestions");
+
+    await app.run(`document.querySelector('[data-slot="card-tile"] [data-slot="card-front"]').click(); done()`);
+    await control("Export Card as PNG");
+    const category = (await lookOf('[data-slot="card-edit-form"] input[aria-label="Category"]'))!;
+    expect(await app.run<boolean>(`done(document.querySelector('[data-slot="card-edit-form"] input[aria-label="Category"]').disabled)`)).toBe(true);
+    expect(isWhite(category.color)).toBe(true);
+    expect(category.opacity).toBe("1");
+    expect(category.contrast).toBeGreaterThanOrEqual(4.5);
+  });
+
+  it("a font colour of the wrong length is marked with a red border on dark red", async () => {
+    await go("/layout", "Layout Editor");
+    await clickButton("Text - name");
+    const input = await app.driver.wait(until.elementLocated(By.css('input[aria-label="Font Color"]')), 30_000);
+    const before = (await lookOf('input[aria-label="Font Color"]'))!;
+    await input.clear();
+    await input.sendKeys("#ff0000");
+    await app.driver.wait(async () => (await input.getAttribute("data-marked")) === "true", 10_000);
+    const marked = (await lookOf('input[aria-label="Font Color"]'))!;
+    const [r, g, b] = marked.border;
+    expect(r).toBeGreaterThan(180);
+    expect(Math.max(g, b)).toBeLessThan(80);
+    const [br, bg, bb, ba] = marked.background;
+    expect(ba).toBe(255);
+    expect(br).toBeGreaterThan(2 * Math.max(bg, bb));
+    expect(br).toBeLessThan(110);
+    expect(marked.contrast).toBeGreaterThanOrEqual(4.5);
+    expect(marked.border).not.toEqual(before.border);
+    await app.screenshot("colours-font-colour");
+  });
+
+  it('the "Syncing and Sharing" heading is styled like the other settings headings', async () => {
+    await go("/settings", "Settings");
+    const styles = await app.run<Record<string, string>[]>(`
+      const keys = ["fontSize", "fontWeight", "paddingRight", "paddingBottom", "borderBottomWidth", "borderBottomStyle", "borderBottomColor", "width"];
+      const headings = [...document.querySelectorAll("h2")].filter((h) => ["Syncing and Sharing", "Export", "Delete"].includes(h.textContent));
+      done(headings.map((h) => { const s = getComputedStyle(h); return Object.fromEntries([["text", h.textContent], ...keys.map((k) => [k, s[k]])]); }));`);
+    expect(styles.map((s) => s.text)).toEqual(["Syncing and Sharing", "Export", "Delete"]);
+    const { text: _, ...shared } = styles[1];
+    for (const heading of styles) expect({ ...heading, text: undefined }).toEqual({ ...shared, text: undefined });
+    expect(shared).toMatchObject({ fontSize: "48px", fontWeight: "700", paddingRight: "80px", paddingBottom: "8px", borderBottomWidth: "2px", borderBottomColor: "rgb(255, 255, 255)" });
+  });
+});
