@@ -4,9 +4,9 @@
 // needs stay on the screen. Then the colours and sizes the pages name, as the
 // engine computes them.
 import { join } from "node:path";
-import { By, until, type WebElement } from "selenium-webdriver";
+import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startApp, waitFor, type AppSession } from "./support/app";
+import { control as controlOf, startApp, waitFor, type AppSession } from "./support/app";
 
 let app: AppSession;
 
@@ -29,14 +29,7 @@ async function go(route: string, title: string): Promise<void> {
   await waitFor(async () => ((await app.run<string>(`done(document.querySelector('[data-slot="sidebar-inset"] header h1')?.textContent ?? "")`)) === title ? true : undefined), 30_000);
 }
 
-async function control(text: string): Promise<WebElement> {
-  const literal = JSON.stringify(text);
-  return app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
-    30_000,
-    `nothing to click named ${text}`,
-  );
-}
+const control = (text: string): Promise<WebElement> => controlOf(app, text);
 
 // The box of the first element the selector finds, in viewport pixels.
 const boxOf = (selector: string) =>
@@ -390,9 +383,12 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     await clickButton("Text - name");
     const input = await app.driver.wait(until.elementLocated(By.css('input[aria-label="Font Color"]')), 30_000);
     const before = (await lookOf('input[aria-label="Font Color"]'))!;
-    await input.clear();
-    await input.sendKeys("#ff0000");
+    expect(await input.getAttribute("value")).toBe("#000000ff");
+    // One more character makes ten, a length the marking refuses.
+    await input.sendKeys(Key.END, "x");
     await app.driver.wait(async () => (await input.getAttribute("data-marked")) === "true", 10_000);
+    // Inputs fade their border colour in over a quarter of a second.
+    await new Promise((r) => setTimeout(r, 400));
     const marked = (await lookOf('input[aria-label="Font Color"]'))!;
     const [r, g, b] = marked.border;
     expect(r).toBeGreaterThan(180);

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { zipSync, type Zippable } from "fflate";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
+import { control as controlOf, screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
 
 let app: AppSession;
 const projectsDir = () => join(app.home.appData, "user-projects");
@@ -22,14 +22,7 @@ async function waitForHash(hash: string, ms = 30_000): Promise<void> {
 }
 
 // The enabled link or button whose whole text is `text`, once it is on the page.
-async function control(text: string): Promise<WebElement> {
-  const literal = JSON.stringify(text);
-  return app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
-    30_000,
-    `nothing to click named ${text}`,
-  );
-}
+const control = (text: string): Promise<WebElement> => controlOf(app, text);
 
 async function click(text: string): Promise<void> {
   await (await control(text)).click();
