@@ -337,16 +337,18 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     );
     await clickButton("Create Field");
     await control("Add Field");
-    const chosen = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!;
-    expect(isBlue(chosen.background), `chosen fill ${chosen.background}`).toBe(true);
-    expect(isWhite(chosen.color)).toBe(true);
+    // Buttons fade between their colours: wait for the chosen one to settle.
+    const chosenLooksRight = async () => {
+      const look = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!;
+      return isBlue(look.background) && isWhite(look.color) ? true : undefined;
+    };
+    await waitFor(chosenLooksRight, 3_000);
     const other = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="false"]'))!;
     expect(isBlue(other.background)).toBe(false);
     await clickButton("Image Field");
     await waitFor(() => app.run<true | undefined>(`done(document.querySelector('[data-slot="dialog-content"] button[aria-pressed="true"]')?.textContent === "Image Field" ? true : undefined)`));
-    // Under the pointer, once the colour has faded in.
-    await waitFor(async () => (isBlue((await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!.background) ? true : undefined), 3_000);
-    expect(isWhite((await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!.color)).toBe(true);
+    // Under the pointer too.
+    await waitFor(chosenLooksRight, 3_000);
 
     // Adding without a name is refused under the input.
     await clickButton("Add Field");
@@ -388,8 +390,10 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     await input.sendKeys(Key.END, "x");
     await app.driver.wait(async () => (await input.getAttribute("data-marked")) === "true", 10_000);
     // Inputs fade their border colour in over a quarter of a second.
-    await new Promise((r) => setTimeout(r, 400));
-    const marked = (await lookOf('input[aria-label="Font Color"]'))!;
+    const marked = await waitFor(async () => {
+      const look = (await lookOf('input[aria-label="Font Color"]'))!;
+      return look.border[0] > 180 ? look : undefined;
+    }, 3_000).catch(() => lookOf('input[aria-label="Font Color"]').then((look) => look!));
     const [r, g, b] = marked.border;
     expect(r).toBeGreaterThan(180);
     expect(Math.max(g, b)).toBeLessThan(80);
