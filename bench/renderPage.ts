@@ -1,5 +1,6 @@
 // Runs inside Chromium: times a typical card's render against the PNG encode
-// of the same canvas, and a text that has to shrink by 30 pixels.
+// of the same canvas, a text that has to shrink by 30 pixels, and one of
+// 3,000 words that has to shrink most of the way.
 
 import type { Layout } from "../ui/storage/types";
 import { createRenderer } from "../ui/render/renderer";
@@ -128,6 +129,13 @@ export async function run(runs: number): Promise<string[]> {
   const reduction = layoutText(tokenize(text), textSpec(height), measure)?.reduction ?? Number.NaN;
   const shrinkMs = (await renderAndEncode(runs, () => renderer.generateCard(card, heavy, undefined, false, project), await rendered(heavy))).renderMs;
 
+  // Three thousand words in the rules box: the text shrinks most of the way to nothing.
+  const words = ["Deal", "3", "damage", "to", "any", "{b}target{b}", "whenever", "it", "attacks."];
+  const long = Array.from({ length: 3000 }, (_, i) => words[i % words.length]).join(" ");
+  const flood = layout(750, 1050, [textBlock("rules", { x: 60, y: 640, width: 630, height: 300 }, long, { ...font, fontSize: "300" })]);
+  const floodReduction = layoutText(tokenize(long), { ...textSpec(300), fontSize: "300" }, measure)?.reduction ?? Number.NaN;
+  const floodMs = await time(Math.min(runs, 5), () => renderer.generateCard(card, flood, undefined, false, project));
+
   const f = (n: number) => n.toFixed(2);
   return [
     `render.card.ms ${f(renderMs)} ms`,
@@ -137,5 +145,7 @@ export async function run(runs: number): Promise<string[]> {
     `render.image.ms ${f(imageMs)} ms`,
     `render.shrink.ms ${f(shrinkMs)} ms`,
     `render.shrink.reduction ${reduction} px`,
+    `render.shrink3000words.ms ${f(floodMs)} ms`,
+    `render.shrink3000words.reduction ${floodReduction} px`,
   ];
 }

@@ -158,12 +158,16 @@ export function AppSidebar(props: React.ComponentProps<typeof Sidebar>) {
   );
 }
 
-/** The frame of every view inside a project: the sidebar and a titled page area. */
+/**
+ * The frame of every view inside a project: the sidebar and a titled page
+ * area. The frame is exactly as tall as the window, so the sidebar and the
+ * header stay put and a page's long content scrolls inside its own areas.
+ */
 export function Nav({ title, children }: { title: string; children?: ReactNode }) {
   return (
-    <SidebarProvider>
+    <SidebarProvider className="h-svh overflow-hidden">
       <AppSidebar />
-      <SidebarInset>
+      <SidebarInset className="min-h-0 overflow-hidden">
         <header className="flex h-16 shrink-0 items-center gap-2 border-b px-4">
           <SidebarTrigger className="-ml-1" />
           <Separator orientation="vertical" className="mr-2 h-4" />

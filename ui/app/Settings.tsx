@@ -230,7 +230,7 @@ function ThemeSwitcher() {
 export function Settings() {
   return (
     <Nav title="Settings">
-      <div className="h-[calc(100svh-5rem)] p-4">
+      <div className="min-h-0 flex-1 p-4">
         <ScrollArea className="h-full bg-muted/50 p-8">
           <Sharing />
           <Separator className="my-2" />

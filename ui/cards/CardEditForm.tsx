@@ -9,6 +9,7 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "../kit/DropdownMenu";
+import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
@@ -91,7 +92,7 @@ function ImageInput({
       <Button variant="outline" onClick={() => void pick()}>
         {property.filename ? property.filename : "Select File"}
       </Button>
-      {problem && <p className="text-sm text-destructive">{problem}</p>}
+      {problem && <InlineMessage>{problem}</InlineMessage>}
     </>
   );
 }
@@ -184,9 +185,9 @@ function CardEditForm(props: CardEditFormProps) {
   };
 
   return (
-    <div data-slot="card-edit-form" className="flex h-full flex-col gap-5">
+    <div data-slot="card-edit-form" className="flex min-h-0 flex-col gap-5">
       <h2 className="text-2xl font-semibold">{isNewCard ? "Create New Card" : card.name}</h2>
-      <ScrollArea type="always" className="max-h-[60vh]">
+      <ScrollArea type="always" className="max-h-[60vh] min-h-0">
         <div className="flex flex-col gap-3 p-4">
           <Labelled label="Category">
             {isNewCard ? (
@@ -211,10 +212,11 @@ function CardEditForm(props: CardEditFormProps) {
                 aria-label="Category"
                 disabled
                 value={categories ? (category?.name ?? "") : "Unknown Category"}
-                className="text-foreground disabled:opacity-100"
+                // White whatever the theme; the dark fill keeps it legible on light ones.
+                className="bg-neutral-800 text-white disabled:opacity-100"
               />
             )}
-            {categoryError && <p className="text-sm text-destructive">{categoryError}</p>}
+            {categoryError && <InlineMessage>{categoryError}</InlineMessage>}
           </Labelled>
           <Labelled label={NAME_FIELD}>
             <Input
@@ -224,7 +226,7 @@ function CardEditForm(props: CardEditFormProps) {
               value={card.name}
               onChange={(event) => onFieldChange(NAME_FIELD, event.target.value)}
             />
-            {nameError && <p className="text-sm text-destructive">{nameError}</p>}
+            {nameError && <InlineMessage>{nameError}</InlineMessage>}
           </Labelled>
           <Labelled label={DESCRIPTION_FIELD}>
             <Input

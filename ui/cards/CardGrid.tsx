@@ -100,14 +100,14 @@ function CardGrid({ cards, appData, onCardClick }: CardGridProps) {
             <ul
               role="listbox"
               aria-label="Suggestions"
-              className="absolute left-0 right-0 top-full z-20 max-h-60 overflow-y-auto rounded-md bg-popover text-popover-foreground shadow-md"
+              className="absolute left-0 right-0 top-full z-20 max-h-60 overflow-y-auto rounded-md bg-neutral-900 text-white shadow-md"
             >
               {suggestions.map((card) => (
                 <li
                   key={card.id}
                   role="option"
                   aria-selected={false}
-                  className="cursor-pointer px-3 py-1 hover:bg-accent hover:text-accent-foreground"
+                  className="cursor-pointer px-3 py-1 hover:bg-neutral-700"
                   onClick={() => handleSuggestionClick(card.name)}
                 >
                   {card.name}

@@ -159,10 +159,11 @@ export function CardViewer() {
         <div className="flex min-h-0 w-3/4 flex-col">
           <CardGrid cards={cards} appData={appData} onCardClick={handleCardClick} />
         </div>
-        <div className="flex w-1/4 flex-col gap-4 p-4">
+        {/* The form's scroll area gives way when the column is short; the buttons keep their size. */}
+        <div className="flex min-h-0 w-1/4 flex-col gap-4 p-4">
           <Button onClick={handleCreateCardClick}>Create Card</Button>
           {selectedCard ? (
-            <div className="flex flex-col gap-5">
+            <div className="flex min-h-0 flex-col gap-5">
               <CardEditForm
                 card={selectedCard}
                 isNewCard={false}

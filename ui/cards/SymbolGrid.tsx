@@ -5,6 +5,7 @@ import { v4 as uuidv4 } from "uuid";
 import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../kit/Dialog";
+import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { ClearImageCache } from "../render/imageCache";
 import { DeleteFile, ListFiles, LoadFile, SaveFile, UpdateFile } from "../storage";
@@ -244,7 +245,7 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
           <Button className="w-full" onClick={submit}>
             {dialogMode === "add" ? "Add Symbol" : "Save Changes"}
           </Button>
-          {errorMessage && <p className="text-center text-sm text-destructive">{errorMessage}</p>}
+          {errorMessage && <InlineMessage className="mx-auto text-center">{errorMessage}</InlineMessage>}
         </DialogContent>
       </Dialog>
     </div>

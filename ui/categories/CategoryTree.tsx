@@ -68,7 +68,17 @@ function CategoryNode({
       <text
         textAnchor="middle"
         y={10}
-        style={{ fontSize: 24, fontWeight: 900, fill: "hsl(var(--foreground))", stroke: "none" }}
+        // The label keeps the foreground colour, which some themes also give
+        // the node's disc; an outline in the background colour keeps it legible.
+        style={{
+          fontSize: 24,
+          fontWeight: 900,
+          fill: "hsl(var(--foreground))",
+          stroke: "hsl(var(--background))",
+          strokeWidth: 4,
+          strokeLinejoin: "round",
+          paintOrder: "stroke",
+        }}
       >
         {label}
       </text>

@@ -13,6 +13,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../kit/Dialog";
+import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
@@ -101,7 +102,7 @@ function CategoryNameDialog({
           </DialogFooter>
         </div>
         {invalid && (
-          <p className="text-center text-sm text-destructive">Invalid category name or ID, please try again!</p>
+          <InlineMessage className="mx-auto text-center">Invalid category name or ID, please try again!</InlineMessage>
         )}
       </DialogContent>
     </Dialog>
@@ -157,7 +158,7 @@ function FieldRow({
           <Trash2 />
         </Button>
       </div>
-      {error && <p className="text-sm text-destructive">{error}</p>}
+      {error && <InlineMessage>{error}</InlineMessage>}
     </div>
   );
 }
@@ -322,10 +323,10 @@ export function CategoryViewer() {
             setDeleteButtonText={setDeleteButtonText}
           />
         </div>
-        <div className="flex w-1/4 flex-col gap-4 border-l p-4">
+        <div className="flex min-h-0 w-1/4 flex-col gap-4 border-l p-4">
           <Button onClick={() => setCreateOpen(true)}>Create Category</Button>
           {selectedCategory ? (
-            <div className="flex h-[80vh] flex-col gap-4">
+            <div className="flex h-[80vh] min-h-0 flex-col gap-4">
               <ScrollArea type="always" className="min-h-0 flex-1">
                 <div className="flex flex-col gap-3 pr-3 pb-3">
                   <Label htmlFor="category-name">Category Name</Label>
@@ -335,7 +336,7 @@ export function CategoryViewer() {
                     onChange={(event) => handleRename(event.target.value)}
                     onBlur={() => setNameError(false)}
                   />
-                  {nameError && <p className="text-sm text-destructive">Category Name Invalid</p>}
+                  {nameError && <InlineMessage>Category Name Invalid</InlineMessage>}
                   <TooltipProvider>
                     {selectedCategory.fields.map((field, index) => (
                       <FieldRow
@@ -354,7 +355,8 @@ export function CategoryViewer() {
                 </div>
                 <ScrollBar orientation="horizontal" />
               </ScrollArea>
-              <div className="flex gap-2">
+              {/* A narrow panel puts the two buttons one above the other rather than past its edge. */}
+              <div className="flex flex-wrap gap-2">
                 <Button className="flex-1" onClick={() => setFieldOpen(true)}>
                   Create Field
                 </Button>
@@ -415,14 +417,15 @@ export function CategoryViewer() {
                 handleAddNewField();
               }}
             />
-            {errorMessage && <p className="text-sm text-destructive">{errorMessage}</p>}
+            {errorMessage && <InlineMessage>{errorMessage}</InlineMessage>}
           </div>
           <div className="grid grid-cols-2 gap-2">
             {fieldTypeButtons.map(({ label, type }) => (
               <Button
                 key={type}
-                variant={newFieldType === type ? "default" : "outline"}
+                variant="outline"
                 aria-pressed={newFieldType === type}
+                className={cn(newFieldType === type && "border-blue-600 bg-blue-600 text-white hover:bg-blue-700 hover:text-white")}
                 onClick={() => setNewFieldType(type)}
               >
                 {label}

@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { SettingsHeading } from "../app/SettingsHeading";
 import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../kit/Dialog";
@@ -85,8 +86,8 @@ export function LoggedIn() {
 export function Sharing() {
   const [token] = useToken();
   return (
-    <section className="flex w-full flex-col gap-4">
-      <h2 className="w-full border-b-2 border-foreground text-4xl font-bold">Syncing and Sharing</h2>
+    <section className="flex w-full flex-col items-start gap-4">
+      <SettingsHeading>Syncing and Sharing</SettingsHeading>
       {token ? <LoggedIn /> : <LoggedOut />}
     </section>
   );

@@ -151,8 +151,8 @@ export function HelpPage() {
 
   return (
     <Nav title="Help Center">
-      <div className="flex flex-row gap-4 p-4">
-        <aside className="flex w-1/4 flex-col gap-2 rounded-lg border bg-muted p-4">
+      <div className="flex min-h-0 flex-1 flex-row gap-4 p-4">
+        <aside className="flex w-1/4 flex-col gap-2 overflow-y-auto rounded-lg border bg-muted p-4">
           <h2 className="mb-2 text-lg font-semibold">Help Topics</h2>
           {helpTopics.map((each) => (
             <Button
@@ -166,7 +166,7 @@ export function HelpPage() {
             </Button>
           ))}
         </aside>
-        <section className="flex w-3/4 flex-col gap-4 rounded-lg border bg-muted p-4">
+        <section className="flex min-h-0 w-3/4 flex-col gap-4 rounded-lg border bg-muted p-4">
           {/* On the muted panel the muted link text falls short of readable contrast; the page's own background lifts it. */}
           <Breadcrumb className="self-start rounded-md bg-background px-2 py-1">
             <BreadcrumbList>
@@ -200,7 +200,7 @@ export function HelpPage() {
             ))}
           </div>
           <Separator />
-          <ScrollArea className="h-[calc(100vh-300px)]">
+          <ScrollArea className="min-h-0 flex-1">
             <div className="pr-4">
               <h3 className="mb-4 text-2xl font-semibold">{section.title}</h3>
               <HelpSectionContent content={section.content} />

@@ -10,6 +10,7 @@ import {
   type FieldValues,
 } from "react-hook-form";
 
+import { inlineMessageLook } from "./InlineMessage";
 import { cn } from "./utils";
 import { Label } from "./Label";
 
@@ -131,7 +132,7 @@ function FormMessage({ className, children, ...props }: React.ComponentProps<"p"
     <p
       data-slot="form-message"
       id={formMessageId}
-      className={cn("text-[0.8rem] font-medium text-destructive", className)}
+      className={cn(inlineMessageLook, "text-[0.8rem]", className)}
       {...props}
     >
       {body}

@@ -154,7 +154,7 @@ function FontTable({
           aria-label="Font Color"
           aria-invalid={marked}
           data-marked={marked}
-          className={cn(marked && "border-destructive bg-destructive/40")}
+          className={cn(marked && "border-red-600 bg-red-950 text-white")}
           value={element.fontColor ?? ""}
           onChange={(event) => {
             const fontColor = event.target.value;

@@ -126,20 +126,25 @@ export function LayoutView() {
 
   return (
     <Nav title="Layout Editor">
-      <div data-slot="layout-view" className="flex h-[calc(100vh-4rem)] w-full overflow-hidden">
-        <ScrollArea type="always" className="h-full w-1/6 border-r p-2">
+      <div data-slot="layout-view" className="flex min-h-0 w-full flex-1 overflow-hidden">
+        {/* The column is a size container so the element list can take a third of its height; its
+            content is as wide as the column, so long labels are cut rather than widening it. */}
+        <ScrollArea
+          type="always"
+          className="h-full w-1/6 border-r p-2 [container-type:size] [&_[data-slot=scroll-area-viewport]>div]:!block"
+        >
           <h2 className="text-lg font-semibold">Elements</h2>
           {category && (
             <>
               <div className="my-2 flex justify-center">
                 <CreateElement createElement={createElement} />
               </div>
-              <div data-slot="element-list" className="flex h-[33vh] flex-col gap-1 overflow-y-auto">
+              <div data-slot="element-list" className="flex h-[calc(100cqh/3)] flex-col gap-1 overflow-y-auto">
                 {layout?.elements.map((element, index) => (
                   <Button
                     key={element.id}
                     variant={index === selectedElement ? "secondary" : "outline"}
-                    className="justify-start overflow-hidden"
+                    className="shrink-0 justify-start overflow-hidden"
                     onClick={() => listClick(index)}
                   >
                     {elementLabel(element)}

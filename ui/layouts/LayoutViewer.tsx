@@ -269,7 +269,8 @@ export function LayoutViewer({
       onPointerUp={handleMouseUp}
       onPointerCancel={endDrag}
     >
-      <div className="flex h-[5%] min-h-10 w-2/3 items-center justify-between gap-4">
+      {/* On a narrow column the toolbar wraps onto a second row instead of running past its edges. */}
+      <div className="flex min-h-[max(5%,2.5rem)] w-2/3 shrink-0 flex-wrap items-center justify-between gap-x-4 gap-y-1">
         <div className="flex items-center gap-2">
           <Checkbox
             id="element-outlines"
@@ -309,7 +310,7 @@ export function LayoutViewer({
           </Tooltip>
         </TooltipProvider>
       </div>
-      <div className="flex h-[95%] w-full items-center justify-center overflow-hidden">
+      <div className="flex min-h-0 w-full flex-1 items-center justify-center overflow-hidden">
         {dataUrl !== "" && (
           <img
             ref={image}

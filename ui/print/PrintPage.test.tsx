@@ -15,7 +15,7 @@ import { UserContext, type UserContextValue } from "../app/UserContext";
 import type { Harness } from "../native/testing/harness";
 import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
-import type { RenderedPair } from "../render/renderer";
+import { EMPTY_IMAGE, type RenderedPair } from "../render/renderer";
 import type { Card, ProjectData } from "../storage/types";
 import { planSheet } from "./imposition";
 import type { MakeSheet } from "./printJob";
@@ -34,13 +34,20 @@ const data: ProjectData = {
   cards: [goblin, orc],
 };
 
+// A card whose front layout has no width: the renderer gives it no pixels.
+const ghost = frozen({ id: "ghost-1", categoryId: "spirits", name: "Ghost", properties: [] });
+const withGhost: ProjectData = {
+  ...data,
+  categories: [...data.categories, { id: "spirits", name: "Spirits", abstract: false, fields: [], layoutFrontsideId: "flat", layoutBacksideId: "back" }],
+  layouts: [...data.layouts, { id: "flat", width: 0, height: 1050, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] }],
+  cards: [goblin, ghost, orc],
+};
+
 const text = (value: string) => Buffer.from(value).toString("base64");
-const generateCard = vi.fn<CardRenderEnvironment["generateCard"]>(
-  async (card, layout): Promise<RenderedPair> => [
-    `data:image/png;base64,${text(`${card.name}:${layout.id}`)}`,
-    `data:image/png;base64,${text(`${card.name}:${layout.id}`)}`,
-  ],
-);
+const generateCard = vi.fn<CardRenderEnvironment["generateCard"]>(async (card, layout): Promise<RenderedPair> => {
+  if (layout.width <= 0 || layout.height <= 0) return [EMPTY_IMAGE, EMPTY_IMAGE];
+  return [`data:image/png;base64,${text(`${card.name}:${layout.id}`)}`, `data:image/png;base64,${text(`${card.name}:${layout.id}`)}`];
+});
 
 // An opaque grey PNG as wide as the sheet holds cards, one pixel high.
 function sheetPng(cards: number): string {
@@ -70,16 +77,16 @@ const makeSheet: MakeSheet = async (fronts, backs, usingBacks, n, dpi, pageSize,
   return plan ? sheetPng(plan.slots.length) : "";
 };
 
-function show(sheets: MakeSheet = makeSheet) {
+function show(sheets: MakeSheet = makeSheet, appData: ProjectData = data) {
   const state: UserContextValue = {
-    appData: data,
+    appData,
     setData: async () => {},
     realSetData: () => {},
     loadProjectIntoState: async () => {},
   };
   return render(
     <UserContext.Provider value={state}>
-      <CardRenderProvider value={{ project: data.project, generateCard }}>
+      <CardRenderProvider value={{ project: appData.project, generateCard }}>
         <MemoryRouter initialEntries={["/printpage"]}>
           <PrintPage makeSheet={sheets} />
         </MemoryRouter>
@@ -193,6 +200,31 @@ describe("print page", { timeout: 30_000 }, () => {
       "Goblin(2)_backside.png",
     ]);
     expect(Buffer.from(entries["Goblin(1)_backside.png"]).toString()).toBe("Goblin:back");
+  });
+
+  it("quick-prints the other cards when one has a layout without pixels, and names the one left out", async () => {
+    const user = userEvent.setup();
+    show(makeSheet, withGhost);
+    await user.click(screen.getByRole("button", { name: "Add All" }));
+    await raise(user, "Ghost", 1);
+    await user.click(screen.getByLabelText("Include Backsides"));
+    await newMessages();
+    const path = join(exportsDir(), "ghost.zip");
+    await h.dialog([path]);
+    await user.click(screen.getByRole("button", { name: "Quick Print as ZIP" }));
+    const entries = unzipSync(new Uint8Array(await written(path)));
+    // The ghost's back layout has pixels and is kept.
+    expect(Object.keys(entries)).toEqual(["Goblin.png", "Goblin_backside.png", "Ghost_backside.png", "Ghost(1)_backside.png", "Orc.png", "Orc_backside.png"]);
+    await waitFor(async () => expect((await h.messages()).length).toBeGreaterThan(seen));
+    expect(await newMessages()).toEqual(['Left out, because the layout has no width or height: "Ghost".']);
+
+    // Nothing but the ghost: nothing to write, and no save dialog.
+    cleanup();
+    show(makeSheet, withGhost);
+    await raise(user, "Ghost", 1);
+    await user.click(screen.getByRole("button", { name: "Quick Print as ZIP" }));
+    await waitFor(async () => expect((await h.messages()).length).toBeGreaterThan(seen));
+    expect(await newMessages()).toEqual(['Left out, because the layout has no width or height: "Ghost".']);
   });
 
   it("shows a failed write in the native message box", async () => {

@@ -8,6 +8,7 @@ import { useUserContext } from "../app/UserContext";
 import { Button } from "../kit/Button";
 import { Checkbox } from "../kit/Checkbox";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
+import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";
@@ -23,6 +24,8 @@ import {
   copiesOf,
   errorText,
   isPdfPath,
+  leaveOutEmptyImages,
+  leftOutMessage,
   type MakeSheet,
   quickPrintImages,
   quickPrintNames,
@@ -288,10 +291,17 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
       copies.map((card) => card.name),
       printBackside,
     );
+    const entries = leaveOutEmptyImages(images, names, copies, printBackside);
+    const note = entries.leftOut.length > 0 ? leftOutMessage(entries.leftOut) : undefined;
+    if (entries.images.length === 0) {
+      pageAlert(note!);
+      return;
+    }
     await writeOrAlert(async () => {
       const path = await save({ defaultPath: appData.projectName || "cards", filters: [{ name: "", extensions: ["zip"] }] });
       if (!path) return;
-      await downloadImagesZip(images, names, path);
+      await downloadImagesZip(entries.images, entries.names, path);
+      if (note) pageAlert(note);
     });
   };
 
@@ -406,9 +416,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
             </div>
           </ScrollArea>
           {rebuildError !== undefined && (
-            <p role="alert" className="text-sm text-destructive">
-              {rebuildError}
-            </p>
+            <InlineMessage role="alert">{rebuildError}</InlineMessage>
           )}
           <Button variant="outline" onClick={() => void handlePreview()}>
             Print Preview

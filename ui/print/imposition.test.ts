@@ -58,6 +58,23 @@ describe("sheet geometry", () => {
     { name: "card wider than the page", settings: { ...letter, cardSize: [9, 3.5] }, front: 5, back: 0, backs: false, grid: [0, 3], pages: [] },
     { name: "margins leave no width", settings: { ...letter, margin: [0.125, 0.25, 5, 5] }, front: 5, back: 5, backs: true, grid: [0, 3], pages: [] },
     { name: "margins leave no height", settings: { ...letter, margin: [6, 6, 0, 0] }, front: 5, back: 0, backs: false, grid: [3, 0], pages: [] },
+    {
+      // Pitch 2 in 8.125 inches: four cards overlapping by half an inch, centred
+      // as if the overlap were a gap: (812.5 - 4 * 250 + 3 * 50) / 2 = -18.75.
+      name: "negative spacing overlaps the cards",
+      settings: { ...letter, spacing: [-0.5, -0.5] },
+      front: 16, back: 0, backs: false, grid: [4, 3], pages: ["F12", "F4"],
+      sheet: { size: [850, 1100], first: [6.25, 12.5], last: [606.25, 612.5] },
+    },
+    { name: "spacing that cancels the card fits none", settings: { ...letter, spacing: [-2.5, 0] }, front: 5, back: 0, backs: false, grid: [0, 3], pages: [] },
+    { name: "spacing beyond the card fits none", settings: { ...letter, spacing: [0, -4] }, front: 5, back: 0, backs: false, grid: [3, 0], pages: [] },
+    {
+      // Usable 9.5 by 11.75 inches: the grid starts above the page and reaches past its sides.
+      name: "negative margins widen the usable area",
+      settings: { ...letter, margin: [-1, 0.25, -0.5, -0.5] },
+      front: 9, back: 0, backs: false, grid: [3, 3], pages: ["F9"],
+      sheet: { size: [850, 1100], first: [50, -100], last: [550, 600] },
+    },
   ])("$name", ({ settings, front, back, backs, grid, pages, sheet }) => {
     const { across, down } = gridOf(settings);
     expect([across, down]).toEqual(grid);
@@ -117,8 +134,8 @@ describe("sheet geometry", () => {
     ["NaN DPI", { dpi: Number.NaN }, "The DPI must be a number greater than 0."],
     ["infinite page", { pageSize: [Infinity, 11] }, "The page width must be a number greater than 0."],
     ["negative card height", { cardSize: [2.5, -1] }, "The card height must be a number greater than 0."],
-    ["negative spacing", { spacing: [-0.1, 0] }, "The horizontal spacing must be a number of 0 or more."],
-    ["NaN margin", { margin: [0.1, 0.1, Number.NaN, 0.1] }, "The left margin must be a number of 0 or more."],
+    ["infinite spacing", { spacing: [0, -Infinity] }, "The vertical spacing must be a number."],
+    ["NaN margin", { margin: [0.1, 0.1, Number.NaN, 0.1] }, "The left margin must be a number."],
   ])("refuses %s", (_name, change, message) => {
     expect(() => checkSettings({ ...letter, ...change })).toThrow(message);
     expect(() => planSheet(1, 0, false, 0, { ...letter, ...change })).toThrow(message);

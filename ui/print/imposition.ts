@@ -48,23 +48,25 @@ function requirePositive(value: number, what: string): void {
   if (!Number.isFinite(value) || value <= 0) throw new Error(`The ${what} must be a number greater than 0.`);
 }
 
-function requireNonNegative(value: number, what: string): void {
-  if (!Number.isFinite(value) || value < 0) throw new Error(`The ${what} must be a number of 0 or more.`);
+function requireFinite(value: number, what: string): void {
+  if (!Number.isFinite(value)) throw new Error(`The ${what} must be a number.`);
 }
 
 // Refuses settings no sheet can be made from, with a message for the user.
+// Margins and spacing may be negative: the grid then reaches past the page's
+// edge or its cards overlap, and a pitch of 0 or less fits no card.
 export function checkSettings(settings: SheetSettings): void {
   requirePositive(settings.dpi, "DPI");
   requirePositive(settings.pageSize[0], "page width");
   requirePositive(settings.pageSize[1], "page height");
   requirePositive(settings.cardSize[0], "card width");
   requirePositive(settings.cardSize[1], "card height");
-  requireNonNegative(settings.spacing[0], "horizontal spacing");
-  requireNonNegative(settings.spacing[1], "vertical spacing");
-  requireNonNegative(settings.margin[0], "top margin");
-  requireNonNegative(settings.margin[1], "bottom margin");
-  requireNonNegative(settings.margin[2], "left margin");
-  requireNonNegative(settings.margin[3], "right margin");
+  requireFinite(settings.spacing[0], "horizontal spacing");
+  requireFinite(settings.spacing[1], "vertical spacing");
+  requireFinite(settings.margin[0], "top margin");
+  requireFinite(settings.margin[1], "bottom margin");
+  requireFinite(settings.margin[2], "left margin");
+  requireFinite(settings.margin[3], "right margin");
 }
 
 // How many times `pitch` fits into `length`, each card counted with the

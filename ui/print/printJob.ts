@@ -1,7 +1,7 @@
 // What the print page prints: copies from quantities, the card images of
 // those copies, the sheets made from them, the names of the written entries,
 // and rebuilds of the sheets of which only the newest counts.
-import type { RenderedPair } from "../render/renderer";
+import { isEmptyImage, type RenderedPair } from "../render/renderer";
 import type { Card, Category, Layout, Project, ProjectData } from "../storage/types";
 import type { PrintSettings } from "./printSettings";
 import { checkPrintSettings } from "./printSettings";
@@ -218,6 +218,41 @@ export async function buildSheets(
 // A quick print's images in entry order: each front, then its back.
 export function quickPrintImages(images: CopyImages, withBacks: boolean): string[] {
   return withBacks ? images.fronts.flatMap((front, i) => [front, images.backs[i]]) : [...images.fronts];
+}
+
+export interface QuickPrintEntries {
+  images: string[];
+  names: string[];
+  // Names of the cards left out, each once, in print order.
+  leftOut: string[];
+}
+
+// A quick print's entries without the images of layouts that have no
+// pixels: such an image is no PNG file at all, so its entry is left out and
+// its card named instead. `images` and `names` are in entry order, each copy's
+// front followed by its back when backs are printed.
+export function leaveOutEmptyImages(
+  images: readonly string[],
+  names: readonly string[],
+  copies: readonly Card[],
+  withBacks: boolean,
+): QuickPrintEntries {
+  const perCopy = withBacks ? 2 : 1;
+  const kept: QuickPrintEntries = { images: [], names: [], leftOut: [] };
+  images.forEach((image, i) => {
+    if (!isEmptyImage(image)) {
+      kept.images.push(image);
+      kept.names.push(names[i]);
+      return;
+    }
+    const name = copies[Math.floor(i / perCopy)].name;
+    if (!kept.leftOut.includes(name)) kept.leftOut.push(name);
+  });
+  return kept;
+}
+
+export function leftOutMessage(cardNames: readonly string[]): string {
+  return `Left out, because the layout has no width or height: ${cardNames.map((name) => `"${name}"`).join(", ")}.`;
 }
 
 export function errorText(error: unknown): string {

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { EMPTY_IMAGE } from "../render/renderer";
 import { getPDFPageAsDataURL } from "./sheet";
 import { PALETTE, pixelsOf, solidCard, type Rgb } from "./testing/images";
 
@@ -75,6 +76,18 @@ describe("print sheet", () => {
     // Outside the drawn image, not the slot.
     expect(expected(pixels.at(110, 50))).toBe(true);
     expect(pixels.at(200, 50)).toEqual(WHITE);
+  });
+
+  it("leaves the slot of a card without pixels empty and draws the others, borders included", async () => {
+    const pixels = await pixelsOf(await sheet([fronts[0], EMPTY_IMAGE, fronts[2], EMPTY_IMAGE], [], false, 0, [1, "#f00"]));
+    expect(pixels.at(57, 13)).toEqual(PALETTE[0]);
+    // Slot 1 (x 306.25..556.25) holds no image and no outline.
+    for (const [x, y] of [[308, 13], [430, 180], [308, 100], [554, 360]]) expect(pixels.at(x, y)).toEqual(WHITE);
+    expect(pixels.at(557, 13)).toEqual(PALETTE[2]);
+    // The back sheet of a card without pixels is empty too.
+    const backSheet = await pixelsOf(await sheet([fronts[0], fronts[1]], [EMPTY_IMAGE, backs[1]], true, 1));
+    expect(backSheet.at(57, 13)).toEqual(WHITE);
+    expect(backSheet.at(307, 13)).toEqual(PALETTE[8]);
   });
 
   it("fails with the decoder's error for an image that is not one", async () => {

@@ -1,4 +1,5 @@
 // Draws one print sheet from the plan that imposition.ts makes.
+import { isEmptyImage } from "../render/renderer";
 import { fitImage, planSheet } from "./imposition";
 
 async function decodeImage(dataUrl: string): Promise<HTMLImageElement> {
@@ -52,13 +53,14 @@ export async function getPDFPageAsDataURL(
   const list = plan.side === "back" ? cardBackDataUrls : cardDataUrls;
 
   // Copies of one card share their data URL: decode each image once, all of
-  // them at the same time.
+  // them at the same time. A card whose layout has no pixels keeps its slot
+  // and is drawn as nothing.
   const decoded = new Map<string, Promise<HTMLImageElement>>();
   for (const slot of plan.slots) {
     const url = list[slot.image];
-    if (!decoded.has(url)) decoded.set(url, decodeImage(url));
+    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, decodeImage(url));
   }
-  const images = await Promise.all(plan.slots.map((slot) => decoded.get(list[slot.image])!));
+  const images = await Promise.all(plan.slots.map((slot) => decoded.get(list[slot.image])));
 
   const canvas = document.createElement("canvas");
   canvas.width = plan.width;
@@ -77,6 +79,7 @@ export async function getPDFPageAsDataURL(
 
   plan.slots.forEach((slot, i) => {
     const image = images[i];
+    if (image === undefined) return;
     const { width, height } = fitImage(image.naturalWidth, image.naturalHeight, plan.slotWidth, plan.slotHeight);
     context.drawImage(image, slot.x, slot.y, width, height);
     if (borderWidth >= 1) context.strokeRect(slot.x, slot.y, width, height);

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { Card, Category, LayoutElement } from "../storage/types";
 import { ImageLoadError } from "./canvas";
-import { createRenderer } from "./renderer";
+import { EMPTY_IMAGE, createRenderer } from "./renderer";
 import {
   border,
   card,
@@ -271,6 +271,20 @@ describe("generateCard", () => {
     expect(pixel(await decode(clear), 10, 10)).toEqual([0, 0, 0, 0]);
     const [refused] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "nonsense" }, undefined, false, project);
     expect(pixel(await decode(refused), 10, 10)).toEqual([0, 0, 0, 255]);
+  });
+
+  it.each<[string, number, number, number, boolean]>([
+    ["no width", 0, 300, 5, false],
+    ["no height", 400, 0, 5, false],
+    ["a negative width", -20, 300, 5, true],
+    ["a width that is not a number", Number.NaN, 300, 0, false],
+    ["an endless height", 400, Number.POSITIVE_INFINITY, 0, false],
+    ["a negative size that bleed does not make up", -12, 300, 5, true],
+  ])("a layout of %s renders as the empty image, without drawing or failing", async (_, width, height, margin, bleed) => {
+    const { store, calls } = memoryStore();
+    const l = { ...layout(width, height, [imageBlock("i", { x: 0, y: 0, width: 10, height: 10 }, "missing"), textBlock("t", { x: 0, y: 0, width: 10, height: 10 }, "x")]), margin };
+    expect(await createRenderer(store).generateCard(card, l, undefined, bleed, project)).toEqual([EMPTY_IMAGE, EMPTY_IMAGE]);
+    expect(calls.load).toBe(0);
   });
 
   it("a controller aborted before the first render ends gives ('aborted', 'aborted')", async () => {

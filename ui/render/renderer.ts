@@ -18,6 +18,15 @@ export type RenderedPair = [string, string];
 
 export const ABORTED: RenderedPair = ["aborted", "aborted"];
 
+/**
+ * The image of a layout without pixels (no width or no height, bleed
+ * included): the data URL of no bytes, which is what a canvas of that size
+ * encodes to. Whoever shows or prints it draws nothing in its place.
+ */
+export const EMPTY_IMAGE = "data:,";
+
+export const isEmptyImage = (image: string) => image === EMPTY_IMAGE;
+
 /** Storage refuses a missing project with this text; failing before any drawing keeps it. */
 function requireProject(project: Project | undefined): Project {
   if (project === undefined) throw new Error("Database hasn't been loaded");
@@ -169,8 +178,10 @@ export function createRenderer(store: StoredFiles): Renderer {
 
   function renderSize(layout: Layout, bleedIncluded: boolean) {
     const bleed = bleedIncluded ? layout.margin || 0 : 0;
-    const width = Math.max(0, Math.trunc(layout.width + 2 * bleed));
-    const height = Math.max(0, Math.trunc(layout.height + 2 * bleed));
+    // A size that is no finite number of pixels has none.
+    const pixels = (length: number) => (Number.isFinite(length) && length > 0 ? Math.trunc(length) : 0);
+    const width = pixels(layout.width + 2 * bleed);
+    const height = pixels(layout.height + 2 * bleed);
     return { bleed, width, height };
   }
 
@@ -205,6 +216,7 @@ export function createRenderer(store: StoredFiles): Renderer {
     const open = requireProject(project);
     const files = await store.listFiles(open);
     const { bleed, width, height } = renderSize(layout, bleedIncluded);
+    if (width === 0 || height === 0) return [EMPTY_IMAGE, EMPTY_IMAGE];
     // Only the data URL leaves here, so the canvas can serve the next render.
     const canvas = spareCanvases.take(width, height);
     await drawLayout(canvas, card, layout, category, bleed, open, signal, files);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { tokenize } from "./markup";
-import { type DrawOp, type Measure, type TextPlan, layoutText } from "./textLayout";
+import { type DrawOp, type Measure, type TextPlan, type TextSpec, layoutText, textHeight } from "./textLayout";
 
 /** A monospaced font: every character, space included, is half the size wide. */
 const measure: Measure = (text, font) => {
@@ -192,6 +192,93 @@ describe("shrink to fit", () => {
 
   it("a box no taller than the reduction can reach draws nothing", () => {
     expect(layoutText(tokenize("a"), { family: "Test", fontSize: "16", justification: "", box: { width: 50, height: 0 } }, measure)).toBeUndefined();
+  });
+});
+
+describe("shrink to fit finds what a shrink of one pixel at a time finds", () => {
+  /** The shrink as it was: every reduction in turn until the text is less tall than the box. */
+  function linearReduction(tokens: string[], spec: TextSpec, measurer: Measure): number | undefined {
+    for (let reduction = 0; reduction <= spec.box.height; reduction++) {
+      if (textHeight(tokens, spec, measurer, reduction) < spec.box.height) return reduction;
+    }
+    return undefined;
+  }
+
+  const sizeOf = (font: string) => Number(/(-?[\d.]+)px/.exec(font)?.[1]);
+  // Proportional letters whose widths are rounded to whole pixels per token, as hinted fonts measure.
+  const proportional: Measure = (text, font) => {
+    const bold = font.includes("bold") ? 1.1 : 1;
+    let em = 0;
+    for (const ch of text) em += ch === " " ? 0.28 : 0.3 + (ch.charCodeAt(0) % 7) * 0.08;
+    return Math.round(em * sizeOf(font) * bold);
+  };
+  // Widths that only grow in whole steps of the size.
+  const stepped: Measure = (text, font) => text.length * Math.ceil(sizeOf(font) * 0.55);
+
+  function seeded(seed: number) {
+    return () => {
+      seed = (seed + 0x6d2b79f5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+  }
+  const vocabulary = ["Deal", "3", "damage", "to", "a", "goblin", "whenever", "it", "attacks.", "Draw", "two", "cards"];
+  const markup = ["{b}", "{i}", "{n}", "{fs2}", "{fs0.5}", "{fs1}", "{$fire}", "{h#ffff00ff}", "{#ff0000}"];
+  function words(count: number, random: () => number, withMarkup: boolean): string {
+    const out: string[] = [];
+    for (let i = 0; i < count; i++) {
+      if (withMarkup && random() < 0.08) out.push(markup[Math.floor(random() * markup.length)]);
+      out.push(vocabulary[Math.floor(random() * vocabulary.length)]);
+    }
+    return out.join(" ");
+  }
+
+  const random = seeded(13);
+  const measurers: [string, Measure][] = [
+    ["monospaced", measure],
+    ["proportional", proportional],
+    ["stepped", stepped],
+  ];
+  const cases: [string, string, TextSpec, Measure][] = [];
+  for (const [name, measurer] of measurers) {
+    for (const count of [0, 1, 5, 40, 300, 3000]) {
+      for (const withMarkup of [false, true]) {
+        const fontSize = String(8 + Math.floor(random() * 120));
+        const box = { width: 20 + Math.floor(random() * 600), height: Math.floor(random() * 500) };
+        const text = words(count, random, withMarkup);
+        cases.push([`${name}, ${count} words${withMarkup ? " with markup" : ""}, size ${fontSize}, box ${box.width}x${box.height}`, text, { family: "Test", fontSize, justification: "middle-center", box }, measurer]);
+      }
+    }
+  }
+  // Boxes lower than the size, and texts that only fit once the size is tiny.
+  cases.push(["empty text, low box", "", { family: "Test", fontSize: "300", justification: "", box: { width: 100, height: 7 } }, measure]);
+  cases.push(["a word per line", words(200, random, false), { family: "Test", fontSize: "90", justification: "", box: { width: 1, height: 400 } }, measure]);
+
+  it.each(cases)("%s", (_, text, spec, measurer) => {
+    const tokens = tokenize(text);
+    const expected = linearReduction(tokens, spec, measurer);
+    const found = layoutText(tokens, spec, measurer);
+    expect(found?.reduction).toBe(expected);
+    if (expected === undefined || found === undefined) return;
+    expect(textHeight(tokens, spec, measurer, expected)).toBeLessThan(spec.box.height);
+    // The plan is the one laid out at that reduction.
+    expect(found).toEqual(layoutText(tokens, spec, measurer, expected));
+  });
+
+  it("tries a number of sizes that grows with the logarithm of the box height", () => {
+    // Without markup every size measured is the base size of one attempt.
+    const tokens = tokenize(words(3000, seeded(7), false));
+    const spec: TextSpec = { family: "Test", fontSize: "400", justification: "", box: { width: 300, height: 400 } };
+    const sizes = new Set<number>();
+    const counting: Measure = (text, font) => {
+      sizes.add(sizeOf(font));
+      return measure(text, font);
+    };
+    const found = layoutText(tokens, spec, counting);
+    expect(found?.reduction).toBe(linearReduction(tokens, spec, measure));
+    expect(found!.reduction).toBeGreaterThan(350);
+    expect(sizes.size).toBeLessThanOrEqual(Math.ceil(Math.log2(401)) + 1);
   });
 });
 

@@ -177,7 +177,19 @@ interface Pass {
   trackedSize: number;
 }
 
-function layoutPass(tokens: readonly string[], size: number, textSpec: TextSpec, base: number, reduction: number, measure: Measure): Pass {
+/**
+ * Lays the tokens out at one size. With a `limit`, gives up (undefined) as
+ * soon as the text is at least that tall: the height only ever grows.
+ */
+function layoutPass(
+  tokens: readonly string[],
+  size: number,
+  textSpec: TextSpec,
+  base: number,
+  reduction: number,
+  measure: Measure,
+  limit?: number,
+): Pass | undefined {
   const state: PassState = { italic: false, bold: false, size, family: textSpec.family };
   const flags: StyleFlags = {};
   const context: CommandContext = { measure, base, reduction };
@@ -200,6 +212,7 @@ function layoutPass(tokens: readonly string[], size: number, textSpec: TextSpec,
       xpos = 0;
       yPos += lineHeight;
       lineHeight = tracked;
+      if (limit !== undefined && yPos >= limit) return undefined;
     }
     if (token.startsWith("{")) {
       xpos = Math.max(xpos - space(), 0);
@@ -214,6 +227,7 @@ function layoutPass(tokens: readonly string[], size: number, textSpec: TextSpec,
   }
   closeLine();
   yPos += lineHeight;
+  if (limit !== undefined && yPos >= limit) return undefined;
   return { lines, height: yPos, lineHeight, trackedSize: tracked };
 }
 
@@ -257,10 +271,20 @@ function drawingPass(pass: Pass, size: number, textSpec: TextSpec, base: number,
   return ops;
 }
 
+/** The height of the text laid out at the base size less `reduction`. */
+export function textHeight(tokens: readonly string[], textSpec: TextSpec, measure: Measure, reduction: number): number {
+  const base = leadingInteger(textSpec.fontSize ?? "");
+  return layoutPass(tokens, base - reduction, textSpec, base, reduction, measure)!.height;
+}
+
 /**
- * Shrinks the font one pixel at a time until the tokens are less tall than
- * the box, then aligns and plans the drawing. Undefined when nothing is drawn:
- * the text does not fit even at size 0, or the size is not a usable number.
+ * Shrinks the font until the tokens are less tall than the box, then aligns
+ * and plans the drawing. The size taken is the largest that fits, the one a
+ * shrink of one pixel at a time would stop at: a smaller font never makes the
+ * text taller, so it is found by bisection over the reduction, and each
+ * attempt stops once it is too tall. Undefined when nothing is drawn: the
+ * text does not fit even at the largest reduction, or the size is not a
+ * usable number.
  */
 export function layoutText(
   tokens: readonly string[],
@@ -271,11 +295,28 @@ export function layoutText(
   const base = leadingInteger(textSpec.fontSize ?? "");
   if (!(base >= 0)) return undefined;
   const H = textSpec.box.height;
-  for (let reduction = startReduction; reduction <= H; reduction++) {
-    const size = base - reduction;
-    const pass = layoutPass(tokens, size, textSpec, base, reduction, measure);
-    if (pass.height >= H) continue;
-    return { size, reduction, lines: pass.lines, ops: drawingPass(pass, size, textSpec, base, reduction, measure) };
+  const attempt = (reduction: number) => layoutPass(tokens, base - reduction, textSpec, base, reduction, measure, H);
+  // A reduction beyond the box height is never tried, and none beyond the
+  // base size is needed: at size 0 the text has no height, which fits any box
+  // taller than nothing.
+  let low = startReduction;
+  let high = Math.min(H, base);
+  if (!(low <= high)) return undefined;
+  let fitted = attempt(high);
+  if (fitted === undefined) return undefined;
+  let reduction = high;
+  // Invariant: `reduction` fits, everything below `low` does not.
+  while (low < high) {
+    const middle = Math.floor((low + high) / 2);
+    const pass = attempt(middle);
+    if (pass === undefined) {
+      low = middle + 1;
+    } else {
+      fitted = pass;
+      reduction = middle;
+      high = middle;
+    }
   }
-  return undefined;
+  const size = base - reduction;
+  return { size, reduction, lines: fitted.lines, ops: drawingPass(fitted, size, textSpec, base, reduction, measure) };
 }

@@ -7,7 +7,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Builder, type WebDriver } from "selenium-webdriver";
+import { Builder, By, until, type WebDriver, type WebElement } from "selenium-webdriver";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../../..");
@@ -229,4 +229,14 @@ export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefi
     if (Date.now() > end) throw new Error("timed out waiting");
     await sleep(50);
   }
+}
+
+// The enabled link or button whose whole text is `text`, once it is on the page.
+export async function control(app: Pick<AppSession, "driver">, text: string): Promise<WebElement> {
+  const literal = JSON.stringify(text);
+  return app.driver.wait(
+    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+    30_000,
+    `nothing to click named ${text}`,
+  );
 }
