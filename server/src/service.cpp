@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "multipart.hpp"
 #include "secrets.hpp"
 #include "store.hpp"
 
@@ -312,7 +313,8 @@ std::optional<Upload> SyncService::receive(const httplib::Request& req, httplib:
         refuse_unread(res, 413, too_large);
         return std::nullopt;
     }
-    if (!req.is_multipart_form_data()) {
+    auto boundary = form_boundary(req.get_header_value("Content-Type"));
+    if (!boundary) {
         refuse_unread(res, 400, "Send the archive as a multipart form");
         return std::nullopt;
     }
@@ -331,8 +333,9 @@ std::optional<Upload> SyncService::receive(const httplib::Request& req, httplib:
     std::string name;
     std::optional<std::pair<int, std::string>> refusal;
 
-    bool complete = reader(
-        [&](const httplib::MultipartFormData& header) {
+    MultipartStream form(
+        *boundary,
+        [&](const FormPart& header) {
             if (header.name == "file") {
                 part = Part::file;
                 if (++files > 1) refusal = {{400, "Send one file"}};
@@ -361,6 +364,13 @@ std::optional<Upload> SyncService::receive(const httplib::Request& req, httplib:
             }
             return !refusal;
         });
+    // The library's own form parser goes through the body byte by byte; ours
+    // gets the raw body, which takes the library not seeing the form's type.
+    auto& headers = const_cast<httplib::Request&>(req).headers;
+    headers.erase("Content-Type");
+    headers.emplace("Content-Type", "application/octet-stream");
+    bool complete =
+        reader([&](const char* data, std::size_t size) { return form.feed(data, size); }) && form.complete();
     if (refusal) {
         refuse_unread(res, refusal->first, refusal->second);
         return std::nullopt;
@@ -620,6 +630,8 @@ int serve(const Options& options) {
     server->set_read_timeout(30);
     server->set_write_timeout(30);
     server->set_keep_alive_max_count(1000);
+    // Answers go out whole at once; waiting for more to send only adds latency.
+    server->set_tcp_nodelay(true);
     server->set_payload_max_length(static_cast<std::size_t>(options.limits.max_upload_bytes + kFormOverhead));
 
     // Signals are taken by one thread; every other thread has them blocked.

@@ -118,21 +118,37 @@ IncomingArchive::~IncomingArchive() {
 }
 
 bool IncomingArchive::write(const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd_, data, size);
+    constexpr std::size_t kBuffer = 1 << 20;
+    if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
+    if (buffer_.size() + size > kBuffer && !flush()) return false;
+    buffer_.insert(buffer_.end(), data, data + size);
+    size_ += size;
+    return buffer_.size() < kBuffer || flush();
+}
+
+bool IncomingArchive::flush() {
+    const char* data = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         data += n;
-        size -= static_cast<std::size_t>(n);
-        size_ += static_cast<std::uint64_t>(n);
+        left -= static_cast<std::size_t>(n);
     }
+    // Start writing this piece to the disk now, so the sync at the end has
+    // little left to wait for.
+    auto end = static_cast<off_t>(size_);
+    auto length = static_cast<off_t>(buffer_.size());
+    ::sync_file_range(fd_, end - length, length, SYNC_FILE_RANGE_WRITE);
+    buffer_.clear();
     return true;
 }
 
 bool IncomingArchive::finish() {
-    return ::fsync(fd_) == 0;
+    return flush() && ::fsync(fd_) == 0;
 }
 
 OpenArchive::~OpenArchive() {

@@ -29,6 +29,7 @@ public:
     IncomingArchive(const IncomingArchive&) = delete;
     IncomingArchive& operator=(const IncomingArchive&) = delete;
 
+    // Buffered: the library hands the body over in small pieces.
     bool write(const char* data, std::size_t size);
     // Flushes the bytes to the disk; false on an I/O failure.
     bool finish();
@@ -38,7 +39,9 @@ private:
     friend class Store;
     std::filesystem::path path_;
     int fd_;
+    bool flush();
     std::uint64_t size_ = 0;
+    std::vector<char> buffer_;
     bool taken_ = false;
 };
 
