@@ -212,6 +212,14 @@ describe("share-code import page", () => {
     expect(get!.headers.authorization).toBeUndefined();
   });
 
+  it("imports a name with letters beyond ASCII as it was shared", async () => {
+    const shared = await share("Zwölf Drachen – ☃.zip");
+    page();
+    await submit(shared);
+    await waitFor(() => expect(where()).toBe("/OpenProject"));
+    expect(await ListProjects()).toEqual(["Zwölf Drachen – ☃"]);
+  });
+
   it("imports under a free name when the name is taken", async () => {
     await CreateProject("Deck");
     const shared = await share("Deck.zip");
