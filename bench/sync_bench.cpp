@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     c.set_read_timeout(300);
     c.set_write_timeout(300);
     c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
     auto signed_up =
         c.Post("/auth/sign-up", R"({"username":"bench","password":"bench password"})", "application/json");
     const std::string token = signed_up->body.substr(18, 43);
