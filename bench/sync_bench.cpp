@@ -172,14 +172,26 @@ int main(int argc, char** argv) {
 
         start = Clock::now();
         int out = open((work / "download.zip").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // Written out in large pieces, as cp does; the library hands over small ones.
+        std::vector<char> pending;
+        pending.reserve(1 << 20);
         std::size_t got = 0;
+        bool written = true;
+        auto drain = [&] {
+            written =
+                written && write(out, pending.data(), pending.size()) == static_cast<ssize_t>(pending.size());
+            pending.clear();
+        };
         auto res = c.Get(("/api/files/" + id).c_str(), {{"Authorization", "Bearer " + token}},
                          [&](const char* data, std::size_t n) {
                              got += n;
-                             return write(out, data, n) == static_cast<ssize_t>(n);
+                             pending.insert(pending.end(), data, data + n);
+                             if (pending.size() >= (1u << 20)) drain();
+                             return written;
                          });
+        drain();
         close(out);
-        if (!res || res->status != 200 || got != (64u << 20)) return 1;
+        if (!res || res->status != 200 || got != (64u << 20) || !written) return 1;
         down_rates.push_back(mib / seconds_since(start));
     }
     std::printf("sync.cp.mibs %.0f MiB/s\n", median(cp_rates));
