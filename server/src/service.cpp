@@ -99,7 +99,8 @@ std::optional<std::size_t> printable_chars(std::string_view s) {
     return count;
 }
 
-std::optional<std::size_t> utf8_chars(std::string_view s) {
+// Characters of UTF-8 text: every byte that does not continue a sequence.
+std::size_t utf8_chars(std::string_view s) {
     std::size_t count = 0;
     for (unsigned char c : s) count += (c & 0xc0) != 0x80;
     return count;
@@ -250,8 +251,11 @@ private:
 
 void SyncService::credentials(const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader, bool sign_up) {
+    const std::string kCredentialsRule = "Send a JSON object with the texts username and password";
     if (req.get_header_value<std::uint64_t>("Content-Length") > kMaxCredentialsBody)
         return refuse_unread(res, 413, "The request is too large");
+    // The library reads forms only through its form reader; a form here is refused unread.
+    if (req.is_multipart_form_data()) return refuse_unread(res, 400, kCredentialsRule);
     std::string body;
     bool too_large = false;
     bool complete = reader([&](const char* data, std::size_t size) {
@@ -265,7 +269,7 @@ void SyncService::credentials(const httplib::Request& req, httplib::Response& re
     json parsed = json::parse(body, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("username") || !parsed.contains("password") ||
         !parsed["username"].is_string() || !parsed["password"].is_string())
-        return text(res, 400, "Send a JSON object with the texts username and password");
+        return text(res, 400, kCredentialsRule);
     const std::string username = parsed["username"].get<std::string>();
     const std::string password = parsed["password"].get<std::string>();
 
@@ -275,7 +279,7 @@ void SyncService::credentials(const httplib::Request& req, httplib::Response& re
             return text(res, 400,
                         "Username must be 1 to " + std::to_string(limits_.max_username_chars) +
                             " characters, without control characters");
-        if (utf8_chars(password).value_or(0) < limits_.min_password_chars)
+        if (utf8_chars(password) < limits_.min_password_chars)
             return text(
                 res, 400,
                 "Password must be at least " + std::to_string(limits_.min_password_chars) + " characters");

@@ -161,11 +161,12 @@ TEST_F(SyncService, FailedLogInsAreForgottenAfterTheWindow) {
 }
 
 TEST_F(SyncService, SessionsEndAfterTheirLifetime) {
-    start({"--session-seconds", "1"});
+    // Kept in whole seconds: a 2-second session lasts at least one.
+    start({"--session-seconds", "2"});
     auto c = client();
     auto token = sign_up(c, "carla");
     EXPECT_EQ(c.Get("/api/whoami", bearer(token))->status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     EXPECT_EQ(c.Get("/api/whoami", bearer(token))->status, 401);
 }
 
@@ -252,12 +253,12 @@ TEST_F(SyncService, ShareCodes) {
 }
 
 TEST_F(SyncService, ShareCodesExpire) {
-    start({"--share-seconds", "1"});
+    start({"--share-seconds", "2"});
     auto c = client();
     auto token = sign_up(c, "carla");
     auto code = upload(c, token, "bytes", "D.zip", "/api/files/share/upload", "shareId");
     EXPECT_EQ(c.Get("/api/files/share/" + code)->status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     EXPECT_EQ(c.Get("/api/files/share/" + code)->status, 404);
 }
 
@@ -427,6 +428,18 @@ INSTANTIATE_TEST_SUITE_P(
                                     "/api/files/upload", 400, "The file name is too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SyncService, CredentialsSentAsAFormAreRefused) {
+    auto c = client();
+    for (const char* path : {"/auth/sign-up", "/auth/log-in"}) {
+        auto res = c.Post(
+            path, httplib::MultipartFormDataItems{{"username", "u", "", ""}, {"password", "pw12", "", ""}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_EQ(res->body, "Send a JSON object with the texts username and password");
+    }
+    EXPECT_EQ(post_json(c, "/auth/log-in", {{"username", "u"}, {"password", "pw12"}})->status, 401);
+}
+
 TEST_F(SyncService, UploadsThatAreNotFormsAreRefused) {
     auto c = client();
     auto token = sign_up(c, "carla");
@@ -520,7 +533,10 @@ TEST_F(SyncService, LogsOneLinePerRequestWithoutSecrets) {
     auto code = upload(c, token, "archive-body-bytes", "LogDeck.zip", "/api/files/share/upload", "shareId");
     c.Get("/api/files/share/" + code);
     c.Get("/api/whoami", bearer(token));
-    std::string log = service().log();
+    // The line is written once the answer has gone out.
+    std::string log;
+    for (int i = 0; i < 100 && (log = service().log()).find("GET /api/whoami 200") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const auto& secret : {token, std::string("pw-in-the-log?"), code, std::string("archive-body-bytes"),
                                std::string("LogDeck")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
