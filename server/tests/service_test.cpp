@@ -533,16 +533,20 @@ TEST_F(SyncService, LogsOneLinePerRequestWithoutSecrets) {
     auto code = upload(c, token, "archive-body-bytes", "LogDeck.zip", "/api/files/share/upload", "shareId");
     c.Get("/api/files/share/" + code);
     c.Get("/api/whoami", bearer(token));
-    // The line is written once the answer has gone out.
+    // Each line is written once its answer has gone out, by the thread that served it.
+    const std::vector<std::string> lines = {"POST /auth/sign-up 200", "POST /api/files/share/upload 200",
+                                            "GET /api/files/share/<code> 200", "GET /api/whoami 200"};
+    auto all_there = [&](const std::string& log) {
+        return std::all_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return log.find(line) != std::string::npos; });
+    };
     std::string log;
-    for (int i = 0; i < 100 && (log = service().log()).find("GET /api/whoami 200") == std::string::npos; ++i)
+    for (int i = 0; i < 100 && !all_there(log = service().log()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const auto& line : lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const auto& secret : {token, std::string("pw-in-the-log?"), code, std::string("archive-body-bytes"),
                                std::string("LogDeck")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
-    for (const char* line : {"POST /auth/sign-up 200", "POST /api/files/share/upload 200",
-                             "GET /api/files/share/<code> 200", "GET /api/whoami 200"})
-        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST_F(SyncService, SigtermFinishesTheRequestInFlightAndExits0) {
