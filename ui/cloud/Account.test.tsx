@@ -1,24 +1,24 @@
-// The account page against the local fake of the sync service.
+// The account page against the real sync service, through a recording relay.
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { readStored } from "../app/storedValue";
 import { Account } from "./Account";
-import { startFakeService, type FakeService } from "./testing/fakeService";
+import { startRelay, type Relay } from "./testing/relay";
 import { signIn, TestApp, where } from "./testing/testbed";
 
-let fake: FakeService;
+let sync: Relay;
 beforeAll(async () => {
-  fake = await startFakeService();
+  sync = await startRelay();
 });
 beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
-  fake.reset();
+  sync.reset();
   vi.restoreAllMocks();
 });
-afterAll(() => fake.stop());
+afterAll(() => sync.stop());
 
 const page = () => render(<TestApp path="/account" views={{ "/account": Account }} />);
 const form = (name: "Log In" | "Sign Up") => within(screen.getByRole("form", { name }));
@@ -60,14 +60,14 @@ describe("forms", () => {
     page();
     await fill("Sign Up", values);
     await waitFor(() => expect(messagesUnder("Sign Up")).toEqual(messages));
-    expect(fake.requests).toEqual([]);
+    expect(sync.requests).toEqual([]);
   });
 
   it("log-in with both inputs empty names both", async () => {
     page();
     await fill("Log In", ["", ""]);
     await waitFor(() => expect(messagesUnder("Log In")).toEqual(["Username is required", "Password is required"]));
-    expect(fake.requests).toEqual([]);
+    expect(sync.requests).toEqual([]);
   });
 
   it("checks again on every change after the first submission", async () => {
@@ -82,10 +82,10 @@ describe("forms", () => {
     page();
     await fill("Sign Up", ["    ", "pass", "pass"]);
     await screen.findByText("Logged in as: " + "    ", { normalizer: (text) => text });
-    expect(fake.requests[0]!.path).toBe("/auth/sign-up");
-    expect(fake.requests[0]!.json).toEqual({ username: "    ", password: "pass" });
+    expect(sync.requests[0]!.path).toBe("/auth/sign-up");
+    expect(sync.requests[0]!.json).toEqual({ username: "    ", password: "pass" });
     expect(token()).not.toBe("");
-    expect(fake.requests[1]!.headers.authorization).toBe("Bearer " + token());
+    expect(sync.requests[1]!.headers.authorization).toBe("Bearer " + token());
   });
 
   it("turns off auto-completion and masks the passwords", () => {
@@ -122,7 +122,7 @@ describe("log-in failures", () => {
       text: "Locked",
     },
   ])("shows $text for $name and stores no token", async ({ answer, text }) => {
-    fake.answerOnce("POST", "/auth/log-in", answer);
+    sync.answerOnce("POST", "/auth/log-in", answer);
     page();
     await fill("Log In", ["user", "pass"]);
     expect(await screen.findByText(text)).toBeTruthy();
@@ -138,22 +138,22 @@ describe("log-in failures", () => {
       await fill("Log In", ["user", "pass"]);
       expect(await screen.findByText("Network Error")).toBeTruthy();
     } finally {
-      setServiceBaseForTests(fake.url);
+      setServiceBaseForTests(sync.url);
     }
   });
 
   it("disables both forms and Back while the request runs, and enables them after a failure", async () => {
-    const release = fake.hold("POST", "/auth/log-in");
+    const release = sync.hold("POST", "/auth/log-in");
     page();
     await fill("Log In", ["nobody", "pass"]);
-    await waitFor(() => expect(fake.requests).toHaveLength(1));
+    await waitFor(() => expect(sync.requests).toHaveLength(1));
     for (const input of document.querySelectorAll("input")) expect(input.disabled).toBe(true);
     for (const name of ["Log In", "Sign Up", "Back"]) {
       expect(screen.getByRole("button", { name })).toHaveProperty("disabled", true);
     }
     expect(screen.queryByRole("link", { name: "Back" })).toBeNull();
     release();
-    expect(await screen.findByText("Invalid username or password")).toBeTruthy();
+    expect(await screen.findByText("Wrong username or password")).toBeTruthy();
     for (const input of document.querySelectorAll("input")) expect(input.disabled).toBe(false);
     await userEvent.click(screen.getByRole("link", { name: "Back" }));
     expect(where()).toBe("/Mainpage");
@@ -162,15 +162,15 @@ describe("log-in failures", () => {
 
 describe("signed in", () => {
   it("logs in, shows who is signed in, and logs out without asking the service", async () => {
-    fake.account("carla", "pw12");
+    await sync.account("carla", "pw12");
     page();
     await fill("Log In", ["carla", "pw12"]);
     expect(await screen.findByText("Logged in as: carla")).toBeTruthy();
-    const sent = fake.requests.length;
+    const sent = sync.requests.length;
     await userEvent.click(screen.getByRole("button", { name: "Log Out" }));
     expect(screen.getByRole("form", { name: "Log In" })).toBeTruthy();
     expect(token()).toBe("");
-    expect(fake.requests).toHaveLength(sent);
+    expect(sync.requests).toHaveLength(sent);
   });
 
   it("shows a failed who-am-I call and still logs out", async () => {
@@ -183,7 +183,7 @@ describe("signed in", () => {
   });
 
   it("deletes the account after the dialog's Delete Account, then shows the forms", async () => {
-    const session = fake.account("dora");
+    const session = await sync.account("dora");
     signIn(session);
     page();
     await screen.findByText("Logged in as: dora");
@@ -192,21 +192,21 @@ describe("signed in", () => {
     expect(dialog.getByText("Are you absolutely sure?")).toBeTruthy();
     await userEvent.click(dialog.getByRole("button", { name: "Cancel" }));
     expect(screen.queryByRole("alertdialog")).toBeNull();
-    expect(fake.seen("DELETE")).toEqual([]);
+    expect(sync.seen("DELETE")).toEqual([]);
 
     await userEvent.click(screen.getByRole("button", { name: "Delete Account" }));
     await userEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "Delete Account" }));
     await screen.findByRole("form", { name: "Log In" });
-    const [deletion] = fake.seen("DELETE", "/api/me");
+    const [deletion] = sync.seen("DELETE", "/api/me");
     expect(deletion!.headers.authorization).toBe("Bearer " + session);
     expect(token()).toBe("");
   });
 
   it("keeps the user signed in when the deletion fails, telling only the console", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
-    const session = fake.account("eve");
+    const session = await sync.account("eve");
     signIn(session);
-    fake.answerOnce("DELETE", "/api/me", { status: 500 });
+    sync.answerOnce("DELETE", "/api/me", { status: 500 });
     page();
     await screen.findByText("Logged in as: eve");
     await userEvent.click(screen.getByRole("button", { name: "Delete Account" }));
@@ -218,7 +218,7 @@ describe("signed in", () => {
   });
 
   it("follows a token written elsewhere in the page at once", async () => {
-    const session = fake.account("fay");
+    const session = await sync.account("fay");
     page();
     const { writeStored } = await import("../app/storedValue");
     act(() => writeStored("account-token", session));

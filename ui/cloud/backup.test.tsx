@@ -1,5 +1,6 @@
 // Cloud backup over the real host services (through the harness) and the
-// local fake of the sync service; native confirmations answered by script.
+// real sync service behind a recording relay; native confirmations answered
+// by script.
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { unzipSync } from "fflate";
@@ -22,12 +23,12 @@ import { signIn, TestApp, useCloudTestbed, where } from "./testing/testbed";
 
 const bed = useCloudTestbed();
 
-/** A project whose backup lives on the fake service under `id`, owned by a new account. */
-async function backedUp(name: string, id = "backup-" + name) {
-  const token = bed.fake.account("owner-" + name);
+/** A project with backup on: its backup file is on the service, owned by a new account. */
+async function backedUp(name: string) {
+  const token = await bed.sync.account("owner-" + name);
   const project = await CreateProject(name);
+  const id = await bed.sync.upload(token, name + ".zip", new Uint8Array());
   await SaveProjectSetting(project, CLOUD_BACKUP_ID, id);
-  bed.fake.files.set(id, { filename: name + ".zip", bytes: new Uint8Array(), owner: "owner-" + name });
   return { project, token, id };
 }
 
@@ -38,26 +39,27 @@ async function settingInArchive(bytes: Uint8Array, setting: string): Promise<str
   return GetProjectSetting(await LoadProject(name), setting);
 }
 
-const puts = () => bed.fake.seen("PUT", "/api/files/");
+const puts = () => bed.sync.seen("PUT", "/api/files/");
 
 describe("backupProject", () => {
   it("uploads nothing for a project without a backup id", async () => {
     const project = await CreateProject("Plain");
-    await backupProject(project, bed.fake.account("x"));
-    expect(bed.fake.requests).toEqual([]);
+    await backupProject(project, await bed.sync.account("x"));
+    expect(bed.sync.requests).toEqual([]);
   });
 
   it("replaces the backup file with the project's archive and nothing else", async () => {
-    const { project, token, id } = await backedUp("Deck", "id with/slash");
+    const { project, token, id } = await backedUp("Deck");
     await backupProject(project, token);
     const [put] = puts();
-    expect(put!.path).toBe("/api/files/id%20with%2Fslash");
+    expect(put!.path).toBe("/api/files/" + id);
     expect(put!.headers.authorization).toBe("Bearer " + token);
     expect(Object.keys(put!.form!)).toEqual(["file"]);
     expect(put!.form!.file![0]!.type).toBe("application/zip");
     const archive = put!.form!.file![0]!.bytes!;
     expect(Object.keys(unzipSync(archive))).toContain("Deck/Deck.db");
     expect(await settingInArchive(archive, CLOUD_BACKUP_ID)).toBe(id);
+    expect(await bed.sync.download(token, id)).toEqual(archive);
   });
 
   it("fails with the service's refusal and leaves the setting", async () => {
@@ -68,7 +70,7 @@ describe("backupProject", () => {
 
   it("runs one upload per project at a time, and one more after it for changes made meanwhile", async () => {
     const { project, token } = await backedUp("Busy");
-    const release = bed.fake.hold("PUT", /^\/api\/files\//);
+    const release = bed.sync.hold("PUT", /^\/api\/files\//);
     const first = backupProject(project, token);
     await waitFor(() => expect(puts()).toHaveLength(1));
     await SaveProjectSetting(project, "marker", "changed during the upload");
@@ -117,7 +119,7 @@ describe("automatic backup", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
     await act(() => bed.state().setData({ ...data }));
     await act(() => vi.advanceTimersByTimeAsync(3000));
-    expect(bed.fake.requests).toEqual([]);
+    expect(bed.sync.requests).toEqual([]);
   });
 });
 
@@ -130,7 +132,7 @@ describe("backup settings", () => {
   }
 
   it("enables backup: one upload named after the project, the id stored, then one replace of that id", async () => {
-    const token = bed.fake.account("gil");
+    const token = await bed.sync.account("gil");
     signIn(token);
     const project = await CreateProject("Tarot");
     const dialog = await settingsFor(project);
@@ -139,12 +141,13 @@ describe("backup settings", () => {
     await userEvent.click(dialog.getByRole("button", { name: "Enable Cloud Backup" }));
     expect(await dialog.findByText("Cloud backup is enabled.")).toBeTruthy();
 
-    const [upload] = bed.fake.seen("POST", "/api/files/upload");
+    const [upload] = bed.sync.seen("POST", "/api/files/upload");
     expect(upload!.form!.file_name).toEqual([{ value: "Tarot.zip" }]);
-    const [uploadId] = [...bed.fake.files.keys()];
+    const uploadId = (await bed.sync.backups(token))[0]!.uuid;
+    expect(upload!.answer!.json).toEqual({ uploadId });
     expect(await GetProjectSetting(project, CLOUD_BACKUP_ID)).toBe(uploadId);
-    await waitFor(() => expect(puts().map((put) => put.path)).toEqual(["/api/files/" + uploadId]));
-    expect(await settingInArchive(bed.fake.files.get(uploadId!)!.bytes, CLOUD_BACKUP_ID)).toBe(uploadId);
+    await waitFor(() => expect(puts().map((put) => `${put.path} ${put.answer?.status}`)).toEqual([`/api/files/${uploadId} 204`]));
+    expect(await settingInArchive((await bed.sync.download(token, uploadId))!, CLOUD_BACKUP_ID)).toBe(uploadId);
     expect(dialog.getByRole("button", { name: "Disable and Delete Cloud Backup" })).toBeTruthy();
   });
 
@@ -163,8 +166,8 @@ describe("backup settings", () => {
       text: "Error: Malformed server response: no uploadId",
     },
   ])("shows $name as a failure and stores nothing", async ({ token, answer, text }) => {
-    signIn(token || bed.fake.account("hal"));
-    if (answer) bed.fake.answerOnce("POST", "/api/files/upload", answer);
+    signIn(token || (await bed.sync.account("hal")));
+    if (answer) bed.sync.answerOnce("POST", "/api/files/upload", answer);
     const project = await CreateProject("Fails");
     const dialog = await settingsFor(project);
     await userEvent.click(await dialog.findByRole("button", { name: "Enable Cloud Backup" }));
@@ -181,15 +184,15 @@ describe("backup settings", () => {
     const dialog = await settingsFor(project);
     await userEvent.click(await dialog.findByRole("button", { name: "Disable and Delete Cloud Backup" }));
     expect(await dialog.findByText("Cloud backup is disabled.")).toBeTruthy();
-    expect(bed.fake.seen("DELETE").map((seen) => seen.path)).toEqual(["/api/files/" + id]);
-    expect(bed.fake.files.has(id)).toBe(false);
+    expect(bed.sync.seen("DELETE").map((seen) => seen.path)).toEqual(["/api/files/" + id]);
+    expect(await bed.sync.backups(token)).toEqual([]);
     expect(await GetProjectSetting(project, CLOUD_BACKUP_ID)).toBeUndefined();
   });
 
   it("disables backup whose file is already gone, telling only the console", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     const { project, token, id } = await backedUp("Vanished");
-    bed.fake.files.delete(id);
+    await bed.sync.remove(token, id);
     signIn(token);
     const dialog = await settingsFor(project);
     await userEvent.click(await dialog.findByRole("button", { name: "Disable and Delete Cloud Backup" }));
@@ -200,10 +203,8 @@ describe("backup settings", () => {
 });
 
 describe("cloud backup list", () => {
-  async function stored(owner: string, filename: string, project: Project) {
-    const id = "file-" + Math.random().toString(36).slice(2);
-    bed.fake.files.set(id, { filename, bytes: await ExportProject(project), owner });
-    return id;
+  async function stored(token: string, filename: string, project: Project) {
+    return bed.sync.upload(token, filename, await ExportProject(project));
   }
 
   function listPage() {
@@ -219,16 +220,16 @@ describe("cloud backup list", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     signIn("refused");
     listPage();
-    await waitFor(() => expect(bed.fake.seen("GET", "/api/files")).toHaveLength(1));
+    await waitFor(() => expect(bed.sync.seen("GET", "/api/files")).toHaveLength(1));
     await new Promise((resolve) => setTimeout(resolve, 100));
     expect(screen.getByText("No Cloud Backups")).toBeTruthy();
   });
 
   it("names entries less one .zip, in the service's order, with refresh for local names", async () => {
-    const token = bed.fake.account("ivy");
+    const token = await bed.sync.account("ivy");
     const source = await CreateProject("Local");
     for (const filename of ["Deck.zip.zip", "mid.zip.cards", "Local.zip", "NoEnding"]) {
-      await stored("ivy", filename, source);
+      await stored(token, filename, source);
     }
     signIn(token);
     listPage();
@@ -246,10 +247,10 @@ describe("cloud backup list", () => {
   });
 
   it("downloads a backup under a free name and shows the open-project page", async () => {
-    const token = bed.fake.account("jay");
+    const token = await bed.sync.account("jay");
     const original = await CreateProject("Tarot");
     await SaveProjectSetting(original, "colour", "blue");
-    await stored("jay", "Tarot.zip", original);
+    await stored(token, "Tarot.zip", original);
     const { DeleteProject } = await import("../storage");
     await DeleteProject(original);
     signIn(token);
@@ -261,12 +262,12 @@ describe("cloud backup list", () => {
     await waitFor(() => expect(where()).toBe("/OpenProject"));
     expect((await ListProjects()).sort()).toEqual(["Tarot", "Tarot (1)"]);
     expect(await GetProjectSetting(await LoadProject("Tarot (1)"), "colour")).toBe("blue");
-    const [get] = bed.fake.seen("GET", "/api/files/");
+    const [get] = bed.sync.seen("GET", "/api/files/");
     expect(get!.headers.authorization).toBe("Bearer " + token);
   });
 
   async function refreshable() {
-    const token = bed.fake.account("kim");
+    const token = await bed.sync.account("kim");
     const local = await CreateProject("Runes");
     await SaveProjectSetting(local, "version", "local");
     const backup = await CreateProject("Runes backup source");
@@ -274,18 +275,19 @@ describe("cloud backup list", () => {
     const bytes = await ExportProject(backup);
     const { DeleteProject } = await import("../storage");
     await DeleteProject(backup);
-    const id = "runes-backup";
-    bed.fake.files.set(id, { filename: "Runes.zip", bytes, owner: "kim" });
+    // Each test lists this account's backups afresh: one Runes backup only.
+    for (const old of await bed.sync.backups(token)) await bed.sync.remove(token, old.uuid);
+    const id = await bed.sync.upload(token, "Runes.zip", bytes);
     signIn(token);
     return { id };
   }
 
   it("asks before refreshing, and keeps the local project when the answer is no", async () => {
-    await refreshable();
+    const { id } = await refreshable();
     listPage();
     await bed.harness.dialog([false]);
     await userEvent.click(await screen.findByRole("button", { name: "Refresh Runes" }));
-    await waitFor(() => expect(bed.fake.seen("GET", "/api/files/runes-backup")).toHaveLength(1));
+    await waitFor(() => expect(bed.sync.seen("GET", "/api/files/" + id)).toHaveLength(1));
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(where()).toBe("/CloudBackups");
     expect(await ListProjects()).toEqual(["Runes"]);
@@ -323,7 +325,7 @@ describe("cloud backup list", () => {
   ])("keeps the local project after $name", async ({ answer, asks }) => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     const { id } = await refreshable();
-    bed.fake.answerOnce("GET", "/api/files/" + id, answer);
+    bed.sync.answerOnce("GET", "/api/files/" + id, answer);
     listPage();
     if (asks) await bed.harness.dialog([true]);
     await userEvent.click(await screen.findByRole("button", { name: "Refresh Runes" }));

@@ -4,13 +4,18 @@ import { AppClient } from "./api/client";
 import { encodePathSegment } from "./api/core";
 import { createHttpClient } from "./httpClient";
 
-export const SYNC_SERVICE_BASE = "https://sync.ombrelvistan.app";
+/**
+ * The service's base address, fixed when the page is built: scripts/build
+ * hands the build's OV_SYNC_URL setting to Vite, which checked it (HTTPS, or
+ * HTTP on the loopback address only).
+ */
+export const SYNC_SERVICE_BASE: string = import.meta.env.VITE_OV_SYNC_URL ?? "";
 
 let serviceBase = SYNC_SERVICE_BASE;
 
 /**
- * Points both clients at a local stand-in of the service. Only the test
- * runner may do this; every built page talks to the fixed address.
+ * Points both clients at a service started by a test. Only the test runner
+ * may do this; every built page talks to the fixed address.
  */
 export function setServiceBaseForTests(address: string): void {
   if (import.meta.env.MODE !== "test") throw new Error("The sync service address is fixed");

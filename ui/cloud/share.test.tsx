@@ -1,5 +1,5 @@
 // Share codes over the real host services (through the harness) and the
-// local fake of the sync service.
+// real sync service behind a recording relay.
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
@@ -12,7 +12,7 @@ import { backupProject, CLOUD_BACKUP_ID } from "./backup";
 import { Sharing } from "./Sharing";
 import { ShareCodeImport } from "./ShareCodeImport";
 import { exportForSharing } from "./share";
-import type { Answer } from "./testing/fakeService";
+import type { Answer } from "./testing/relay";
 import { signIn, TestApp, useCloudTestbed, where } from "./testing/testbed";
 
 const bed = useCloudTestbed();
@@ -28,13 +28,14 @@ describe("sharing section", () => {
     render(<TestApp path="/settings" views={{ "/settings": Sharing }} />);
     if (project) await act(async () => bed.state().loadProjectIntoState(await LoadProject(project.name)));
   }
-  const shared = () => bed.fake.seen("POST", "/api/files/share/upload");
+  const shared = () => bed.sync.seen("POST", "/api/files/share/upload");
 
   it("shows the logged-out notice while signed out and the account once signed in", async () => {
     await section();
     expect(screen.getByText("Syncing and Sharing")).toBeTruthy();
     expect(screen.getByText("You are logged out, please log in to enable syncing and sharing.")).toBeTruthy();
-    act(() => writeStored("account-token", bed.fake.account("lea")));
+    const token = await bed.sync.account("lea");
+    act(() => writeStored("account-token", token));
     expect(await screen.findByText("Logged in as lea")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Set Up or Modify Cloud Backup Settings" })).toBeTruthy();
   });
@@ -47,16 +48,19 @@ describe("sharing section", () => {
   });
 
   it("makes a code of an archive without the backup id and gives the project its id back", async () => {
-    signIn(bed.fake.account("max"));
+    signIn(await bed.sync.account("max"));
     const project = await CreateProject("Shared");
     await SaveProjectSetting(project, CLOUD_BACKUP_ID, "kept-id");
     await SaveProjectSetting(project, "project-id", "pid");
     await section(project);
     await userEvent.click(await screen.findByRole("button", { name: "Generate Sharing Code" }));
     const dialog = within(screen.getByRole("dialog"));
-    await waitFor(() => expect(dialog.getByTestId("share-code").textContent).toBe([...bed.fake.shares.keys()][0]));
-    expect(dialog.getByText("Code Generated")).toBeTruthy();
+    await screen.findByTestId("share-code");
     const [upload] = shared();
+    const { shareId } = upload!.answer!.json as { shareId: string };
+    expect(shareId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(dialog.getByTestId("share-code").textContent).toBe(shareId);
+    expect(dialog.getByText("Code Generated")).toBeTruthy();
     expect(upload!.form!.file_name).toEqual([{ value: "Shared.zip" }]);
     const archive = upload!.form!.file![0]!.bytes!;
     expect(await settingInArchive(archive, CLOUD_BACKUP_ID)).toBeUndefined();
@@ -65,7 +69,7 @@ describe("sharing section", () => {
   });
 
   it("leaves a project without backup without a backup id", async () => {
-    signIn(bed.fake.account("ned"));
+    signIn(await bed.sync.account("ned"));
     const project = await CreateProject("NoBackup");
     await section(project);
     await userEvent.click(await screen.findByRole("button", { name: "Generate Sharing Code" }));
@@ -81,10 +85,10 @@ describe("sharing section", () => {
       text: "Error: Malformed server response: no shareId",
     },
   ])("shows $name under Code Generated, no code, and the id is back", async ({ answer, text }) => {
-    signIn(bed.fake.account("ola"));
+    signIn(await bed.sync.account("ola"));
     const project = await CreateProject("Broken");
     await SaveProjectSetting(project, CLOUD_BACKUP_ID, "id-1");
-    bed.fake.answerOnce("POST", "/api/files/share/upload", answer);
+    bed.sync.answerOnce("POST", "/api/files/share/upload", answer);
     await section(project);
     await userEvent.click(await screen.findByRole("button", { name: "Generate Sharing Code" }));
     const dialog = within(screen.getByRole("dialog"));
@@ -95,7 +99,7 @@ describe("sharing section", () => {
   });
 
   it("shows No Project Loaded without an open project", async () => {
-    signIn(bed.fake.account("pia"));
+    signIn(await bed.sync.account("pia"));
     await section();
     await userEvent.click(await screen.findByRole("button", { name: "Generate Sharing Code" }));
     const dialog = within(screen.getByRole("dialog"));
@@ -105,7 +109,7 @@ describe("sharing section", () => {
   });
 
   it("says Copied! only after the clipboard took the code, and hides both while a new code is made", async () => {
-    signIn(bed.fake.account("quin"));
+    signIn(await bed.sync.account("quin"));
     const project = await CreateProject("Copy");
     await section(project);
     const writes: string[] = [];
@@ -134,7 +138,7 @@ describe("sharing section", () => {
     expect(writes).toEqual([first]);
 
     await userEvent.keyboard("{Escape}");
-    const release = bed.fake.hold("POST", "/api/files/share/upload");
+    const release = bed.sync.hold("POST", "/api/files/share/upload");
     await userEvent.click(screen.getByRole("button", { name: "Generate Sharing Code" }));
     const again = within(screen.getByRole("dialog"));
     expect(await again.findByText("Generating Code")).toBeTruthy();
@@ -148,16 +152,16 @@ describe("sharing section", () => {
 
 describe("the backup id while a share archive is made", () => {
   it("is never missing for a backup that runs meanwhile", async () => {
-    const token = bed.fake.account("rob");
+    const token = await bed.sync.account("rob");
     const project = await CreateProject("Racing");
-    await SaveProjectSetting(project, CLOUD_BACKUP_ID, "race-id");
-    bed.fake.files.set("race-id", { filename: "Racing.zip", bytes: new Uint8Array(), owner: "rob" });
+    const id = await bed.sync.upload(token, "Racing.zip", new Uint8Array());
+    await SaveProjectSetting(project, CLOUD_BACKUP_ID, id);
     const sharing = exportForSharing(project);
     const backup = backupProject(project, token);
     await Promise.all([sharing, backup]);
-    expect(bed.fake.seen("PUT").map((put) => put.path)).toEqual(["/api/files/race-id"]);
+    expect(bed.sync.seen("PUT").map((put) => put.path)).toEqual(["/api/files/" + id]);
     expect(await settingInArchive(await sharing, CLOUD_BACKUP_ID)).toBeUndefined();
-    expect(await GetProjectSetting(project, CLOUD_BACKUP_ID)).toBe("race-id");
+    expect(await GetProjectSetting(project, CLOUD_BACKUP_ID)).toBe(id);
   });
 });
 
@@ -165,14 +169,17 @@ describe("share-code import page", () => {
   function page() {
     render(<TestApp path="/ImportProject" views={{ "/ImportProject": ShareCodeImport, "/OpenProject": () => null }} />);
   }
-  const code = "0a1b2c3d-4e5f-6789-abcd-ef0123456789";
+  // A code of the right form that the service never issued.
+  const code = "0a1b2c3d-4e5f-4789-abcd-ef0123456789";
 
+  /** Shares a new project under `filename` from another account; its code. */
   async function share(filename: string, settings: Record<string, string> = {}) {
     const source = await CreateProject("source " + Math.random().toString(36).slice(2));
     for (const [name, value] of Object.entries(settings)) await SaveProjectSetting(source, name, value);
-    bed.fake.shares.set(code, { filename, bytes: await ExportProject(source), owner: "someone" });
+    const shared = await bed.sync.upload(await bed.sync.account("someone"), filename, await ExportProject(source), "share");
     const { DeleteProject } = await import("../storage");
     await DeleteProject(source);
+    return shared;
   }
 
   async function submit(text: string) {
@@ -186,36 +193,51 @@ describe("share-code import page", () => {
       page();
       await submit(text);
       expect(await screen.findByText("Invalid Share Code")).toBeTruthy();
-      expect(bed.fake.requests).toEqual([]);
+      expect(bed.sync.requests).toEqual([]);
       expect(screen.getByRole("button", { name: "Import" })).toHaveProperty("disabled", false);
     },
   );
 
   it("imports under the name less one .zip, without a session and without its backup id", async () => {
-    await share("Deck.zip.zip", { [CLOUD_BACKUP_ID]: "someone-elses", colour: "red" });
+    const shared = await share("Deck.zip.zip", { [CLOUD_BACKUP_ID]: "someone-elses", colour: "red" });
     page();
-    await submit(code);
+    await submit(shared);
     await waitFor(() => expect(where()).toBe("/OpenProject"));
     expect(await ListProjects()).toEqual(["Deck.zip"]);
     const imported = await LoadProject("Deck.zip");
     expect(await GetProjectSetting(imported, CLOUD_BACKUP_ID)).toBeUndefined();
     expect(await GetProjectSetting(imported, "colour")).toBe("red");
-    const [get] = bed.fake.requests;
-    expect(get!.path).toBe("/api/files/share/" + code);
+    const [get] = bed.sync.requests;
+    expect(get!.path).toBe("/api/files/share/" + shared);
     expect(get!.headers.authorization).toBeUndefined();
+  });
+
+  it("imports a name with letters beyond ASCII as it was shared", async () => {
+    const shared = await share("Zwölf Drachen – ☃.zip");
+    page();
+    await submit(shared);
+    await waitFor(() => expect(where()).toBe("/OpenProject"));
+    expect(await ListProjects()).toEqual(["Zwölf Drachen – ☃"]);
   });
 
   it("imports under a free name when the name is taken", async () => {
     await CreateProject("Deck");
-    await share("Deck.zip");
+    const shared = await share("Deck.zip");
     page();
-    await submit(code);
+    await submit(shared);
     await waitFor(() => expect(where()).toBe("/OpenProject"));
     expect((await ListProjects()).sort()).toEqual(["Deck", "Deck (1)"]);
   });
 
+  it("shows a code the service does not know and imports nothing", async () => {
+    page();
+    await submit(code);
+    expect(await screen.findByText("HttpError: Request failed with status code 404")).toBeTruthy();
+    expect(bed.sync.requests[0]!.answer!.status).toBe(404);
+    expect(await ListProjects()).toEqual([]);
+  });
+
   it.each([
-    { name: "an unknown code", answer: { status: 404 }, text: "HttpError: Request failed with status code 404" },
     {
       name: "an answer without a file name",
       answer: { status: 200, headers: { "Content-Type": "application/zip" }, body: new Uint8Array([1]) },
@@ -228,7 +250,7 @@ describe("share-code import page", () => {
     },
   ])("shows $name and imports nothing", async ({ answer, text }) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    bed.fake.answerOnce("GET", "/api/files/share/" + code, answer as Answer);
+    bed.sync.answerOnce("GET", "/api/files/share/" + code, answer as Answer);
     page();
     await submit(code);
     expect(await screen.findByText(text)).toBeTruthy();
@@ -238,11 +260,11 @@ describe("share-code import page", () => {
   });
 
   it("disables the input and both buttons while busy", async () => {
-    await share("Slow.zip");
-    const release = bed.fake.hold("GET", "/api/files/share/" + code);
+    const shared = await share("Slow.zip");
+    const release = bed.sync.hold("GET", "/api/files/share/" + shared);
     page();
-    await submit(code);
-    await waitFor(() => expect(bed.fake.requests).toHaveLength(1));
+    await submit(shared);
+    await waitFor(() => expect(bed.sync.requests).toHaveLength(1));
     expect(screen.getByRole("textbox", { name: "Share code" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Import" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Back" })).toHaveProperty("disabled", true);

@@ -45,13 +45,28 @@ export async function createShareCode(project: Project, projectName: string, tok
 }
 
 /**
+ * A header value as the service wrote it: the service sends the name's UTF-8
+ * bytes, which fetch hands over one character per byte. Text that is not
+ * UTF-8 that way stays as it came.
+ */
+export function utf8HeaderValue(value: string): string {
+  if (![...value].every((c) => c.charCodeAt(0) <= 0xff)) return value;
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(Uint8Array.from(value, (c) => c.charCodeAt(0)));
+  } catch {
+    return value;
+  }
+}
+
+/**
  * Imports the shared project under a free name and gives that name. A copy
  * from a share code never writes to anyone's backup, whatever its archive says.
  */
 export async function importSharedProject(code: string): Promise<string> {
   const answer = await client.get<Uint8Array>(filePath("/api/files/share/", code), { responseType: "bytes" });
-  const fileName = answer.headers["filename"];
-  if (fileName === undefined) throw new Error("The service's answer names no project");
+  const header = answer.headers["filename"];
+  if (header === undefined) throw new Error("The service's answer names no project");
+  const fileName = utf8HeaderValue(header);
   const name = getUniqueFileName(await ListProjects(), projectNameOf(fileName));
   await ImportProject(name, answer.data);
   let project: Project | undefined;

@@ -1,25 +1,26 @@
-// The service client and the plain client against a local fake of the sync
-// service: what goes on the wire and how answers and failures come back.
+// The service client and the plain client against the real sync service
+// behind a recording relay: what goes on the wire and how answers and
+// failures come back.
 import { createServer } from "node:http";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { buildClient, client, setServiceBaseForTests } from "../service";
-import { startFakeService, type FakeService } from "../testing/fakeService";
+import { startRelay, type Relay } from "../testing/relay";
 import { HttpError } from "../httpClient";
 import { AppClient } from "./client";
 import { ApiError, CancelablePromise, CancelError, getHeaders, getQueryString } from "./core";
 
-let fake: FakeService;
+let sync: Relay;
 const zip = (bytes: number[]) => new Blob([new Uint8Array(bytes)], { type: "application/zip" });
 
 beforeAll(async () => {
-  fake = await startFakeService();
+  sync = await startRelay();
 });
 afterEach(() => {
-  fake.reset();
+  sync.reset();
   vi.restoreAllMocks();
 });
-afterAll(() => fake.stop());
+afterAll(() => sync.stop());
 
 async function failure(work: Promise<unknown>): Promise<unknown> {
   return work.then(
@@ -37,7 +38,7 @@ describe("operations on the wire", () => {
     expect(typeof signed.session_token).toBe("string");
     const logged = await service.postAuthLogIn({ username: "ann", password: "pass" });
     expect(typeof logged.session_token).toBe("string");
-    const [signUp, logIn] = fake.requests;
+    const [signUp, logIn] = sync.requests;
     expect([signUp!.method, signUp!.path, logIn!.method, logIn!.path]).toEqual([
       "POST",
       "/auth/sign-up",
@@ -50,7 +51,7 @@ describe("operations on the wire", () => {
   });
 
   it("sends the token as a Bearer header on every call of a built client", async () => {
-    const token = fake.account("bea");
+    const token = await sync.account("bea");
     const service = buildClient(token).default;
     expect(await service.getApiWhoami()).toEqual({ username: "bea" });
     const { uploadId } = await service.postApiFilesUpload({ file: zip([1, 2, 3]), file_name: "Deck.zip" });
@@ -60,7 +61,7 @@ describe("operations on the wire", () => {
     const { shareId } = await service.postApiFilesShareUpload({ file: zip([9]), file_name: "Deck.zip" });
     await service.deleteApiMe();
 
-    expect(fake.requests.map((seen) => `${seen.method} ${seen.path}`)).toEqual([
+    expect(sync.requests.map((seen) => `${seen.method} ${seen.path}`)).toEqual([
       "GET /api/whoami",
       "POST /api/files/upload",
       "GET /api/files",
@@ -69,10 +70,10 @@ describe("operations on the wire", () => {
       "POST /api/files/share/upload",
       "DELETE /api/me",
     ]);
-    for (const seen of fake.requests) expect(seen.headers.authorization).toBe("Bearer " + token);
+    for (const seen of sync.requests) expect(seen.headers.authorization).toBe("Bearer " + token);
     expect(typeof shareId).toBe("string");
 
-    const [, upload, , replace] = fake.requests;
+    const [, upload, , replace] = sync.requests;
     expect(upload!.headers["content-type"]).toMatch(/^multipart\/form-data; boundary=/);
     expect(Object.keys(upload!.form!).sort()).toEqual(["file", "file_name"]);
     expect(upload!.form!.file_name).toEqual([{ value: "Deck.zip" }]);
@@ -90,7 +91,7 @@ describe("operations on the wire", () => {
     });
     // HTTP itself drops the trailing blank of a header value.
     await failure(buildClient("").default.getApiWhoami());
-    expect(fake.requests[0]!.headers.authorization).toBe("Bearer");
+    expect(sync.requests[0]!.headers.authorization).toBe("Bearer");
   });
 
   it.each([
@@ -100,17 +101,17 @@ describe("operations on the wire", () => {
     { id: "ü", path: "/api/files/%C3%BC" },
   ])("keeps the id $id one path segment", async ({ id, path }) => {
     await failure(buildClient("t").default.deleteApiFiles(id));
-    expect(fake.requests.map((seen) => seen.path)).toEqual([path]);
+    expect(sync.requests.map((seen) => seen.path)).toEqual([path]);
   });
 
   it.each([".", "..", ""])("refuses the id %j and sends nothing", async (id) => {
     const error = await failure(buildClient("t").default.putApiFiles(id, { file: zip([1]) }));
     expect(String(error)).toContain("is not a usable id");
-    expect(fake.requests).toEqual([]);
+    expect(sync.requests).toEqual([]);
   });
 
   it("leaves absent form entries out and sends other values as JSON text", async () => {
-    const runner = new AppClient({ BASE: fake.url }).request;
+    const runner = new AppClient({ BASE: sync.url }).request;
     await failure(
       runner.request({
         method: "POST",
@@ -118,7 +119,7 @@ describe("operations on the wire", () => {
         formData: { gone: undefined, none: null, count: 3, tags: ["a", "b"], meta: { k: 1 } },
       }),
     );
-    expect(fake.requests[0]!.form).toEqual({
+    expect(sync.requests[0]!.form).toEqual({
       count: [{ value: "3" }],
       tags: [{ value: "a" }, { value: "b" }],
       meta: [{ value: '{"k":1}' }],
@@ -126,14 +127,14 @@ describe("operations on the wire", () => {
   });
 
   it("lets user name and password win over the token", async () => {
-    const runner = new AppClient({ BASE: fake.url, TOKEN: () => "tok", USERNAME: "u", PASSWORD: "p:ß" }).request;
+    const runner = new AppClient({ BASE: sync.url, TOKEN: () => "tok", USERNAME: "u", PASSWORD: "p:ß" }).request;
     await failure(runner.request({ method: "GET", url: "/api/whoami" }));
-    expect(fake.requests[0]!.headers.authorization).toBe("Basic " + Buffer.from("u:p:ß").toString("base64"));
+    expect(sync.requests[0]!.headers.authorization).toBe("Basic " + Buffer.from("u:p:ß").toString("base64"));
   });
 });
 
 describe("answers and failures", () => {
-  const runner = () => new AppClient({ BASE: fake.url }).request;
+  const runner = () => new AppClient({ BASE: sync.url }).request;
 
   it.each([
     { status: 400, text: "ApiError: Bad Request" },
@@ -144,12 +145,12 @@ describe("answers and failures", () => {
     { status: 502, text: "ApiError: Bad Gateway" },
     { status: 503, text: "ApiError: Service Unavailable" },
   ])("an answer $status fails as $text", async ({ status, text }) => {
-    fake.answerOnce("GET", "/api/whoami", { status });
+    sync.answerOnce("GET", "/api/whoami", { status });
     const error = await failure(buildClient("t").default.getApiWhoami());
     expect(error).toBeInstanceOf(ApiError);
     expect(String(error)).toBe(text);
     expect((error as ApiError).status).toBe(status);
-    expect((error as ApiError).url).toBe(fake.url + "/api/whoami");
+    expect((error as ApiError).url).toBe(sync.url + "/api/whoami");
   });
 
   it("a refused token reads as ApiError: Unauthorized", async () => {
@@ -157,7 +158,7 @@ describe("answers and failures", () => {
   });
 
   it("an unlisted status fails with the generic message holding the body as indented JSON", async () => {
-    fake.answerOnce("GET", "/api/files", {
+    sync.answerOnce("GET", "/api/files", {
       status: 418,
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({ why: "teapot", n: [1] }),
@@ -170,7 +171,7 @@ describe("answers and failures", () => {
   });
 
   it("says undefined for a generic failure without a body", async () => {
-    fake.answerOnce("GET", "/api/files", { status: 409 });
+    sync.answerOnce("GET", "/api/files", { status: 409 });
     const error = (await failure(buildClient("t").default.getApiFiles1())) as ApiError;
     expect(error.message).toBe("Generic Error: status: 409; status text: Conflict; body: undefined");
   });
@@ -190,27 +191,27 @@ describe("answers and failures", () => {
     { name: "text", answer: { status: 200, headers: { "Content-Type": "text/plain" }, body: '{"a":1}' }, body: '{"a":1}' },
     { name: "no Content-Type", answer: { status: 200, body: "hello" }, body: undefined },
   ])("decodes an answer with $name", async ({ answer, body }) => {
-    fake.answerOnce("GET", "/x", answer);
+    sync.answerOnce("GET", "/x", answer);
     expect(await runner().request({ method: "GET", url: "/x" })).toEqual(body);
   });
 
   it("logs a JSON body that does not parse and gives no body", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
-    fake.answerOnce("GET", "/x", { status: 200, headers: { "Content-Type": "application/json" }, body: "{nope" });
+    sync.answerOnce("GET", "/x", { status: 200, headers: { "Content-Type": "application/json" }, body: "{nope" });
     expect(await runner().request({ method: "GET", url: "/x" })).toBeUndefined();
     expect(logged).toHaveBeenCalledTimes(1);
   });
 
   it("gives a named response header instead of the body", async () => {
-    fake.shares.set("abc", { filename: "Deck.zip", bytes: new Uint8Array([1]), owner: "x" });
-    expect(await buildClient("").default.getApiFilesShare("abc")).toBe("Deck.zip");
+    const code = await sync.upload(await sync.account("dee"), "Deck.zip", new Uint8Array([1]), "share");
+    expect(await buildClient("").default.getApiFilesShare(code)).toBe("Deck.zip");
   });
 
   it("rejects a cancelled call with Request aborted and ignores a cancel after it settled", async () => {
-    const release = fake.hold("GET", "/api/whoami");
-    const token = fake.account("cy");
+    const release = sync.hold("GET", "/api/whoami");
+    const token = await sync.account("cy");
     const pending = buildClient(token).default.getApiWhoami();
-    await vi.waitFor(() => expect(fake.requests).toHaveLength(1));
+    await vi.waitFor(() => expect(sync.requests).toHaveLength(1));
     pending.cancel();
     const error = await failure(pending);
     expect(error).toBeInstanceOf(CancelError);
@@ -267,9 +268,9 @@ async function closedAddress(): Promise<string> {
 
 describe("plain client", () => {
   it("hands over JSON decoded, text as text, raw bytes undecoded and headers by lower-case name", async () => {
-    fake.answerOnce("GET", "/a", { status: 200, headers: { "Content-Type": "text/plain" }, body: '{"x":1}' });
-    fake.answerOnce("GET", "/b", { status: 200, headers: { "Content-Type": "text/plain" }, body: "plain" });
-    fake.answerOnce("GET", "/c", { status: 200, headers: { FileName: "D.zip" }, body: new Uint8Array([0, 255]) });
+    sync.answerOnce("GET", "/a", { status: 200, headers: { "Content-Type": "text/plain" }, body: '{"x":1}' });
+    sync.answerOnce("GET", "/b", { status: 200, headers: { "Content-Type": "text/plain" }, body: "plain" });
+    sync.answerOnce("GET", "/c", { status: 200, headers: { FileName: "D.zip" }, body: new Uint8Array([0, 255]) });
     expect((await client.get("/a")).data).toEqual({ x: 1 });
     expect((await client.get("/b")).data).toBe("plain");
     const bytes = await client.get<Uint8Array>("/c", { responseType: "bytes" });
@@ -279,12 +280,12 @@ describe("plain client", () => {
 
   it("posts records as JSON", async () => {
     await failure(client.post("/auth/log-in", { username: "u", password: "p" }));
-    expect(fake.requests[0]!.headers["content-type"]).toBe("application/json");
-    expect(fake.requests[0]!.json).toEqual({ username: "u", password: "p" });
+    expect(sync.requests[0]!.headers["content-type"]).toBe("application/json");
+    expect(sync.requests[0]!.json).toEqual({ username: "u", password: "p" });
   });
 
   it("fails outside 200 to 299 with the status and keeps the answer", async () => {
-    fake.answerOnce("GET", "/x", { status: 401, headers: { "Content-Type": "text/plain" }, body: "go away" });
+    sync.answerOnce("GET", "/x", { status: 401, headers: { "Content-Type": "text/plain" }, body: "go away" });
     const error = (await failure(client.get("/x"))) as HttpError;
     expect(String(error)).toBe("HttpError: Request failed with status code 401");
     expect(error.response?.data).toBe("go away");
@@ -295,7 +296,7 @@ describe("plain client", () => {
     try {
       expect(String(await failure(client.get("/api/whoami")))).toBe("HttpError: Network Error");
     } finally {
-      setServiceBaseForTests(fake.url);
+      setServiceBaseForTests(sync.url);
     }
   });
 });

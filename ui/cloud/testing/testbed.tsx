@@ -1,6 +1,6 @@
 // What the cloud views' tests share: the real host services through the
-// harness, the local fake of the sync service, and a page with the
-// application state and a router whose location can be read.
+// harness, the real sync service behind a recording relay, and a page with
+// the application state and a router whose location can be read.
 import { cleanup, screen } from "@testing-library/react";
 import type { ComponentType } from "react";
 import { MemoryRouter, useLocation } from "react-router";
@@ -12,11 +12,11 @@ import { UserContext, type UserContextValue } from "../../app/UserContext";
 import { defaultTransport, setTransport } from "../../native/invoke";
 import { startHarness, type Harness } from "../../native/testing/harness";
 import { DeleteProject, ListProjects, LoadProject } from "../../storage";
-import { startFakeService, type FakeService } from "./fakeService";
+import { startRelay, type Relay } from "./relay";
 
 export interface Testbed {
   harness: Harness;
-  fake: FakeService;
+  sync: Relay;
   /** The application state of the page rendered last. */
   state(): UserContextValue;
 }
@@ -49,9 +49,9 @@ export function signIn(token: string): void {
 export function useCloudTestbed(): Testbed {
   const bed = { state: () => current! } as Testbed;
   beforeAll(async () => {
-        bed.harness = await startHarness();
+    bed.harness = await startHarness();
     setTransport(bed.harness.transport);
-    bed.fake = await startFakeService();
+    bed.sync = await startRelay();
     globalThis.ResizeObserver ??= class {
       observe() {}
       unobserve() {}
@@ -64,12 +64,12 @@ export function useCloudTestbed(): Testbed {
     debouncedBackup.cancel();
     vi.useRealTimers();
     vi.restoreAllMocks();
-    bed.fake.reset();
+    bed.sync.reset();
     for (const name of await ListProjects()) await DeleteProject(await LoadProject(name));
   });
   afterAll(async () => {
     setTransport(defaultTransport());
-    await bed.fake?.stop();
+    await bed.sync?.stop();
     await bed.harness?.stop();
   });
   return bed;

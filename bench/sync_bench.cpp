@@ -1,0 +1,232 @@
+// Figures of the sync service, measured against the real program on
+// 127.0.0.1: archive upload and download beside cp of the same file,
+// who-am-I calls from 32 clients at once, and the service's peak memory while
+// a 512 MiB archive goes up. Prints `name value unit` lines.
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 5;
+const std::string kBoundary = "----WebKitFormBoundaryBenchBenchBench";
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_random(const fs::path& path, std::size_t size) {
+    std::mt19937_64 gen(42);
+    std::vector<std::uint64_t> block(1 << 17);
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t done = 0; done < size;) {
+        for (auto& word : block) word = gen();
+        std::size_t n = std::min(size - done, block.size() * sizeof(std::uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        done += n;
+    }
+}
+
+struct Service {
+    pid_t pid = -1;
+    int port = -1;
+};
+
+Service start_service(const std::string& binary, const fs::path& data, const fs::path& log) {
+    Service s;
+    s.pid = fork();
+    if (s.pid == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0",
+              "--max-upload-mib", "1024", "--threads", "40", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    static const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
+    for (int i = 0; i < 500 && s.port < 0; ++i) {
+        std::smatch m;
+        std::string text = read_text(log);
+        if (std::regex_search(text, m, listening))
+            s.port = std::stoi(m[1]);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (s.port < 0) {
+        std::fprintf(stderr, "the service did not start: %s\n", read_text(log).c_str());
+        std::exit(1);
+    }
+    return s;
+}
+
+// The multipart body the page sends, streamed from the archive file.
+bool send_archive(httplib::Client& c, const char* method, const std::string& path, const std::string& token,
+                  const fs::path& archive, const char* file_name, std::string* answer) {
+    const std::string head = "--" + kBoundary +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"blob\"\r\n"
+                             "Content-Type: application/zip\r\n\r\n";
+    std::string tail = "\r\n--" + kBoundary;
+    if (file_name)
+        tail += "\r\nContent-Disposition: form-data; name=\"file_name\"\r\n\r\n" + std::string(file_name) +
+                "\r\n--" + kBoundary;
+    tail += "--\r\n";
+    const std::size_t size = fs::file_size(archive);
+    const std::size_t total = head.size() + size + tail.size();
+    int fd = open(archive.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 20);
+    httplib::ContentProvider provider = [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset < head.size()) return sink.write(head.data() + offset, head.size() - offset);
+        if (offset < head.size() + size) {
+            ssize_t n = pread(fd, buffer.data(), std::min(buffer.size(), length),
+                              static_cast<off_t>(offset - head.size()));
+            return n > 0 && sink.write(buffer.data(), static_cast<std::size_t>(n));
+        }
+        std::size_t at = offset - head.size() - size;
+        return sink.write(tail.data() + at, tail.size() - at);
+    };
+    httplib::Headers headers = {{"Authorization", "Bearer " + token}};
+    const std::string type = "multipart/form-data; boundary=" + kBoundary;
+    auto res = std::string(method) == "PUT" ? c.Put(path.c_str(), headers, total, provider, type.c_str())
+                                            : c.Post(path.c_str(), headers, total, provider, type.c_str());
+    close(fd);
+    if (answer && res) *answer = res->body;
+    return res && res->status >= 200 && res->status < 300;
+}
+
+std::uint64_t peak_rss_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: sync_bench SERVICE_BINARY WORK_DIR\n");
+        return 2;
+    }
+    const fs::path work = argv[2];
+    fs::create_directories(work);
+    const fs::path small = work / "archive-64.zip", large = work / "archive-512.zip";
+    write_random(small, 64u << 20);
+    write_random(large, 512u << 20);
+    Service service = start_service(argv[1], work / "data", work / "service.log");
+    httplib::Client c("127.0.0.1", service.port);
+    c.set_read_timeout(300);
+    c.set_write_timeout(300);
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    auto signed_up =
+        c.Post("/auth/sign-up", R"({"username":"bench","password":"bench password"})", "application/json");
+    const std::string token = signed_up->body.substr(18, 43);
+    const double mib = 64.0;
+
+    std::vector<double> cp_rates, up_rates, down_rates;
+    for (int i = 0; i < kRuns; ++i) {
+        auto start = Clock::now();
+        std::string command = "cp " + small.string() + " " + (work / "copy.zip").string();
+        if (std::system(command.c_str()) != 0) return 1;
+        cp_rates.push_back(mib / seconds_since(start));
+    }
+
+    std::string answer;
+    if (!send_archive(c, "POST", "/api/files/upload", token, small, "Bench.zip", &answer)) return 1;
+    const std::string id = answer.substr(answer.find(':') + 2, 36);
+    for (int i = 0; i < kRuns; ++i) {
+        auto start = Clock::now();
+        if (!send_archive(c, "PUT", "/api/files/" + id, token, small, nullptr, nullptr)) return 1;
+        up_rates.push_back(mib / seconds_since(start));
+
+        start = Clock::now();
+        int out = open((work / "download.zip").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // Written out in large pieces, as cp does; the library hands over small ones.
+        std::vector<char> pending;
+        pending.reserve(1 << 20);
+        std::size_t got = 0;
+        bool written = true;
+        auto drain = [&] {
+            written =
+                written && write(out, pending.data(), pending.size()) == static_cast<ssize_t>(pending.size());
+            pending.clear();
+        };
+        auto res = c.Get(("/api/files/" + id).c_str(), {{"Authorization", "Bearer " + token}},
+                         [&](const char* data, std::size_t n) {
+                             got += n;
+                             pending.insert(pending.end(), data, data + n);
+                             if (pending.size() >= (1u << 20)) drain();
+                             return written;
+                         });
+        drain();
+        close(out);
+        if (!res || res->status != 200 || got != (64u << 20) || !written) return 1;
+        down_rates.push_back(mib / seconds_since(start));
+    }
+    std::printf("sync.cp.mibs %.0f MiB/s\n", median(cp_rates));
+    std::printf("sync.upload.mibs %.0f MiB/s\n", median(up_rates));
+    std::printf("sync.download.mibs %.0f MiB/s\n", median(down_rates));
+
+    std::vector<double> rps;
+    for (int run = 0; run < 3; ++run) {
+        std::atomic<long> calls{0}, failures{0};
+        std::vector<std::thread> clients;
+        auto start = Clock::now();
+        for (int t = 0; t < 32; ++t) {
+            clients.emplace_back([&] {
+                httplib::Client each("127.0.0.1", service.port);
+                each.set_keep_alive(true);
+                each.set_tcp_nodelay(true);
+                while (seconds_since(start) < 2.0) {
+                    auto res = each.Get("/api/whoami", {{"Authorization", "Bearer " + token}});
+                    (res && res->status == 200 ? calls : failures)++;
+                }
+            });
+        }
+        for (auto& t : clients) t.join();
+        if (failures > 0) std::fprintf(stderr, "%ld who-am-I calls failed\n", failures.load());
+        rps.push_back(static_cast<double>(calls) / seconds_since(start));
+    }
+    std::printf("sync.whoami.rps %.0f requests/s\n", median(rps));
+
+    // The peak counts from here: the kernel resets it on request.
+    std::ofstream(("/proc/" + std::to_string(service.pid) + "/clear_refs").c_str()) << "5";
+    if (!send_archive(c, "POST", "/api/files/upload", token, large, "Large.zip", nullptr)) return 1;
+    std::printf("sync.peak.mb %.1f MiB\n", static_cast<double>(peak_rss_kib(service.pid)) / 1024.0);
+
+    kill(service.pid, SIGTERM);
+    int status = 0;
+    waitpid(service.pid, &status, 0);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of ombrelvistan-sync: where it keeps its data, where it
+// listens, and the limits a hosted service sets for its users.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ov::sync {
+
+struct Limits {
+    std::uint64_t max_upload_bytes = 1024ull << 20;   // one request body
+    std::uint64_t max_storage_bytes = 5120ull << 20;  // per account, backups and shares together
+    std::size_t min_password_chars = 8;               // never below the page's own rule of 4
+    std::size_t max_username_chars = 64;
+    int login_attempts_per_user = 5;  // failed log-ins per window
+    int login_attempts_per_address = 20;
+    std::int64_t login_window_seconds = 15 * 60;
+    std::int64_t session_seconds = 30ll * 24 * 3600;
+    std::int64_t share_seconds = 30ll * 24 * 3600;
+};
+
+struct Options {
+    std::filesystem::path data;
+    std::string host;
+    int port = -1;
+    std::filesystem::path tls_cert;
+    std::filesystem::path tls_key;
+    int threads = 32;
+    Limits limits;
+};
+
+struct ParsedArgs {
+    std::optional<Options> options;  // empty: print `message` and exit with `exit_code`
+    std::string message;
+    int exit_code = 0;
+};
+
+std::string usage();
+ParsedArgs parse_args(const std::vector<std::string>& args);
+
+}  // namespace ov::sync

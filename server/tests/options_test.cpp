@@ -1,0 +1,72 @@
+// The command line: defaults shown by --help, flags that change the limits,
+// and refusals of what cannot work.
+#include "options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ov::sync {
+namespace {
+
+TEST(SyncOptions, HelpShowsEveryLimitWithItsDefault) {
+    auto parsed = parse_args({"--help"});
+    ASSERT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.exit_code, 0);
+    for (const char* shown :
+         {"--max-upload-mib N", "(default 1024)", "--max-storage-mib N", "(default 5120)", "--min-password N",
+          "(default 8)", "--login-attempts N", "(default 5)", "--login-attempts-per-address N",
+          "(default 20)", "--login-window SECONDS", "(default 900)", "--session-seconds N",
+          "(default 2592000, 30 days)", "--share-seconds N", "--tls-cert FILE", "1 to 64 characters"})
+        EXPECT_NE(parsed.message.find(shown), std::string::npos) << shown;
+}
+
+TEST(SyncOptions, FlagsSetTheLimits) {
+    auto parsed = parse_args({"--data", "/tmp/x", "--listen", "127.0.0.1:0", "--max-upload-mib", "3",
+                              "--max-storage-mib", "7", "--min-password", "4", "--login-attempts", "2",
+                              "--session-seconds", "7200", "--threads", "4"});
+    ASSERT_TRUE(parsed.options) << parsed.message;
+    const Options& o = *parsed.options;
+    EXPECT_EQ(o.host, "127.0.0.1");
+    EXPECT_EQ(o.port, 0);
+    EXPECT_EQ(o.limits.max_upload_bytes, 3u << 20);
+    EXPECT_EQ(o.limits.max_storage_bytes, 7u << 20);
+    EXPECT_EQ(o.limits.min_password_chars, 4u);
+    EXPECT_EQ(o.limits.login_attempts_per_user, 2);
+    EXPECT_EQ(o.limits.session_seconds, 7200);
+    EXPECT_EQ(o.threads, 4);
+}
+
+TEST(SyncOptions, ListenTakesBracketedIpv6) {
+    auto parsed = parse_args({"--data", "d", "--listen", "[::1]:8443"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->host, "::1");
+    EXPECT_EQ(parsed.options->port, 8443);
+}
+
+struct Refused {
+    std::vector<std::string> args;
+    const char* says;
+};
+
+class SyncOptionsRefused : public testing::TestWithParam<Refused> {};
+
+TEST_P(SyncOptionsRefused, WithExitCode2) {
+    auto parsed = parse_args(GetParam().args);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.exit_code, 2);
+    EXPECT_NE(parsed.message.find(GetParam().says), std::string::npos) << parsed.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyncOptionsRefused,
+    testing::Values(Refused{{"--listen", "127.0.0.1:1"}, "--data and --listen are required"},
+                    Refused{{"--data", "d"}, "--data and --listen are required"},
+                    Refused{{"--data", "d", "--listen", "127.0.0.1"}, "Invalid value for --listen"},
+                    Refused{{"--data", "d", "--listen", "127.0.0.1:70000"}, "Invalid value for --listen"},
+                    Refused{{"--data", "d", "--listen", "h:1", "--min-password", "3"}, "--min-password"},
+                    Refused{{"--data", "d", "--listen", "h:1", "--max-upload-mib", "0"}, "--max-upload-mib"},
+                    Refused{{"--data", "d", "--listen", "h:1", "--tls-cert", "c"}, "go together"},
+                    Refused{{"--data", "d", "--listen", "h:1", "--bogus", "1"}, "Unknown option --bogus"},
+                    Refused{{"--data"}, "needs a value"}));
+
+}  // namespace
+}  // namespace ov::sync

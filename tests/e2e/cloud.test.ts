@@ -1,0 +1,261 @@
+// A person's way through the account and cloud pages, in the real window
+// against the real sync service: the page's calls go from the application's
+// own scheme to the service, so CORS is what WebKit really enforces. Sign up,
+// enable backup, edit, find the backup listed, restore it as a copy, share a
+// project by code and import it in a second profile, log out, delete the
+// account.
+import { By, Key, until, type WebElement } from "selenium-webdriver";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startApp, waitFor, type AppSession } from "./support/app";
+import { startLocalSync, type LocalSync } from "./support/sync";
+
+let sync: LocalSync;
+let app: AppSession;
+let second: AppSession | undefined;
+
+const USER = "carla tester";
+const PASSWORD = "correct horse 42";
+
+function page(session: AppSession) {
+  const hash = () => session.run<string>("done(location.hash)");
+  return {
+    async waitForHash(expected: string, ms = 30_000) {
+      const reached = await waitFor(async () => ((await hash()) === expected ? true : undefined), ms).catch(() => false);
+      if (!reached) throw new Error(`never reached ${expected}: at ${await hash()}`);
+    },
+    // The enabled link or button whose whole text (or label) is `text`.
+    async control(text: string): Promise<WebElement> {
+      const literal = JSON.stringify(text);
+      return session.driver.wait(
+        until.elementLocated(
+          By.xpath(`//*[(self::a or self::button) and (normalize-space(.)=${literal} or @aria-label=${literal}) and not(@disabled)]`),
+        ),
+        30_000,
+        `nothing to click named ${text}`,
+      );
+    },
+    async click(text: string) {
+      await (await this.control(text)).click();
+    },
+    async waitForText(text: string, ms = 30_000) {
+      await waitFor(
+        async () => ((await session.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined),
+        ms,
+      ).catch(async () => {
+        throw new Error(`the page never showed ${JSON.stringify(text)}; it shows ${await session.run<string>("done(document.body.textContent)")}`);
+      });
+    },
+    // Types into the input found by `css`, key by key as a person would.
+    async type(css: string, text: string) {
+      const input = await session.driver.wait(until.elementLocated(By.css(css)), 30_000, `no input ${css}`);
+      await session.driver.wait(until.elementIsEnabled(input), 30_000);
+      await input.sendKeys(text);
+      return input;
+    },
+    async closeDialog() {
+      await session.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await session.driver.wait(
+        async () => (await session.driver.findElements(By.css('[data-slot="dialog-content"], [data-slot="dialog-overlay"]'))).length === 0,
+        30_000,
+        "the dialog stayed open",
+      );
+    },
+    token: () => session.run<string>(`done(JSON.parse(localStorage.getItem("account-token") ?? '""'))`),
+    async projects() {
+      return session.run<string[]>(
+        `done([...document.querySelectorAll("[data-slot=card] button")].map((b) => b.textContent.trim()).filter((t) => t !== "Back"))`,
+      );
+    },
+  };
+}
+
+async function backupsOf(token: string): Promise<{ filename: string; uuid: string }[]> {
+  const answer = await sync.fetch("/api/files", { headers: { Authorization: "Bearer " + token } });
+  return (await answer.json()) as { filename: string; uuid: string }[];
+}
+
+async function backupHolds(token: string, id: string, text: string): Promise<boolean> {
+  const answer = await sync.fetch("/api/files/" + id, { headers: { Authorization: "Bearer " + token } });
+  return answer.ok && Buffer.from(await answer.arrayBuffer()).includes(text);
+}
+
+beforeAll(async () => {
+  sync = await startLocalSync();
+  app = await startApp();
+});
+
+afterAll(async () => {
+  await second?.stop();
+  await app?.stop();
+  await sync?.stop();
+});
+
+describe("account, cloud backup and share codes against the real service", () => {
+  const p = () => page(app);
+  let token = "";
+  let backupId = "";
+
+  it("signs up a new user from the start page's account button", async () => {
+    await p().waitForHash("#/mainpage");
+    await p().click("Account");
+    await p().waitForHash("#/account");
+    const form = 'form[aria-label="Sign Up"] ';
+    await p().type(form + 'input[placeholder="Username"]', USER);
+    await p().type(form + 'input[placeholder="Password"]', PASSWORD);
+    await p().type(form + 'input[placeholder="Confirm Password"]', PASSWORD);
+    await app.screenshot("cloud-sign-up");
+    await p().click("Sign Up");
+    await p().waitForText("Logged in as: " + USER);
+    token = await p().token();
+    expect(token).toMatch(/^[A-Za-z0-9_-]{43}$/);
+    await app.screenshot("cloud-signed-in");
+  });
+
+  it("shows the service's refusal as it stands when the name is taken", async () => {
+    await p().click("Log Out");
+    const form = 'form[aria-label="Sign Up"] ';
+    await p().type(form + 'input[placeholder="Username"]', USER);
+    await p().type(form + 'input[placeholder="Password"]', "another password");
+    await p().type(form + 'input[placeholder="Confirm Password"]', "another password");
+    await p().click("Sign Up");
+    await p().waitForText("Username is already taken");
+    // Logging in again gives a new session of the same account.
+    await p().type('form[aria-label="Log In"] input[placeholder="Username"]', USER);
+    await p().type('form[aria-label="Log In"] input[placeholder="Password"]', PASSWORD + Key.ENTER);
+    await p().waitForText("Logged in as: " + USER);
+    token = await p().token();
+  });
+
+  it("enables backup of a new project, and an edit reaches the service", async () => {
+    await p().click("Back");
+    await p().waitForHash("#/Mainpage");
+    await p().click("New Project");
+    await p().type('input[placeholder="project_name"]', "Dragons");
+    await p().click("Create");
+    await p().waitForHash("#/CategoryViewer");
+    await p().click("Settings");
+    await p().waitForText("Logged in as " + USER);
+    await p().click("Set Up or Modify Cloud Backup Settings");
+    await p().waitForText("Cloud backup is disabled.");
+    await p().click("Enable Cloud Backup");
+    await p().waitForText("Cloud backup is enabled.");
+    await app.screenshot("cloud-backup-enabled");
+    const listed = await backupsOf(token);
+    expect(listed.map((entry) => entry.filename)).toEqual(["Dragons.zip"]);
+    backupId = listed[0]!.uuid;
+    await p().closeDialog();
+
+    await p().click("Categories");
+    await p().click("Create Category");
+    await p().type('[role="dialog"] input[placeholder="Category Name"]', "Goblins");
+    await p().click("Add Category");
+    await p().waitForText("Goblins");
+    // One backup a second after the last change.
+    await waitFor(async () => ((await backupHolds(token, backupId, "Goblins")) ? true : undefined), 20_000);
+  });
+
+  it("lists the backup and restores it as a copy once the local project has another name", async () => {
+    await p().click("Main Menu");
+    await p().click("Cloud Backups");
+    await p().waitForHash("#/CloudBackups");
+    await p().control("Refresh Dragons");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await app.run<string>("done(document.body.textContent)")).not.toContain("No Cloud Backups");
+    await app.screenshot("cloud-backups-list");
+
+    // Renamed, the project keeps its backup, still listed under its first name.
+    await p().click("Back");
+    await p().click("Open Project");
+    await p().click("Dragons");
+    await (await app.driver.wait(until.elementLocated(By.css('[data-sidebar="header"] button')), 30_000)).click();
+    const name = await app.driver.wait(until.elementLocated(By.css('[data-slot="dialog-content"] input#name')), 30_000);
+    await app.driver.wait(until.elementIsVisible(name), 30_000);
+    await name.sendKeys(Key.END, ...Array<string>("Dragons".length).fill(Key.BACK_SPACE), "Wyverns");
+    await p().click("Save changes");
+    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-slot="dialog-content"]'))).length === 0, 30_000);
+
+    await p().click("Main Menu");
+    await p().click("Cloud Backups");
+    await p().click("Download Dragons");
+    await p().waitForHash("#/OpenProject");
+    await waitFor(async () => {
+      const shown = await p().projects();
+      return shown.includes("Dragons") && shown.includes("Wyverns") ? true : undefined;
+    }, 30_000);
+    await p().click("Dragons");
+    await p().waitForHash("#/CategoryViewer");
+    await p().waitForText("Goblins");
+  });
+
+  let code = "";
+  it("makes a share code of the open project", async () => {
+    await p().click("Settings");
+    await p().click("Generate Sharing Code");
+    const shown = await app.driver.wait(until.elementLocated(By.css('[data-testid="share-code"]')), 30_000);
+    await p().waitForText("Code Generated");
+    code = (await shown.getAttribute("textContent")) ?? "";
+    expect(code).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    await app.screenshot("cloud-share-code");
+    await p().closeDialog();
+  });
+
+  it("imports the shared project by its code in a second profile, signed out", async () => {
+    second = await startApp();
+    const q = page(second);
+    await q.waitForHash("#/mainpage");
+    await q.click("Share Code");
+    await q.waitForHash("#/ImportProject");
+    await q.type('input[aria-label="Share code"]', code);
+    await q.click("Import");
+    await q.waitForHash("#/OpenProject");
+    await waitFor(async () => ((await q.projects()).includes("Dragons") ? true : undefined), 30_000);
+    await second.screenshot("cloud-share-imported");
+    await q.click("Dragons");
+    await q.waitForHash("#/CategoryViewer");
+    await q.waitForText("Goblins");
+    expect(await q.token()).toBe("");
+    await second.stop();
+    second = undefined;
+  });
+
+  it("logs out, then deletes the account from a new session", async () => {
+    await p().click("Main Menu");
+    await p().click("Account");
+    await p().waitForText("Logged in as: " + USER);
+    await p().click("Log Out");
+    await p().control("Sign Up");
+    expect(await p().token()).toBe("");
+    // The service was not told: the old session still works until it ends.
+    expect((await sync.fetch("/api/whoami", { headers: { Authorization: "Bearer " + token } })).status).toBe(200);
+
+    await p().type('form[aria-label="Log In"] input[placeholder="Username"]', USER);
+    await p().type('form[aria-label="Log In"] input[placeholder="Password"]', PASSWORD);
+    await p().click("Log In");
+    await p().waitForText("Logged in as: " + USER);
+    await p().click("Delete Account");
+    await p().waitForText("Are you absolutely sure?");
+    await app.screenshot("cloud-delete-account");
+    const confirm = await app.driver.wait(
+      until.elementLocated(By.xpath('//*[@role="alertdialog"]//button[normalize-space(.)="Delete Account"]')),
+      30_000,
+    );
+    await confirm.click();
+    await p().control("Sign Up");
+    expect(await p().token()).toBe("");
+
+    // Gone on the service: its sessions, its backup and its share.
+    expect((await sync.fetch("/api/whoami", { headers: { Authorization: "Bearer " + token } })).status).toBe(401);
+    expect((await sync.fetch("/api/files/share/" + code)).status).toBe(404);
+    const logIn = await sync.fetch("/auth/log-in", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ username: USER, password: PASSWORD }),
+    });
+    expect(logIn.status).toBe(401);
+    // Local projects stay.
+    await p().click("Back");
+    await p().click("Open Project");
+    await waitFor(async () => ((await p().projects()).length === 2 ? true : undefined), 30_000);
+    expect(sync.log()).not.toContain(token);
+  });
+});
