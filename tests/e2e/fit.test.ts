@@ -389,10 +389,10 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     // One more character makes ten, a length the marking refuses.
     await input.sendKeys(Key.END, "x");
     await app.driver.wait(async () => (await input.getAttribute("data-marked")) === "true", 10_000);
-    // Inputs fade their border colour in over a quarter of a second.
+    // Inputs fade their border and fill colours in over a quarter of a second.
     const marked = await waitFor(async () => {
       const look = (await lookOf('input[aria-label="Font Color"]'))!;
-      return look.border[0] > 180 ? look : undefined;
+      return look.border[0] > 180 && look.background[3] === 255 ? look : undefined;
     }, 3_000).catch(() => lookOf('input[aria-label="Font Color"]').then((look) => look!));
     const [r, g, b] = marked.border;
     expect(r).toBeGreaterThan(180);

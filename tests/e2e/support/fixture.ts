@@ -17,7 +17,7 @@ export const PROJECT = "Bestiary";
 export const ART_ID = "art-0001";
 export const SYMBOL_ID = "symbol-0f1e2d3c-4b5a-4697-8877-665544332211";
 export const SYMBOL_NAME = "fire";
-export const artPng = () => new Uint8Array(readFileSync(join(repoRoot, "icons", "ovIcon.png")));
+export const artPng = () => new Uint8Array(readFileSync(join(repoRoot, "ui", "public", "assets", "ovIcon-H1S3DcSK.png")));
 
 const box = (x: number, y: number, width: number, height: number) => ({ x, y, width, height });
 const base = { angle: 0, locked: false, inherited: false, overwritten: false };
