@@ -16,8 +16,9 @@ ensure_probe() {
   fi
 }
 
+# BENCH_DISPLAY picks the display number (a free one on a shared machine).
 start_x() {
-  local display=":$((500 + RANDOM % 400))"
+  local display=":${BENCH_DISPLAY:-$((500 + RANDOM % 400))}"
   Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
