@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { closeSync, fsyncSync, openSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { line, median, printLoad, realWindow, serveSources } from "./session";
+import { line, median, realWindow, serveSources } from "./session";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const ARCHIVE_FILES = 20;
@@ -29,7 +29,6 @@ function cp(source: string, target: string, durable: boolean): number {
 const cpTimes = (source: string, durable: boolean) =>
   Array.from({ length: RUNS }, (_, r) => cp(source, `${source}.copy-${r}`, durable));
 
-printLoad("start");
 const sources = await serveSources();
 const page = await realWindow(sources);
 try {
@@ -87,5 +86,4 @@ try {
 } finally {
   await page.stop();
   await sources.close();
-  printLoad("end");
 }

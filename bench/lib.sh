@@ -1,6 +1,8 @@
-# Shared by the benchmarks: a build, the probe and a private X server.
+# Shared by the benchmarks: a build, the probe, a private X server and the
+# machine's load.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${OV_BUILD_DIR:-$root/build}
+export OV_BUILD_DIR=$build
 
 ensure_build() {
   if [ ! -x "$build/ombrelvistan" ] || [ ! -x "$build/ombrelvistan-e2e" ]; then
@@ -27,6 +29,14 @@ start_x() {
   sleep 0.5
   export DISPLAY=$display
   trap 'kill $wm_pid $xvfb_pid 2>/dev/null' EXIT
+}
+
+# The machine's load, before and after a run: figures taken on a busy shared
+# machine read worse than on a quiet one.
+print_load() {
+  read -r one five _ < /proc/loadavg
+  echo "bench.load.$1 $one load_1m"
+  echo "bench.load.$1.5m $five load_5m"
 }
 
 median() {

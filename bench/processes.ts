@@ -6,6 +6,8 @@
 export interface ProcessInfo {
   pid: number;
   ppid: number;
+  // When it started, so that a number taken over by a later process is told apart.
+  start?: number;
   // The command line, arguments joined by blanks.
   args: string;
 }
@@ -47,11 +49,15 @@ export function ownRenderers(list: readonly ProcessInfo[], root: number, kind: R
     .map((process) => process.pid);
 }
 
-/** Parses /proc/PID/stat's text: the parent is the fourth field, after the parenthesised name. */
-export function parentOf(stat: string): number | undefined {
+/**
+ * The parent and start time (clock ticks after boot) from /proc/PID/stat's
+ * text; the fields after the parenthesised name are the third onwards.
+ */
+export function parseStat(stat: string): { ppid: number; start: number } | undefined {
   const close = stat.lastIndexOf(")");
   if (close < 0) return undefined;
   const fields = stat.slice(close + 2).split(" ");
   const ppid = Number(fields[1]);
-  return Number.isInteger(ppid) ? ppid : undefined;
+  const start = Number(fields[19]);
+  return Number.isInteger(ppid) && Number.isInteger(start) ? { ppid, start } : undefined;
 }

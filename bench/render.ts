@@ -1,12 +1,11 @@
 // Card render figures: the typical card from an in-memory store in headless
 // Chromium, and from a project stored through the real storage and host in
 // the real window. Prints `name value unit` lines.
-import { chromiumPage, line, printLoad, realWindow, serveSources } from "./session";
+import { chromiumPage, line, realWindow, serveSources } from "./session";
 
 const runs = Number(process.env.BENCH_RUNS ?? 21);
 const storedRuns = Number(process.env.BENCH_STORED_RUNS ?? 5);
 
-printLoad("start");
 const sources = await serveSources();
 try {
   const chromium = await chromiumPage(sources);
@@ -31,5 +30,4 @@ try {
   }
 } finally {
   await sources.close();
-  printLoad("end");
 }

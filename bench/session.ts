@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-import { descendants, ownRenderers, parentOf, type ProcessInfo, type RendererKind } from "./processes";
+import { descendants, ownRenderers, parseStat, type ProcessInfo, type RendererKind } from "./processes";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 export const buildDir = process.env.OV_BUILD_DIR ?? join(repoRoot, "build");
@@ -33,9 +33,9 @@ export function listProcesses(): ProcessInfo[] {
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const ppid = parentOf(readFileSync(`/proc/${entry}/stat`, "utf8"));
+      const stat = parseStat(readFileSync(`/proc/${entry}/stat`, "utf8"));
       const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").filter(Boolean).join(" ");
-      if (ppid !== undefined) out.push({ pid: Number(entry), ppid, args });
+      if (stat) out.push({ pid: Number(entry), ppid: stat.ppid, start: stat.start, args });
     } catch {
       // gone meanwhile
     }
@@ -65,17 +65,14 @@ export async function withPeak<T>(pids: readonly number[], step: () => Promise<T
   return { result, peakMb: peak - before };
 }
 
-/** The one-minute load average, printed at a benchmark's start and end. */
-export function printLoad(when: "start" | "end"): void {
-  const [one, five] = readFileSync("/proc/loadavg", "utf8").split(" ").map(Number);
-  line(`bench.load.${when}`, one ?? Number.NaN, "load_1m", 2);
-  line(`bench.load.${when}.5m`, five ?? Number.NaN, "load_5m", 2);
-}
+type Seen = Pick<ProcessInfo, "pid" | "start">;
 
-function alive(pid: number): boolean {
+// Still the process that was seen, and not merely waiting to be collected: a
+// number taken over since is somebody else's.
+function alive(process: Seen): boolean {
   try {
-    process.kill(pid, 0);
-    return true;
+    const stat = readFileSync(`/proc/${process.pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z" && parseStat(stat)?.start === process.start;
   } catch {
     return false;
   }
@@ -84,21 +81,22 @@ function alive(pid: number): boolean {
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /**
- * Ends what is left of the processes seen below `root` (ours, by PID): the
- * browser or driver normally takes its children along, and whatever did not
- * go within a moment is stopped.
+ * Ends what is left of the processes seen below a launched one (ours, by PID
+ * and start time): the browser or driver normally takes its children along,
+ * and whatever did not go within a moment is stopped.
  */
-export async function reap(seen: Iterable<number>): Promise<void> {
-  const pids = [...new Set(seen)];
-  for (let i = 0; i < 40 && pids.some(alive); i++) await sleep(50);
-  for (const pid of pids.filter(alive)) process.kill(pid, "SIGTERM");
-  for (let i = 0; i < 40 && pids.some(alive); i++) await sleep(50);
-  for (const pid of pids.filter(alive)) process.kill(pid, "SIGKILL");
+export async function reap(seen: readonly Seen[]): Promise<void> {
+  const left = () => seen.filter(alive);
+  for (let i = 0; i < 40 && left().length > 0; i++) await sleep(50);
+  for (const p of left()) process.kill(p.pid, "SIGTERM");
+  for (let i = 0; i < 40 && left().length > 0; i++) await sleep(50);
+  for (const p of left()) process.kill(p.pid, "SIGKILL");
 }
 
-/** The tree below `root` as it stands, to be reaped later. */
-function tree(root: number): number[] {
-  return descendants(listProcesses(), root).map((p) => p.pid);
+/** The launched process and the tree below it as they stand, to be reaped later. */
+function tree(root: number): Seen[] {
+  const list = listProcesses();
+  return [...list.filter((p) => p.pid === root), ...descendants(list, root)];
 }
 
 interface ViteServer {
@@ -199,7 +197,7 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
   const port = await freePort();
   const driverProcess: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", process.env.BENCH_APP_LOG ? "inherit" : "ignore"] });
   const driverPid = driverProcess.pid!;
-  let seen: number[] = [driverPid];
+  let seen: Seen[] = tree(driverPid);
   let driver: Driver | undefined;
   const stop = async () => {
     seen = [...seen, ...tree(driverPid)];
@@ -268,7 +266,7 @@ export async function chromiumPage(sources: Sources): Promise<PageSession> {
   // The browser is the one new child of this process.
   const launched = descendants(listProcesses(), process.pid).filter((p) => p.ppid === process.pid && !before.has(p.pid));
   const browserPid = launched[0]?.pid;
-  let seen: number[] = browserPid === undefined ? [] : [browserPid];
+  let seen: Seen[] = browserPid === undefined ? [] : tree(browserPid);
   const stop = async () => {
     if (browserPid !== undefined) seen = [...seen, ...tree(browserPid)];
     await browser.close();

@@ -2,7 +2,7 @@
 // where opaque canvases encode as RGBA) and prints the figures. Memory is the
 // page renderer's resident peak (VmHWM, reset before each measured step
 // through /proc/PID/clear_refs), of the renderer this benchmark started.
-import { chromiumPage, line, median, printLoad, realWindow, serveSources, withPeak, type PageSession } from "../session";
+import { chromiumPage, line, median, realWindow, serveSources, withPeak, type PageSession } from "../session";
 
 const repetitions = Number(process.argv[2] ?? 3);
 const module = "bench/print.d/bench.ts";
@@ -85,7 +85,6 @@ async function measure(page: PageSession, prefix: string, writers: readonly stri
   line(`${prefix}total.peak.mb`, totalPeak, "MiB");
 }
 
-printLoad("start");
 const sources = await serveSources();
 try {
   const chromium = await chromiumPage(sources);
@@ -102,5 +101,4 @@ try {
   }
 } finally {
   await sources.close();
-  printLoad("end");
 }

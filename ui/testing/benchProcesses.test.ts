@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { descendants, ownRenderers, parentOf, type ProcessInfo } from "../../bench/processes";
+import { descendants, ownRenderers, parseStat, type ProcessInfo } from "../../bench/processes";
 
 const web = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess 4 9 14";
 const network = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitNetworkProcess 2 12 14";
@@ -59,13 +59,14 @@ describe("descendants", () => {
   });
 });
 
-describe("parentOf", () => {
+describe("parseStat", () => {
+  const rest = "0 -1 4194560 100 0 0 0 5 2 0 0 20 0 1 0";
   it.each([
-    ["1234 (node) S 77 1234 1234 0 -1", 77],
+    [`1234 (node) S 77 1234 1234 ${rest} 9876 1000 200`, { ppid: 77, start: 9876 }],
     // A name may hold blanks and parentheses of its own.
-    ["99 (Web Content (x)) R 12 99 99 0 -1", 12],
+    [`99 (Web Content (x)) R 12 99 99 ${rest} 5 1000 200`, { ppid: 12, start: 5 }],
     ["garbage", undefined],
-  ])("%s", (stat, ppid) => {
-    expect(parentOf(stat)).toBe(ppid);
+  ])("%s", (stat, parsed) => {
+    expect(parseStat(stat)).toEqual(parsed);
   });
 });
