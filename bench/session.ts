@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
+import { chromiumLaunch } from "../ui/testing/chromium";
 import { descendants, ownRenderers, parseStat, type ProcessInfo, type RendererKind } from "./processes";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -249,20 +250,8 @@ export async function chromiumPage(sources: Sources): Promise<PageSession> {
   const playwright = await load<any>("playwright-core");
   const chromium = playwright.chromium ?? playwright.default.chromium;
   const before = new Set(descendants(listProcesses(), process.pid).map((p) => p.pid));
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--renderer-process-limit=1",
-    ],
-  });
+  // One renderer, so the page's memory is one process's.
+  const browser = await chromium.launch({ ...chromiumLaunch, headless: true, args: [...chromiumLaunch.args, "--renderer-process-limit=1"] });
   // The browser is the one new child of this process.
   const launched = descendants(listProcesses(), process.pid).filter((p) => p.ppid === process.pid && !before.has(p.pid));
   const browserPid = launched[0]?.pid;

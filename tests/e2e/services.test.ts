@@ -154,6 +154,18 @@ describe("the file and path commands", () => {
     expect(same).toBe(true);
   });
 
+  it("refuse a body that is not bytes, and go on answering", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const refused = await window.__ovIpc
+        .invokeBytes("plugin:fs|write_file", {}, new Blob([new Uint8Array([1])]), { path: encodeURIComponent(args[0]) })
+        .then(() => "written", (e) => e);
+      return [refused, await window.__ovIpc.invoke("plugin:fs|exists", { path: args[0] })];`,
+      `${app.home.appData}/blob.bin`,
+    );
+    expect(outcome).toEqual(["unexpected invoke body", false]);
+  });
+
   // The host reads a body in growing chunks, sized ahead by the length the
   // page announces; neither a chunk's edge nor a wrong announcement may cut
   // or pad the bytes written.

@@ -75,6 +75,8 @@ constexpr const char* kBaseScript = R"js((() => {
     const sent = {};
     let payload;
     if (body !== undefined && body !== null) {
+      // Bytes only: the engine cannot hand some other bodies (a Blob) to the host.
+      if (!(body instanceof ArrayBuffer || ArrayBuffer.isView(body))) throw "unexpected invoke body";
       payload = body;
       if (!headers && args) {
         if (args.path !== undefined) sent.path = encodeURIComponent(String(args.path));
@@ -312,37 +314,48 @@ void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& c
     const bool same_origin = origin == headers.end() || origin->second == kOrigin;
     // Decided now, for the document that sent the request, not whichever one shows when its body is in.
     const bool local = same_origin && is_local_document_();
-    // Only our own page's announcement sizes the buffer ahead of the body.
+    // Every command of another document is refused whatever it sends, so its
+    // body is never read: the engine cannot hand over some bodies (a Blob's)
+    // without ending the process.
+    if (!local) {
+        respond(request, cmd, headers, Bytes{}, false);
+        return;
+    }
+    // Our own page announces the size, so the buffer is made once.
     gsize expected = 0;
-    if (const auto length = headers.find("x-ov-body-length"); local && length != headers.end()) {
+    if (const auto length = headers.find("x-ov-body-length"); length != headers.end()) {
         expected = static_cast<gsize>(g_ascii_strtoull(length->second.c_str(), nullptr, 10));
         if (expected > kLargestAnnounced) expected = 0;
     }
     g_object_ref(request);
-    BodyRead::start(request, expected,
-                    [this, request, cmd, headers = std::move(headers),
-                     local](std::variant<Bytes, std::string> body) mutable {
-                        if (auto* error = std::get_if<std::string>(&body)) {
-                            finish(request, ipc_response(Reply::error(*error)));
-                            g_object_unref(request);
-                            return;
-                        }
-                        auto parsed = ipc_request(cmd, headers, std::move(std::get<Bytes>(body)));
-                        if (auto* error = std::get_if<std::string>(&parsed)) {
-                            finish(request, ipc_response(Reply::error(*error)));
-                            g_object_unref(request);
-                            return;
-                        }
-                        Request req = std::move(std::get<Request>(parsed));
-                        req.local_origin = local;
-                        const bool foreign = !req.local_origin;
-                        bridge_.dispatch(std::move(req),
-                                         respond_on_main(cmd, [request, foreign](Reply answer) {
-                                             const bool refusal = foreign && !answer.ok();
-                                             finish(request, ipc_response(std::move(answer)), refusal);
-                                             g_object_unref(request);
-                                         }));
-                    });
+    BodyRead::start(
+        request, expected,
+        [this, request, cmd, headers = std::move(headers)](std::variant<Bytes, std::string> body) mutable {
+            if (auto* error = std::get_if<std::string>(&body)) {
+                finish(request, ipc_response(Reply::error(*error)));
+            } else {
+                respond(request, cmd, headers, std::move(std::get<Bytes>(body)), true);
+            }
+            g_object_unref(request);
+        });
+}
+
+void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
+                        const std::map<std::string, std::string>& headers, Bytes body, bool local) {
+    auto parsed = ipc_request(cmd, headers, std::move(body));
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        finish(request, ipc_response(Reply::error(*error)));
+        return;
+    }
+    Request req = std::move(std::get<Request>(parsed));
+    req.local_origin = local;
+    const bool foreign = !local;
+    g_object_ref(request);
+    bridge_.dispatch(std::move(req), respond_on_main(cmd, [request, foreign](Reply answer) {
+                         const bool refusal = foreign && !answer.ok();
+                         finish(request, ipc_response(std::move(answer)), refusal);
+                         g_object_unref(request);
+                     }));
 }
 
 }  // namespace ov::shell
