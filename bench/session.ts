@@ -1,7 +1,7 @@
 // What every benchmark's Node side shares: the page sources served by Vite,
 // the real window (the test build under WebKitWebDriver) or headless
-// Chromium to run them in, the processes each of those started, the
-// machine's load, and leaving nothing running afterwards.
+// Chromium to run them in, the processes each of those started, and leaving
+// nothing running afterwards.
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -70,10 +70,11 @@ type Seen = Pick<ProcessInfo, "pid" | "start">;
 
 // Still the process that was seen, and not merely waiting to be collected: a
 // number taken over since is somebody else's.
-function alive(process: Seen): boolean {
+function alive(seen: Seen): boolean {
   try {
-    const stat = readFileSync(`/proc/${process.pid}/stat`, "utf8");
-    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z" && parseStat(stat)?.start === process.start;
+    const stat = readFileSync(`/proc/${seen.pid}/stat`, "utf8");
+    const state = stat.charAt(stat.lastIndexOf(")") + 2);
+    return state !== "Z" && parseStat(stat)?.start === seen.start;
   } catch {
     return false;
   }
@@ -88,10 +89,19 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
  */
 export async function reap(seen: readonly Seen[]): Promise<void> {
   const left = () => seen.filter(alive);
+  const signal = (name: NodeJS.Signals) => {
+    for (const p of left()) {
+      try {
+        process.kill(p.pid, name);
+      } catch {
+        // ended meanwhile
+      }
+    }
+  };
   for (let i = 0; i < 40 && left().length > 0; i++) await sleep(50);
-  for (const p of left()) process.kill(p.pid, "SIGTERM");
+  signal("SIGTERM");
   for (let i = 0; i < 40 && left().length > 0; i++) await sleep(50);
-  for (const p of left()) process.kill(p.pid, "SIGKILL");
+  signal("SIGKILL");
 }
 
 /** The launched process and the tree below it as they stand, to be reaped later. */
@@ -106,7 +116,6 @@ interface ViteServer {
   httpServer: { address(): { port: number } } | null;
 }
 
-/** Vite over the whole repository, so a page can import any source by its path. */
 export interface Sources {
   /** A module's address, by its path in the repository. */
   url: (path: string) => string;
@@ -115,6 +124,7 @@ export interface Sources {
   close: () => Promise<void>;
 }
 
+/** Vite over the whole repository, on loopback, so a page can import any source by its path. */
 export async function serveSources(): Promise<Sources> {
   const { createServer } = await load<{ createServer(config: object): Promise<ViteServer> }>("vite");
   const server = await createServer({
