@@ -3,7 +3,6 @@
 // settings page and the open-project page move it.
 import { readFile, writeFile } from "../ui/native/fs";
 import { invoke } from "../ui/native/invoke";
-import { join } from "../ui/native/path";
 import { CloseProject, CreateProject, DeleteProject, LoadProject } from "../ui/storage";
 import { ExportProject, importProjectHelper } from "../ui/storage/archive";
 import { sql } from "../ui/storage/bridge";
@@ -38,8 +37,9 @@ export async function rawBytes(path: string, mib: number, runs: number): Promise
 
 /**
  * A project made through the real storage whose Files hold `files` pictures
- * of `mibEach` MiB, the bytes made inside the database so that setting it up
- * costs no bridge traffic.
+ * of `mibEach` MiB. The bytes are made inside the database, so setting it up
+ * costs no bridge traffic; to the archive a database file is bytes, whatever
+ * its rows hold.
  */
 export async function makeLargeProject(name: string, files: number, mibEach: number): Promise<void> {
   const project = await CreateProject(name);
@@ -70,8 +70,4 @@ export async function importArchive(path: string, name: string): Promise<{ ms: n
   const end = performance.now();
   await DeleteProject(await LoadProject(name));
   return { ms: end - start, readMs: read - start };
-}
-
-export async function archivePath(folder: string, file: string): Promise<string> {
-  return join(folder, file);
 }
