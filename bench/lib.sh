@@ -27,8 +27,20 @@ start_x() {
   DISPLAY=$display openbox >/dev/null 2>&1 &
   wm_pid=$!
   sleep 0.5
+  # A display still held by another server is answered by that one, not ours.
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "bench: no X server of our own on $display (is the display in use?)" >&2
+    kill "$wm_pid" 2>/dev/null
+    exit 1
+  fi
   export DISPLAY=$display
-  trap 'kill $wm_pid $xvfb_pid 2>/dev/null' EXIT
+  trap stop_x EXIT
+}
+
+# Waits for them to be gone, so a run that follows finds the display free.
+stop_x() {
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
 }
 
 # The machine's load, before and after a run: figures taken on a busy shared

@@ -231,13 +231,23 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
       await sleep(50);
     }
     const { Builder } = uiRequire("selenium-webdriver") as { Builder: new () => any };
-    driver = (await new Builder()
+    const opening = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: "ombrelvistan",
         "webkitgtk:browserOptions": { binary: join(buildDir, "ombrelvistan-e2e"), args: [] },
       })
-      .build()) as Driver;
+      .build() as Promise<Driver>;
+    // Without a display the driver waits for a window that never comes.
+    let timer: NodeJS.Timeout | undefined;
+    const late = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`the real window did not open within a minute (DISPLAY=${process.env.DISPLAY ?? ""})`)), 60_000);
+    });
+    try {
+      driver = await Promise.race([opening, late]);
+    } finally {
+      clearTimeout(timer);
+    }
     await driver.manage().setTimeouts({ script: 1_800_000 });
     await driver.wait(async () => await driver!.executeScript<boolean>("return !!window.__ovIpc && document.readyState === 'complete'"), 30_000);
     seen = [...seen, ...tree(driverPid)];
