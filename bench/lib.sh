@@ -1,6 +1,8 @@
-# Shared by the benchmarks: a build, the probe and a private X server.
+# Shared by the benchmarks: a build, the probe, a private X server and the
+# machine's load.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${OV_BUILD_DIR:-$root/build}
+export OV_BUILD_DIR=$build
 
 ensure_build() {
   if [ ! -x "$build/ombrelvistan" ] || [ ! -x "$build/ombrelvistan-e2e" ]; then
@@ -16,16 +18,37 @@ ensure_probe() {
   fi
 }
 
+# BENCH_DISPLAY picks the display number (a free one on a shared machine).
 start_x() {
-  local display=":$((500 + RANDOM % 400))"
+  local display=":${BENCH_DISPLAY:-$((500 + RANDOM % 400))}"
   Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
   DISPLAY=$display openbox >/dev/null 2>&1 &
   wm_pid=$!
   sleep 0.5
+  # A display still held by another server is answered by that one, not ours.
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "bench: no X server of our own on $display (is the display in use?)" >&2
+    kill "$wm_pid" 2>/dev/null
+    exit 1
+  fi
   export DISPLAY=$display
-  trap 'kill $wm_pid $xvfb_pid 2>/dev/null' EXIT
+  trap stop_x EXIT
+}
+
+# Waits for them to be gone, so a run that follows finds the display free.
+stop_x() {
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+}
+
+# The machine's load, before and after a run: figures taken on a busy shared
+# machine read worse than on a quiet one.
+print_load() {
+  read -r one five _ < /proc/loadavg
+  echo "bench.load.$1 $one load_1m"
+  echo "bench.load.$1.5m $five load_5m"
 }
 
 median() {

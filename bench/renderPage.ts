@@ -7,17 +7,8 @@ import { createRenderer } from "../ui/render/renderer";
 import { canvasMeasurer } from "../ui/render/canvasText";
 import { tokenize } from "../ui/render/markup";
 import { layoutText } from "../ui/render/textLayout";
-import {
-  border,
-  card,
-  colorBlock,
-  imageBlock,
-  layout,
-  memoryStore,
-  pngBytes,
-  project,
-  textBlock,
-} from "../ui/render/testing/fixtures";
+import { card, layout, memoryStore, project, textBlock } from "../ui/render/testing/fixtures";
+import { artwork, font, symbol, typicalLayout } from "./renderCard";
 
 const median = (values: number[]) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -62,35 +53,6 @@ async function renderAndEncode(runs: number, generate: () => Promise<unknown>, c
   return { renderMs: median(renders), encodeMs: median(encodes), cardMs: median(cards) };
 }
 
-/** A 600 by 450 photo-like picture: gradients and noise, so PNG has real work. */
-const artwork = () =>
-  pngBytes(600, 450, (ctx) => {
-    const gradient = ctx.createLinearGradient(0, 0, 600, 450);
-    gradient.addColorStop(0, "#884422");
-    gradient.addColorStop(1, "#2266aa");
-    ctx.fillStyle = gradient;
-    ctx.fillRect(0, 0, 600, 450);
-    const noise = ctx.getImageData(0, 0, 600, 450);
-    let seed = 7;
-    for (let i = 0; i < noise.data.length; i += 4) {
-      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-      noise.data[i] = (noise.data[i] + (seed & 31)) & 255;
-    }
-    ctx.putImageData(noise, 0, 0);
-  });
-
-const symbol = () =>
-  pngBytes(64, 64, (ctx) => {
-    ctx.fillStyle = "#cc0000";
-    ctx.beginPath();
-    ctx.arc(32, 32, 30, 0, Math.PI * 2);
-    ctx.fill();
-  });
-
-const BODY =
-  "{b}Flying.{b} When Fire Drake enters, deal 3 {$dmg} damage to any target. " +
-  "{i}Burn{i} {h#ffff0080}2{n}{fs0.8}{#444444ff}Ancient flames remember every name they have ever eaten.";
-
 export async function run(runs: number): Promise<string[]> {
   // Stored files arrive as parsed JSON lists of byte values.
   const asStored = (bytes: Uint8Array): number[] => JSON.parse(JSON.stringify(Array.from(bytes)));
@@ -99,15 +61,7 @@ export async function run(runs: number): Promise<string[]> {
     { id: "symbol-dmg", name: "dmg", data: asStored(await symbol()) },
   ]);
   const renderer = createRenderer(store);
-  const font = { font: "DejaVu Sans", fontColor: "#111111ff" };
-  const typical = layout(750, 1050, [
-    textBlock("title", { x: 60, y: 40, width: 630, height: 70 }, "{b}Fire Drake", { ...font, fontSize: "48", justification: "top-center" }),
-    textBlock("body", { x: 60, y: 640, width: 630, height: 300 }, BODY, { ...font, fontSize: "30" }),
-    textBlock("cost", { x: 620, y: 960, width: 90, height: 60 }, "{bo3}{bo#000000ff}{#ffcc00ff}7", { ...font, fontSize: "44", justification: "bottom-right" }),
-    imageBlock("art", { x: 50, y: 130, width: 650, height: 480 }, "art"),
-    border("frame", { x: 0, y: 0, width: 750, height: 1050 }, 24, "#3a2a1aff"),
-    colorBlock("panel", { x: 40, y: 620, width: 670, height: 340 }, "#f4ecd8ff"),
-  ]);
+  const typical = typicalLayout("art");
 
   // Chromium records canvas drawing and rasterises it on the first read; a
   // one-pixel read puts that work on the render's side, where it belongs.

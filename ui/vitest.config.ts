@@ -4,6 +4,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { playwright } from "@vitest/browser-playwright";
 import { hostCommands } from "./print/testing/hostCommands.ts";
+import { chromiumLaunch } from "./testing/chromium.ts";
 
 // Four layers: pure logic and components in Node, storage against the real
 // host services through the harness, canvas and layout in a real Chromium,
@@ -48,18 +49,7 @@ export default defineConfig({
             enabled: true,
             headless: true,
             provider: playwright({
-              launchOptions: {
-                executablePath: "/usr/bin/chromium",
-                args: [
-                  "--no-sandbox",
-                  "--disable-gpu",
-                  "--disable-quic",
-                  "--no-first-run",
-                  "--disable-background-networking",
-                  "--disable-component-update",
-                  "--disable-sync",
-                ],
-              },
+              launchOptions: chromiumLaunch,
             }),
             instances: [{ browser: "chromium" }],
             // Real host services and file checkers for tests of written files.

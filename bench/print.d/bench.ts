@@ -1,14 +1,16 @@
-// The measured steps, called one at a time from run.mjs.
+// The measured steps, called one at a time from run.ts, in headless Chromium
+// and in the real window alike.
 import { getPDFPageAsDataURL } from "../../ui/print/sheet";
 import { decodedAsPdfImage, ownPdf } from "../../ui/print/pdfOwn";
 import { assemblePdf } from "../../ui/print/pdf";
 import { jspdfPdf } from "../../ui/print/pdfJspdf";
 import { dataUrlBytes } from "../../ui/print/dataUrl";
+import { makeSheets } from "../../ui/print/printJob";
+import { readPrintSettings, DEFAULT_PRINT_SETTINGS } from "../../ui/print/printSettings";
 
 const DPI = 300;
 const PAGE: [number, number] = [8.5, 11];
 const CARD: [number, number] = [2.5, 3.5];
-const MARGIN: [number, number, number, number] = [0.125, 0.25, 0.25, 0.125];
 const DESIGNS = 20;
 const COPIES_EACH = 10;
 
@@ -68,14 +70,11 @@ function cardImage(design: number): string {
 let cards: string[] = [];
 let sheets: string[] = [];
 
+// The print page's settings for these sheets: its defaults at 300 dpi.
+const SETTINGS = readPrintSettings({ ...DEFAULT_PRINT_SETTINGS, dpi: String(DPI) });
+
 async function buildSheets(): Promise<string[]> {
-  const out: string[] = [];
-  for (let n = 0; n < 100000; n++) {
-    const sheet = await getPDFPageAsDataURL(cards, [], false, n, DPI, PAGE, CARD, [0, 0], MARGIN, true, [1, "#000f"]);
-    if (!sheet) break;
-    out.push(sheet);
-  }
-  return out;
+  return makeSheets({ fronts: cards, backs: [] }, false, SETTINGS, getPDFPageAsDataURL);
 }
 
 function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
@@ -98,70 +97,73 @@ async function ownDecoded(): Promise<Uint8Array> {
   return assemblePdf(images, PAGE[0] * 72, PAGE[1] * 72);
 }
 
-const printBench = {
-  async makeCards() {
-    const designs = Array.from({ length: DESIGNS }, (_, i) => cardImage(i));
-    cards = designs.flatMap((design) => Array<string>(COPIES_EACH).fill(design));
-    return { copies: cards.length };
-  },
-  async buildSheets() {
-    sheets = [];
-    const start = performance.now();
-    sheets = await buildSheets();
-    return { ms: performance.now() - start };
-  },
-  sheetInfo() {
-    return { count: sheets.length, bytes: sheets.reduce((sum, sheet) => sum + dataUrlBytes(sheet).length, 0) };
-  },
-  // What encoding the sheets once costs: the PNG encode of each sheet's
-  // pixels, and the plain deflate of its RGB bytes.
-  async floor() {
-    let pngMs = 0;
-    let deflateMs = 0;
-    for (const sheet of sheets) {
-      const bitmap = await createImageBitmap(new Blob([dataUrlBytes(sheet) as BlobPart], { type: "image/png" }));
-      const canvas = document.createElement("canvas");
-      canvas.width = bitmap.width;
-      canvas.height = bitmap.height;
-      const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true })!;
-      context.drawImage(bitmap, 0, 0);
-      bitmap.close();
-      let start = performance.now();
-      await encodePng(canvas);
-      pngMs += performance.now() - start;
-      const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const rgb = new Uint8Array((rgba.length / 4) * 3);
-      for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
-        rgb[o] = rgba[i];
-        rgb[o + 1] = rgba[i + 1];
-        rgb[o + 2] = rgba[i + 2];
-      }
-      start = performance.now();
-      await deflate(rgb);
-      deflateMs += performance.now() - start;
-      canvas.width = 0;
-    }
-    return { pngMs, deflateMs };
-  },
-  async pdf(writer: "own" | "own_decoded" | "jspdf") {
-    try {
-      const start = performance.now();
-      const bytes =
-        writer === "own"
-          ? await ownPdf(sheets, PAGE)
-          : writer === "jspdf"
-            ? jspdfPdf(sheets, PAGE)
-            : await ownDecoded();
-      return { ms: performance.now() - start, bytes: bytes.length };
-    } catch (error) {
-      return { error: String(error) };
-    }
-  },
-};
+export async function makeCards() {
+  const designs = Array.from({ length: DESIGNS }, (_, i) => cardImage(i));
+  cards = designs.flatMap((design) => Array<string>(COPIES_EACH).fill(design));
+  return { copies: cards.length };
+}
 
-declare global {
-  interface Window {
-    printBench: typeof printBench;
+export async function sheetsStep() {
+  sheets = [];
+  const start = performance.now();
+  sheets = await buildSheets();
+  return { ms: performance.now() - start };
+}
+
+export function sheetInfo() {
+  return { count: sheets.length, bytes: sheets.reduce((sum, sheet) => sum + dataUrlBytes(sheet).length, 0) };
+}
+
+// What encoding the sheets once costs: the PNG encode of each sheet's
+// pixels, and the plain deflate of its RGB bytes.
+export async function floor() {
+  let pngMs = 0;
+  let deflateMs = 0;
+  for (const sheet of sheets) {
+    const bitmap = await createImageBitmap(new Blob([dataUrlBytes(sheet) as BlobPart], { type: "image/png" }));
+    const canvas = document.createElement("canvas");
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true })!;
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    let start = performance.now();
+    await encodePng(canvas);
+    pngMs += performance.now() - start;
+    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgb = new Uint8Array((rgba.length / 4) * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+      rgb[o] = rgba[i]!;
+      rgb[o + 1] = rgba[i + 1]!;
+      rgb[o + 2] = rgba[i + 2]!;
+    }
+    start = performance.now();
+    await deflate(rgb);
+    deflateMs += performance.now() - start;
+    canvas.width = 0;
+  }
+  return { pngMs, deflateMs };
+}
+
+export async function pdf(writer: "own" | "own_decoded" | "jspdf") {
+  try {
+    const start = performance.now();
+    const bytes =
+      writer === "own" ? await ownPdf(sheets, PAGE) : writer === "jspdf" ? jspdfPdf(sheets, PAGE) : await ownDecoded();
+    return { ms: performance.now() - start, bytes: bytes.length };
+  } catch (error) {
+    return { error: String(error) };
   }
 }
-window.printBench = printBench;
+
+// What the user waits for after asking for the PDF: the sheets made as the
+// print page makes them, then the PDF writer over them.
+export async function total() {
+  sheets = [];
+  const start = performance.now();
+  sheets = await buildSheets();
+  const made = performance.now();
+  const bytes = await ownPdf(sheets, PAGE);
+  const end = performance.now();
+  return { ms: end - start, sheetsMs: made - start, pdfMs: end - made, bytes: bytes.length };
+}

@@ -153,4 +153,48 @@ describe("the file and path commands", () => {
     );
     expect(same).toBe(true);
   });
+
+  it("refuse a body that is not bytes, and go on answering", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const refused = await window.__ovIpc
+        .invokeBytes("plugin:fs|write_file", {}, new Blob([new Uint8Array([1])]), { path: encodeURIComponent(args[0]) })
+        .then(() => "written", (e) => e);
+      return [refused, await window.__ovIpc.invoke("plugin:fs|exists", { path: args[0] })];`,
+      `${app.home.appData}/blob.bin`,
+    );
+    expect(outcome).toEqual(["unexpected invoke body", false]);
+  });
+
+  // The host reads a body in growing chunks, sized ahead by the length the
+  // page announces; neither a chunk's edge nor a wrong announcement may cut
+  // or pad the bytes written.
+  it.each([
+    { size: 1 << 20, announced: undefined },
+    { size: (1 << 20) + 1, announced: undefined },
+    { size: (3 << 20) + 5, announced: undefined },
+    { size: (3 << 20) + 5, announced: "10" },
+    { size: 1000, announced: String(64 << 20) },
+    { size: 1000, announced: "not a number" },
+    { size: 0, announced: "5" },
+  ])("write the whole body of $size bytes, announced as $announced", async ({ size, announced }) => {
+    const path = `${app.home.appData}/body-${size}-${announced ?? "none"}.bin`;
+    const outcome = await app.run<{ status: number; same: boolean; length: number }>(
+      `
+      const [path, size, announced] = args;
+      const bytes = new Uint8Array(size);
+      for (let i = 0; i < size; i++) bytes[i] = (i * 7 + (i >> 11)) & 255;
+      const headers = { path: encodeURIComponent(path), "Content-Type": "application/octet-stream" };
+      if (announced !== null) headers["X-Ov-Body-Length"] = announced;
+      const response = await fetch("ombrelvistan://localhost/__ov_ipc/" + encodeURIComponent("plugin:fs|write_file"), {
+        method: "POST", body: bytes, headers,
+      });
+      const back = await window.__ovIpc.invokeBytes("plugin:fs|read_file", { path });
+      return { status: response.status, length: back.length, same: back.length === size && back.every((b, i) => b === bytes[i]) };`,
+      path,
+      size,
+      announced ?? null,
+    );
+    expect(outcome).toEqual({ status: 200, length: size, same: true });
+  });
 });

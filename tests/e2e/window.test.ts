@@ -145,10 +145,16 @@ describe("a document of another origin", () => {
             method: "POST", body: JSON.stringify({ path: "/" }), headers: { "Content-Type": "application/json" },
           }).then(async (r) => (r.ok ? { ok: true, value: await r.text() } : Promise.reject(await r.text()))));
       }
-      out["plugin:fs|write_file raw"] = await settle(
-        fetch("ombrelvistan://localhost/__ov_ipc/plugin%3Afs%7Cwrite_file", {
-          method: "POST", body: new Uint8Array([1, 2, 3]), headers: { path: encodeURIComponent("/tmp/x") },
-        }).then(async (r) => (r.ok ? { ok: true } : Promise.reject(await r.text()))));
+      // Bodies the engine cannot hand over whole (a Blob's) are refused like any other.
+      const form = new FormData();
+      form.append("file", new Blob([new Uint8Array([1, 2, 3])]));
+      const bodies = { raw: new Uint8Array([1, 2, 3]), blob: new Blob([new Uint8Array([1, 2, 3])]), form };
+      for (const [kind, body] of Object.entries(bodies)) {
+        out["plugin:fs|write_file " + kind] = await settle(
+          fetch("ombrelvistan://localhost/__ov_ipc/plugin%3Afs%7Cwrite_file", {
+            method: "POST", body, headers: { path: encodeURIComponent("/tmp/x") },
+          }).then(async (r) => (r.ok ? { ok: true } : Promise.reject(await r.text()))));
+      }
       return out;`,
       commands,
     );
@@ -159,7 +165,7 @@ describe("a document of another origin", () => {
       expected[cmd] = `Command ${cmd} not allowed by ACL`;
       expected[`${cmd} bytes`] = `Command ${cmd} not allowed by ACL`;
     }
-    expected["plugin:fs|write_file raw"] = "Command plugin:fs|write_file not allowed by ACL";
+    for (const kind of ["raw", "blob", "form"]) expected[`plugin:fs|write_file ${kind}`] = "Command plugin:fs|write_file not allowed by ACL";
     return expected;
   };
 

@@ -114,19 +114,22 @@ Reply read_file(std::string_view path, const std::string& real) {
     if (::fstat(fd.get(), &st) != 0) {
         return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
     }
-    Bytes data;
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t chunk[64 * 1024];
+    // Read straight into the reply, sized by what the file holds now; a file
+    // that grows meanwhile is read on to its end.
+    Bytes data(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{64} << 10);
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (filled == data.size()) data.resize(data.size() * 2);
+        const ssize_t n = ::read(fd.get(), data.data() + filled, data.size() - filled);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             // Reading a folder fails only here; to the page it cannot be opened as a file.
             return Reply::error(failure(open_failed, path, os_message(errno)));
         }
-        data.insert(data.end(), chunk, chunk + n);
+        filled += static_cast<std::size_t>(n);
     }
+    data.resize(filled);
     return Reply::bytes(std::move(data));
 }
 

@@ -1,6 +1,8 @@
 #include "shell/transport.hpp"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <variant>
 
@@ -50,10 +52,31 @@ constexpr const char* kBaseScript = R"js((() => {
     try { text = await post(stringify({ cmd, args: args ?? {}, key }, wire)); } catch (e) { throw plain(e); }
     return unwrap(text);
   };
+  // The engine hands a reply over in small pieces; gathering them with
+  // arrayBuffer() slows down more than linearly with the size, so they are
+  // copied into one buffer of the announced length as they arrive.
+  const bytesOf = async (response) => {
+    const length = Number(response.headers.get("Content-Length"));
+    if (!response.body || !Number.isSafeInteger(length) || length <= 0) return new Uint8Array(await response.arrayBuffer());
+    const out = new Uint8Array(length);
+    const reader = response.body.getReader();
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.length > length) throw invalid;
+      out.set(value, filled);
+      filled += value.length;
+    }
+    if (filled !== length) throw invalid;
+    return out;
+  };
   const invokeBytes = async (cmd, args, body, headers) => {
     const sent = {};
     let payload;
     if (body !== undefined && body !== null) {
+      // Bytes only: the engine cannot hand some other bodies (a Blob) to the host.
+      if (!(body instanceof ArrayBuffer || ArrayBuffer.isView(body))) throw "unexpected invoke body";
       payload = body;
       if (!headers && args) {
         if (args.path !== undefined) sent.path = encodeURIComponent(String(args.path));
@@ -61,6 +84,8 @@ constexpr const char* kBaseScript = R"js((() => {
       }
       Object.assign(sent, headers ?? {});
       sent["Content-Type"] = "application/octet-stream";
+      // The engine sends no length of its own; the host sizes its buffer by this one.
+      sent["X-Ov-Body-Length"] = String(payload.byteLength);
     } else {
       payload = stringify(args ?? {}, wire);
       Object.assign(sent, headers ?? {});
@@ -72,7 +97,7 @@ constexpr const char* kBaseScript = R"js((() => {
     } catch (e) { throw plain(e); }
     if (!response.ok) throw await response.text();
     const type = response.headers.get("Content-Type") || "";
-    if (type.startsWith("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
+    if (type.startsWith("application/octet-stream")) return bytesOf(response);
     const text = await response.text();
     if (text === "") return null;
     try { return parse(text); } catch { throw invalid; }
@@ -112,25 +137,68 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
     return out;
 }
 
-// The body is already in memory on our side; reading it is a copy.
-Bytes request_body(WebKitURISchemeRequest* request) {
-    Bytes body;
-    GPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-    if (!stream) return body;
-    constexpr gsize kChunk = 1 << 20;
-    for (;;) {
-        const auto old = body.size();
-        body.resize(old + kChunk);
+// Larger announcements are not believed ahead of the bytes themselves.
+constexpr gsize kLargestAnnounced = gsize{4} << 30;
+
+// A request body read without holding up the main loop: the stream's own
+// asynchronous reads (GIO's worker threads for a blocking stream), in chunks
+// that double as the body grows, so a large body costs a few reads.
+class BodyRead {
+public:
+    using Done = std::function<void(std::variant<Bytes, std::string>)>;
+
+    // `expected`: the size the sender announced, or 0; only a hint, the
+    // body is read to its end whatever it says.
+    static void start(WebKitURISchemeRequest* request, gsize expected, Done done) {
+        GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+        if (!stream) {
+            done(Bytes{});
+            return;
+        }
+        auto* read = new BodyRead(stream, std::move(done));
+        read->next(expected);
+    }
+
+private:
+    static constexpr gsize kFirstChunk = 1 << 20;
+    static constexpr gsize kLargestChunk = gsize{64} << 20;
+
+    BodyRead(GInputStream* stream, Done done) : stream_(stream), done_(std::move(done)) {}
+
+    // With the size announced, one read of one more byte finds the end.
+    void next(gsize expected = 0) {
+        chunk_ = expected > 0 ? expected + 1 : std::clamp<gsize>(body_.size(), kFirstChunk, kLargestChunk);
+        body_.resize(filled_ + chunk_);
+        g_input_stream_read_all_async(stream_.get(), body_.data() + filled_, chunk_, G_PRIORITY_DEFAULT,
+                                      nullptr, &BodyRead::on_read, this);
+    }
+
+    static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<BodyRead> self(static_cast<BodyRead*>(data));
         gsize got = 0;
         GError* raw_error = nullptr;
-        const gboolean ok =
-            g_input_stream_read_all(stream.get(), body.data() + old, kChunk, &got, nullptr, &raw_error);
+        const gboolean ok = g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &got, &raw_error);
         GErrorPtr error(raw_error);
-        body.resize(old + got);
-        if (!ok || got < kChunk) break;
+        if (!ok) {
+            self->done_(std::string("failed to read the request body: ") +
+                        (error ? error->message : "unknown error"));
+            return;
+        }
+        self->filled_ += got;
+        if (got < self->chunk_) {
+            self->body_.resize(self->filled_);
+            self->done_(std::move(self->body_));
+            return;
+        }
+        self.release()->next();
     }
-    return body;
-}
+
+    GPtr<GInputStream> stream_;
+    Done done_;
+    Bytes body_;
+    gsize filled_ = 0;
+    gsize chunk_ = 0;
+};
 
 // `readable_elsewhere`: a refusal that a document of another origin may read,
 // so it learns why instead of seeing a bare network failure.
@@ -146,6 +214,9 @@ void finish(WebKitURISchemeRequest* request, IpcResponse response, bool readable
     // Without the header itself the page's fetch sees no Content-Type.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+    // The page sizes its buffer from this and streams the bytes into it.
+    soup_message_headers_append(headers, "Content-Length",
+                                std::to_string(g_bytes_get_size(bytes.get())).c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     if (readable_elsewhere) {
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
@@ -241,14 +312,44 @@ void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& c
     // The engine sends Origin with every cross-origin request; our own page's requests go without.
     const auto origin = headers.find("origin");
     const bool same_origin = origin == headers.end() || origin->second == kOrigin;
-    auto parsed = ipc_request(cmd, headers, request_body(request));
+    // Decided now, for the document that sent the request, not whichever one shows when its body is in.
+    const bool local = same_origin && is_local_document_();
+    // Every command of another document is refused whatever it sends, so its
+    // body is never read: the engine cannot hand over some bodies (a Blob's)
+    // without ending the process.
+    if (!local) {
+        respond(request, cmd, headers, Bytes{}, false);
+        return;
+    }
+    // Our own page announces the size, so the buffer is made once.
+    gsize expected = 0;
+    if (const auto length = headers.find("x-ov-body-length"); length != headers.end()) {
+        expected = static_cast<gsize>(g_ascii_strtoull(length->second.c_str(), nullptr, 10));
+        if (expected > kLargestAnnounced) expected = 0;
+    }
+    g_object_ref(request);
+    BodyRead::start(
+        request, expected,
+        [this, request, cmd, headers = std::move(headers)](std::variant<Bytes, std::string> body) mutable {
+            if (auto* error = std::get_if<std::string>(&body)) {
+                finish(request, ipc_response(Reply::error(*error)));
+            } else {
+                respond(request, cmd, headers, std::move(std::get<Bytes>(body)), true);
+            }
+            g_object_unref(request);
+        });
+}
+
+void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
+                        const std::map<std::string, std::string>& headers, Bytes body, bool local) {
+    auto parsed = ipc_request(cmd, headers, std::move(body));
     if (auto* error = std::get_if<std::string>(&parsed)) {
         finish(request, ipc_response(Reply::error(*error)));
         return;
     }
     Request req = std::move(std::get<Request>(parsed));
-    req.local_origin = same_origin && is_local_document_();
-    const bool foreign = !req.local_origin;
+    req.local_origin = local;
+    const bool foreign = !local;
     g_object_ref(request);
     bridge_.dispatch(std::move(req), respond_on_main(cmd, [request, foreign](Reply answer) {
                          const bool refusal = foreign && !answer.ok();

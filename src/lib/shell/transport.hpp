@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "bridge/bridge.hpp"
@@ -32,6 +33,9 @@ public:
     void handle_ipc(WebKitURISchemeRequest* request, const std::string& cmd);
 
 private:
+    // Parses a scheme request whose body is in and hands it to the bridge.
+    void respond(WebKitURISchemeRequest* request, const std::string& cmd,
+                 const std::map<std::string, std::string>& headers, Bytes body, bool local);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
 
