@@ -34,8 +34,17 @@ function page(session: AppSession) {
         `nothing to click named ${text}`,
       );
     },
+    // A control can sit for a moment under an overlay that is still fading out.
     async click(text: string) {
-      await (await this.control(text)).click();
+      for (let attempt = 0; ; attempt++) {
+        try {
+          await (await this.control(text)).click();
+          return;
+        } catch (error) {
+          if (attempt >= 20 || (error as Error).name !== "ElementClickInterceptedError") throw error;
+          await new Promise((resolve) => setTimeout(resolve, 250));
+        }
+      }
     },
     async waitForText(text: string, ms = 30_000) {
       await waitFor(
