@@ -4,7 +4,7 @@
 // application asks for while it starts and renders leaves the machine.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, until, type WebElement } from "selenium-webdriver";
+import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { artifactsDir, startApp, waitFor, type AppSession } from "./support/app";
 
@@ -218,12 +218,22 @@ describe("card fonts", () => {
     }
   });
 
-  it("asks nothing of any address outside the program's own while it starts and renders", async () => {
-    // The layout editor's preview renders through the same path as the grid.
+  it("offers those families in the layout editor's font menu, whose preview draws them too", async () => {
     await click("Layout Editor");
     await waitForHash("#/layout");
-    await app.driver.wait(until.elementLocated(By.css("img")), 60_000, "no preview");
+    const first = await app.driver.wait(until.elementLocated(By.css('[data-slot="element-list"] button')), 30_000, "no element list");
+    await first.click();
+    await (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Font"]')), 30_000, "no font menu")).click();
+    await app.driver.wait(until.elementLocated(By.css('[role="menuitem"]')), 30_000, "the font menu did not open");
+    const offered = await app.run<string[]>(`done([...document.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent.trim()))`);
+    expect(offered).toEqual(MENU_FONTS);
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await app.driver.wait(until.elementLocated(By.css('[data-slot="layout-view"] img')), 60_000, "no preview");
     await app.run("requestAnimationFrame(() => requestAnimationFrame(() => done()))");
+    await app.screenshot("card-fonts-layout-editor");
+  });
+
+  it("asks nothing of any address outside the program's own while it starts and renders", async () => {
 
     const log = await requests();
     const own = (uri: string) => uri.startsWith(ORIGIN) || uri === ORIGIN.slice(0, -1) || uri.startsWith("data:") || uri.startsWith(`blob:${ORIGIN}`);
