@@ -233,10 +233,11 @@ describe("card fonts", () => {
     await app.screenshot("card-fonts-layout-editor");
   });
 
+  // After the start page, the card grid and the layout editor's preview above.
   it("asks nothing of any address outside the program's own while it starts and renders", async () => {
-
     const log = await requests();
-    const own = (uri: string) => uri.startsWith(ORIGIN) || uri === ORIGIN.slice(0, -1) || uri.startsWith("data:") || uri.startsWith(`blob:${ORIGIN}`);
+    // Data and blob addresses are read from the page's own memory.
+    const own = (uri: string) => uri.startsWith(ORIGIN) || uri.startsWith("data:") || uri.startsWith(`blob:${ORIGIN}`);
     const paths = new Map<string, number>();
     for (const uri of log) {
       const kind = uri.startsWith("data:") ? "data: URLs" : uri.replace(/[?#].*$/, "").replace(/-[\w-]{8}\.(woff2|js|css|png)$/, "-*.$1");
