@@ -89,6 +89,8 @@ std::string media_type(std::string_view path, std::span<const std::uint8_t> body
     if (ext == ".svg") return "image/svg+xml";
     if (ext == ".json") return "application/json";
     if (ext == ".ico") return "image/x-icon";
+    if (ext == ".woff2") return "font/woff2";
+    if (ext == ".woff") return "font/woff";
     if (ext == ".ttf") return "font/ttf";
     if (ext == ".txt") return "text/plain";
     return "application/octet-stream";

@@ -121,12 +121,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  "e2e|dialog: a scripted path must be absolute: deck.ombrelvistan"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AutomationCapability, OnlyTheTestBuildMayScriptDialogs) {
-    EXPECT_FALSE(ov::Capability::standard().allows("plugin:e2e|dialog", "main", true));
+TEST_F(ScriptedDialogs, TheRequestLogReadsBackInTheOrderTheViewAsked) {
+    const auto before = call("plugin:e2e|requests").json().size();
+    ov::shell::request_log().add("ombrelvistan://localhost/index.html");
+    ov::shell::request_log().add("https://fonts.example/css");
+    const auto log = call("plugin:e2e|requests");
+    ASSERT_TRUE(log.ok()) << log.message();
+    ASSERT_EQ(log.json().size(), before + 2);
+    EXPECT_EQ(log.json()[before], "ombrelvistan://localhost/index.html");
+    EXPECT_EQ(log.json()[before + 1], "https://fonts.example/css");
+}
+
+TEST(AutomationCapability, OnlyTheTestBuildMayScriptDialogsOrReadRequests) {
     const auto automated = ov::shell::automation_capability();
-    EXPECT_TRUE(automated.allows("plugin:e2e|dialog", "main", true));
-    EXPECT_FALSE(automated.allows("plugin:e2e|dialog", "main", false));
-    EXPECT_FALSE(automated.allows("plugin:e2e|dialog", "other", true));
+    for (const char* cmd : {"plugin:e2e|dialog", "plugin:e2e|requests"}) {
+        EXPECT_FALSE(ov::Capability::standard().allows(cmd, "main", true)) << cmd;
+        EXPECT_TRUE(automated.allows(cmd, "main", true)) << cmd;
+        EXPECT_FALSE(automated.allows(cmd, "main", false)) << cmd;
+        EXPECT_FALSE(automated.allows(cmd, "other", true)) << cmd;
+    }
     for (const auto& cmd : ov::Capability::standard().commands())
         EXPECT_TRUE(automated.allows(cmd, "main", true)) << cmd;
 }

@@ -32,12 +32,15 @@ struct Fixture {
 };
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+const std::string kWoff2 = std::string("wOF2\0\1\0\0", 8) + "rest";
 
 ov::EmbeddedTable fixture_table() {
     static Fixture f = [] {
         Fixture x;  // sorted by key, as the generator writes them
         x.add("/about.html", "<p>about</p>");
         x.add("/assets/app.js", "console.log(1)");
+        x.add("/assets/card-font.woff2", kWoff2);
+        x.add("/assets/font.bin", kWoff2);
         x.add("/assets/icon.bin", kPng);
         x.add("/assets/style.css", "body{}");
         x.add("/docs/index.html", "<p>docs</p>");
@@ -75,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"/icon.svg", "/icon.svg", "image/svg+xml"},
                       // the signature wins over an extension that says nothing
                       LookupCase{"/assets/icon.bin", "/assets/icon.bin", "image/png"},
+                      LookupCase{"/assets/card-font.woff2", "/assets/card-font.woff2", "font/woff2"},
+                      LookupCase{"/assets/font.bin", "/assets/font.bin", "font/woff2"},
                       LookupCase{"/about", "/about.html", "text/html"},
                       LookupCase{"/docs", "/docs/index.html", "text/html"},
                       LookupCase{"/docs/", "/docs/index.html", "text/html"},
@@ -105,6 +110,38 @@ TEST(EmbeddedTableGenerated, HoldsTheStartPageAndItsAssets) {
     }
     EXPECT_EQ(scripts, 1);
     EXPECT_EQ(styles, 1);
+}
+
+// The card fonts come from the table itself: the start page names no outside
+// host, and every file the style sheet refers to is there and served as a font.
+TEST(EmbeddedTableGenerated, CarriesEveryFontItsStyleSheetNames) {
+    auto table = ov::embedded_files();
+    auto page = ov::resolve_embedded(table, "/");
+    ASSERT_TRUE(page);
+    const std::string html(page->body.begin(), page->body.end());
+    EXPECT_EQ(html.find("://"), std::string::npos) << html;
+    std::string css;
+    for (const auto& f : table) {
+        if (!f.key.starts_with("/assets/") || !f.key.ends_with(".css")) continue;
+        auto sheet = ov::resolve_embedded(table, f.key);
+        ASSERT_TRUE(sheet);
+        css.append(sheet->body.begin(), sheet->body.end());
+    }
+    int fonts = 0;
+    for (std::size_t at = css.find("url("); at != std::string::npos; at = css.find("url(", at + 1)) {
+        const auto end = css.find(')', at);
+        ASSERT_NE(end, std::string::npos);
+        std::string url = css.substr(at + 4, end - at - 4);
+        if (!url.empty() && (url.front() == '"' || url.front() == '\'')) url = url.substr(1, url.size() - 2);
+        if (!url.ends_with(".woff2")) continue;
+        ++fonts;
+        EXPECT_TRUE(url.starts_with("/assets/")) << url;
+        auto font = ov::resolve_embedded(table, url);
+        ASSERT_TRUE(font) << url;
+        EXPECT_EQ(font->key, url);
+        EXPECT_EQ(font->mime, "font/woff2") << url;
+    }
+    EXPECT_GE(fonts, 6);
 }
 
 }  // namespace

@@ -7,6 +7,15 @@ import { fontStylesUsed, fontText, resolveReferences, tokenize } from "./markup"
 import { type Measure, type TextPlan, layoutText, leadingInteger } from "./textLayout";
 import { elementValue } from "./value";
 
+/**
+ * What a card's family lacks comes from the web view's fallback font, and what
+ * that lacks too, the emoji, from the emoji font the page carries: the card
+ * fonts have none, and the desktop may have no colour emoji font of its own.
+ * The fallback comes first so that digits and symbols such as card suits stay
+ * text in the text's colour.
+ */
+const FALLBACK_FAMILIES = 'sans-serif, "Noto Color Emoji"';
+
 let measuringContext: CanvasRenderingContext2D | null | undefined;
 
 /**
@@ -38,14 +47,18 @@ export function canvasMeasurer(): Measure {
   };
 }
 
-/** Loads every face the text uses; a face that cannot be loaded falls back silently. */
-async function loadFonts(tokens: readonly string[], size: number, family: string): Promise<void> {
+/**
+ * Loads every face the text uses; a face that cannot be loaded falls back
+ * silently. The faces are cut by character range, so the text itself says
+ * which of them it needs (and the space, which the layout measures).
+ */
+async function loadFonts(text: string, tokens: readonly string[], size: number, family: string): Promise<void> {
   const fonts = typeof document === "undefined" ? undefined : document.fonts;
   if (fonts === undefined) return;
   await Promise.all(
     fontStylesUsed(tokens).map(async (style) => {
       try {
-        await fonts.load(fontText(style, size, family));
+        await fonts.load(fontText(style, size, family), `${text} `);
       } catch {
         // The canvas draws in its fallback font.
       }
@@ -121,11 +134,11 @@ export async function drawText(
   store: StoredFiles,
   modify = 0,
 ): Promise<void> {
-  const family = element.font || "sans-serif";
+  const family = element.font ? `${element.font}, ${FALLBACK_FAMILIES}` : FALLBACK_FAMILIES;
   const tokens = tokenize(text);
   const base = leadingInteger(element.fontSize ?? "");
   if (!(base >= 0)) return;
-  await loadFonts(tokens, base, family);
+  await loadFonts(text, tokens, base, family);
   const textSpec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
   const plan = layoutText(tokens, textSpec, canvasMeasurer(), modify);
   if (plan === undefined) return;

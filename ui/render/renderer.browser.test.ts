@@ -193,7 +193,11 @@ describe("text", () => {
   it("loads every face the text uses before measuring", async () => {
     const load = vi.spyOn(document.fonts, "load");
     await render([textBlock("t", box, "a{b}b{i}c", { font: "DejaVu Sans", fontSize: "20" })]);
-    expect(load.mock.calls.map(([font]) => font).sort()).toEqual(["20px DejaVu Sans", "bold 20px DejaVu Sans", "italic bold 20px DejaVu Sans"].sort());
+    expect(load.mock.calls.map(([font]) => font).sort()).toEqual(
+      ["20px DejaVu Sans", "bold 20px DejaVu Sans", "italic bold 20px DejaVu Sans"].map((font) => `${font}, sans-serif, "Noto Color Emoji"`).sort(),
+    );
+    // The faces are chosen by the characters the text holds.
+    for (const [, text] of load.mock.calls) expect(text).toContain("a{b}b{i}c");
   });
 
   it("outlines text in the outline colour", async () => {

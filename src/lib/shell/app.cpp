@@ -10,6 +10,10 @@
 #include "shell/gobject_ptr.hpp"
 #include "shell/transport.hpp"
 
+#ifdef OV_AUTOMATION
+#include "shell/automation/request_log.hpp"
+#endif
+
 namespace ov::shell {
 
 namespace {
@@ -86,6 +90,21 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
                      }),
                      shell);
 }
+
+// Test builds only: every address the view asks for, redirects included, so a
+// test can tell whether anything left the machine.
+void on_sent_request(WebKitWebResource*, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer) {
+    if (!redirected) return;  // the first sending was logged when the load started
+    const char* uri = webkit_uri_request_get_uri(request);
+    request_log().add(uri ? uri : "");
+}
+
+void on_resource_load_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request,
+                              gpointer) {
+    const char* uri = webkit_uri_request_get_uri(request);
+    request_log().add(uri ? uri : "");
+    g_signal_connect(resource, "sent-request", G_CALLBACK(on_sent_request), nullptr);
+}
 #endif
 
 }  // namespace
@@ -132,6 +151,9 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (!view) throw std::runtime_error("failed to create the web view");
     shell.view = view;
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+#ifdef OV_AUTOMATION
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), nullptr);
+#endif
 
     const WindowConfig& wc = shell.context.window;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -121,6 +121,7 @@ void ScriptedDialogProvider::message(const MessageOptions& options, std::functio
 }
 
 void AutomationService::handle(std::string_view command, Request req, Respond respond) {
+    if (command == "requests") return respond(Reply::value(Json(requests_.entries())));
     if (command != "dialog") return respond(Reply::error(not_found(req.cmd)));
     const auto it = req.args.find("answers");
     if (it == req.args.end()) return respond(Reply::error("e2e|dialog needs a list `answers`"));
@@ -138,6 +139,7 @@ void register_automation_services(ShellBuilder& builder, ServiceDeps deps) {
 Capability automation_capability() {
     Capability c = Capability::standard();
     c.grant("plugin:e2e|dialog", Grant{{"main"}, true});
+    c.grant("plugin:e2e|requests", Grant{{"main"}, true});
     return c;
 }
 

@@ -17,6 +17,7 @@
 #include "bridge/capability.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"
+#include "shell/automation/request_log.hpp"
 #include "startup.hpp"
 
 namespace ov::shell {
@@ -49,13 +50,15 @@ private:
 };
 
 // The service "e2e": `dialog` {answers: [...]} queues answers and replies with
-// how many are waiting. Its start-up script keeps every uncaught error and
-// unhandled rejection of the page, from its first script on, in
+// how many are waiting; `requests` replies with the addresses the web view has
+// asked for so far, oldest first. Its start-up script keeps every uncaught
+// error and unhandled rejection of the page, from its first script on, in
 // `window.__ovPageErrors`, so a test can fail on any of them.
 class AutomationService final : public Service {
 public:
-    explicit AutomationService(std::shared_ptr<ScriptedDialogProvider> dialogs)
-        : dialogs_(std::move(dialogs)) {}
+    explicit AutomationService(std::shared_ptr<ScriptedDialogProvider> dialogs,
+                               const RequestLog& requests = request_log())
+        : dialogs_(std::move(dialogs)), requests_(requests) {}
 
     std::string_view name() const override { return "e2e"; }
     std::string init_script() const override;
@@ -63,6 +66,7 @@ public:
 
 private:
     std::shared_ptr<ScriptedDialogProvider> dialogs_;
+    const RequestLog& requests_;
 };
 
 // The application's services with `deps.dialogs` behind a script, then the
