@@ -1,4 +1,4 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 
 import { Button } from "../kit/Button";
 import { Input } from "../kit/Input";
@@ -79,13 +79,23 @@ function TextEditor({ selectedCard, currentField, setCurrentField, handleFieldCh
   const text = currentField?.type === "text" ? (currentField.value ?? "") : "";
   const textProperties = selectedCard.properties.filter((p) => p.type === "text" && p.name !== "");
 
-  const placeCaret = (start: number, end = start) => {
-    requestAnimationFrame(() => {
-      const area = textArea.current;
-      if (!area) return;
-      area.focus();
-      area.setSelectionRange(start, end);
-    });
+  // The caret an edit of ours asks for, placed once the text area shows that edit's text. The
+  // new text arrives through the state, which may be after further renders; a key or click of
+  // the user's meanwhile wins, so a late edit never moves the caret the user has just placed.
+  const pendingCaret = useRef<{ text: string; start: number; end: number } | null>(null);
+  const applyPendingCaret = () => {
+    const area = textArea.current;
+    const pending = pendingCaret.current;
+    if (!area || !pending || area.value !== pending.text) return;
+    pendingCaret.current = null;
+    area.focus();
+    area.setSelectionRange(pending.start, pending.end);
+  };
+  useLayoutEffect(applyPendingCaret);
+
+  const placeCaret = (text: string, start: number, end = start) => {
+    pendingCaret.current = { text, start, end };
+    applyPendingCaret();
   };
 
   const insertTextAtCursor = (token: string) => {
@@ -93,17 +103,18 @@ function TextEditor({ selectedCard, currentField, setCurrentField, handleFieldCh
     if (!currentField || !area) return;
     const result = insertToken(text, area.selectionStart, area.selectionEnd, token);
     handleFieldChange(currentField.name, result.text);
-    placeCaret(result.caret);
+    placeCaret(result.text, result.caret);
   };
 
   const handleKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    pendingCaret.current = null;
     const area = event.currentTarget;
     const wrapped = wrapForShortcut(area.value, area.selectionStart, area.selectionEnd, event);
     if (!wrapped || !currentField) return;
     // Claiming the key also keeps the sidebar's Ctrl+B from toggling it.
     event.preventDefault();
     handleFieldChange(currentField.name, wrapped.text);
-    placeCaret(wrapped.selectionStart, wrapped.selectionEnd);
+    placeCaret(wrapped.text, wrapped.selectionStart, wrapped.selectionEnd);
   };
 
   const handleSymbolClick = (name: string) => {
@@ -140,6 +151,7 @@ function TextEditor({ selectedCard, currentField, setCurrentField, handleFieldCh
           if (currentField) handleFieldChange(currentField.name, event.target.value);
         }}
         onKeyDown={handleKeyDown}
+        onPointerDown={() => (pendingCaret.current = null)}
         className="min-h-0 flex-1 resize-none rounded-md border bg-background p-4"
       />
       <CommandLine onInsert={insertTextAtCursor} />
