@@ -46,7 +46,13 @@ function AppState({ children }: { children: ReactNode }) {
   const state = useProjectState();
   const project = state.appData.project;
   const render = useMemo(
-    () => ({ project, generateCard: appRenderer.generateCard, renderBlob: appRenderer.renderBlob, queue: tileQueue }),
+    () => ({
+      project,
+      generateCard: appRenderer.generateCard,
+      generateImage: appRenderer.generateImage,
+      renderBlob: appRenderer.renderBlob,
+      queue: tileQueue,
+    }),
     [project],
   );
   return (

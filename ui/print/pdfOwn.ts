@@ -4,6 +4,7 @@
 import { dataUrlBytes } from "./dataUrl";
 import { assemblePdf, checkPageSize, pointsPerUnit, type PdfImage } from "./pdf";
 import { pngAsPdfImage } from "./pngStream";
+import { pngAsRgb } from "../render/encodePool";
 
 // Rows read back at a time, so a sheet never exists in full as RGBA and RGB
 // in script memory at once.
@@ -27,8 +28,17 @@ function drawingSurface(width: number, height: number): Context2D {
 
 export async function sheetAsPdfImage(dataUrl: string): Promise<PdfImage> {
   const bytes = dataUrlBytes(dataUrl);
-  return pngAsPdfImage(bytes) ?? decodedAsPdfImage(bytes);
+  const asIs = pngAsPdfImage(bytes);
+  if (asIs) return asIs;
+  // WebKit encodes even opaque canvases with alpha: such sheets are flattened
+  // by the workers, several at once, where there are workers.
+  const flattened = await pngAsRgb(bytes);
+  if (flattened) return { ...flattened, colors: 3, predicted: false };
+  return decodedAsPdfImage(bytes);
 }
+
+// Sheets read ahead of the one being added: enough to keep the workers busy.
+const READ_AHEAD = 4;
 
 export async function decodedAsPdfImage(bytes: Uint8Array): Promise<PdfImage> {
   const bitmap = await createImageBitmap(new Blob([bytes as BlobPart], { type: "image/png" }));
@@ -64,17 +74,18 @@ export async function ownPdf(pages: readonly string[], pageSize: readonly [numbe
   checkPageSize(pageSize);
   const k = pointsPerUnit(unit);
   const images: PdfImage[] = [];
-  // The next sheet is read while this one is finished; its failure, if any,
-  // is reported when its turn comes.
+  // The next sheets are read while this one is finished; a failure, if any,
+  // is reported when its sheet's turn comes.
   const start = (i: number) => {
     const image = sheetAsPdfImage(pages[i]);
     image.catch(() => undefined);
     return image;
   };
-  let next = pages.length > 0 ? start(0) : null;
+  const ahead: Promise<PdfImage>[] = [];
+  for (let i = 0; i < Math.min(READ_AHEAD, pages.length); i++) ahead.push(start(i));
   for (let i = 0; i < pages.length; i++) {
-    const current = next!;
-    next = i + 1 < pages.length ? start(i + 1) : null;
+    const current = ahead.shift()!;
+    if (i + READ_AHEAD < pages.length) ahead.push(start(i + READ_AHEAD));
     images.push(await current);
   }
   return assemblePdf(images, pageSize[0] * k, pageSize[1] * k);

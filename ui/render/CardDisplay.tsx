@@ -9,6 +9,8 @@ import type { Priority, RenderQueue } from "./renderQueue";
 export interface CardRenderEnvironment {
   project: Project | undefined;
   generateCard: Renderer["generateCard"];
+  /** Draws a render onto a canvas without encoding it (the layout preview draws over it). */
+  generateImage?: Renderer["generateImage"];
   /** Renders images at the size they are shown, as Blobs; without it displays take `generateCard`'s images. */
   renderBlob?: Renderer["renderBlob"];
   /** Where display renders wait their turn; without it they start at once. */

@@ -12,6 +12,7 @@ import {
 } from "./canvas";
 import { applyText } from "./canvasText";
 import type { DecodedImageCache, Lease } from "./decodedImages";
+import { blobToDataUrl, encodePng } from "./encodePool";
 
 export type Side = "front" | "back";
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
@@ -267,8 +268,13 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
       return [...ABORTED];
     }
     // Both sides of one layout draw identically, so one render serves both.
-    const image = canvas.toDataURL("image/png");
-    spareCanvases.give(canvas);
+    let encoded: Blob;
+    try {
+      encoded = await encodePng(canvas);
+    } finally {
+      spareCanvases.give(canvas);
+    }
+    const image = await blobToDataUrl(encoded);
     return [image, image];
   }
 
@@ -291,9 +297,7 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     try {
       await drawLayout(canvas, card, layout, category, 0, open, signal, fileList, canvas.width / Math.max(1, width));
       if (signal?.aborted) return undefined;
-      const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
-      if (blob === null) throw new Error("Unable to encode the card image");
-      return blob;
+      return await encodePng(canvas);
     } finally {
       canvas.width = 0;
       canvas.height = 0;
