@@ -1,5 +1,5 @@
 import * as React from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 
 import { ScrollArea } from "./ScrollArea";
 import { cn } from "./utils";
@@ -32,7 +32,46 @@ interface VirtualGridProps<T> {
 }
 
 /**
- * A scrolling grid that mounts only the rows near the viewport; items keep
+ * What of the rows shows: the part of the scroll area inside the window,
+ * from the rows' own top. The rows may scroll inside the scroll area or, when
+ * the page lets the area grow with them, with the whole page; either way only
+ * what the person can see counts.
+ */
+function shownPart(port: HTMLElement, rows: HTMLElement): { offset: number; width: number; height: number } {
+  const box = port.getBoundingClientRect();
+  if (box.height === 0) {
+    // Nothing is laid out (no layout engine): the area as it says it is.
+    return { offset: port.scrollTop, width: port.clientWidth, height: port.clientHeight };
+  }
+  const top = Math.max(box.top, 0);
+  const bottom = Math.min(box.bottom, window.innerHeight);
+  return { offset: Math.max(0, top - rows.getBoundingClientRect().top), width: port.clientWidth, height: Math.max(0, bottom - top) };
+}
+
+// Calls `changed` on every scroll of the page or of anything in it, and on
+// resizes of the window or the area.
+function watchView(port: HTMLElement, changed: (scrolling: boolean) => void): () => void {
+  let settle: ReturnType<typeof setTimeout> | undefined;
+  const onScroll = () => {
+    changed(true);
+    clearTimeout(settle);
+    settle = setTimeout(() => changed(false), 150);
+  };
+  const onResize = () => changed(false);
+  document.addEventListener("scroll", onScroll, { capture: true, passive: true });
+  window.addEventListener("resize", onResize);
+  const observer = new ResizeObserver(onResize);
+  observer.observe(port);
+  return () => {
+    clearTimeout(settle);
+    document.removeEventListener("scroll", onScroll, { capture: true });
+    window.removeEventListener("resize", onResize);
+    observer.disconnect();
+  };
+}
+
+/**
+ * A scrolling grid that mounts only the rows near what shows; items keep
  * their order, row by row.
  */
 function VirtualGrid<T>({
@@ -49,6 +88,7 @@ function VirtualGrid<T>({
   ...props
 }: VirtualGridProps<T>) {
   const viewport = React.useRef<HTMLDivElement>(null);
+  const rowsBox = React.useRef<HTMLDivElement>(null);
   const [width, setWidth] = React.useState(0);
 
   React.useLayoutEffect(() => {
@@ -71,6 +111,24 @@ function VirtualGrid<T>({
     getScrollElement: () => viewport.current,
     estimateSize: () => estimate,
     overscan,
+    observeElementRect: (instance: Virtualizer<HTMLDivElement, Element>, report) => {
+      const port = instance.scrollElement;
+      if (!port || !rowsBox.current) return;
+      const rowsElement = rowsBox.current;
+      const update = () => {
+        const { width, height } = shownPart(port, rowsElement);
+        report({ width, height });
+      };
+      update();
+      return watchView(port, update);
+    },
+    observeElementOffset: (instance: Virtualizer<HTMLDivElement, Element>, report) => {
+      const port = instance.scrollElement;
+      if (!port || !rowsBox.current) return;
+      const rowsElement = rowsBox.current;
+      report(shownPart(port, rowsElement).offset, false);
+      return watchView(port, (scrolling) => report(shownPart(port, rowsElement).offset, scrolling));
+    },
   });
 
   // The estimate follows the column width; rows measured before keep their size.
@@ -88,7 +146,7 @@ function VirtualGrid<T>({
 
   return (
     <ScrollArea viewportRef={viewport} type={type} className={cn("min-h-0 flex-1", className)} data-slot={props["data-slot"]}>
-      <div style={{ height: virtualizer.getTotalSize(), position: "relative", marginRight: inset }}>
+      <div ref={rowsBox} style={{ height: virtualizer.getTotalSize(), position: "relative", marginRight: inset }}>
         {width > 0 &&
           virtualizer.getVirtualItems().map((row) => (
             <div
