@@ -112,12 +112,7 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let blob: Blob | undefined;
     try {
-      blob = await queued(
-        environment,
-        (signal) => renderBlob(card, layout, category, environment.project, pixels / full, signal),
-        signal,
-        currentPriority,
-      );
+      blob = await renderBlob(card, layout, category, environment.project, pixels / full, signal);
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
@@ -136,7 +131,7 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
 
   // Reads the category and environment of the moment the run starts: only
   // the card and the layout start a new run; a changed category shows in the hash.
-  const run = useEffectEvent(async (card: Card, layout: Layout, signal: AbortSignal) => {
+  const runOnce = async (card: Card, layout: Layout, signal: AbortSignal) => {
     void sweepImageCacheOnce();
     if (environment.renderBlob) return runBlob(environment.renderBlob, card, layout, signal);
     const hash = renderHash(card, layout, category);
@@ -154,12 +149,7 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let rendered: string;
     try {
-      [rendered] = await queued(
-        environment,
-        (signal) => environment.generateCard(card, layout, category, false, environment.project, signal),
-        signal,
-        currentPriority,
-      );
+      [rendered] = await environment.generateCard(card, layout, category, false, environment.project, signal);
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
@@ -174,7 +164,15 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     if (signal.aborted) return;
     setImage({ src: rendered });
-  });
+  };
+
+  // A whole run (cache, render, store) waits its turn in the page's queue,
+  // so the displays mounted together are ranked together.
+  const run = useEffectEvent((card: Card, layout: Layout, signal: AbortSignal) =>
+    queued(environment, () => runOnce(card, layout, signal), signal, currentPriority).catch(() => {
+      // Cancelled while waiting: nothing ran, nothing changes.
+    }),
+  );
 
   useEffect(() => {
     if (layout === undefined) {

@@ -1,4 +1,4 @@
-import { ListFiles, LoadFile, onStoredFileChange } from "../storage";
+import { ListFiles, LoadFileBytes, onStoredFileChange } from "../storage";
 import { DecodedImageCache } from "./decodedImages";
 import { createRenderer, forgetDecodedFile } from "./renderer";
 import { RenderQueue } from "./renderQueue";
@@ -9,7 +9,7 @@ export const decodedImages = new DecodedImageCache(256 * 2 ** 20);
 onStoredFileChange((_project, fileId) => forgetDecodedFile(decodedImages, fileId));
 
 // One renderer for every view that shows a card, bound to the project's stored files.
-export const appRenderer = createRenderer({ listFiles: ListFiles, loadFile: LoadFile }, { images: decodedImages });
+export const appRenderer = createRenderer({ listFiles: ListFiles, loadFile: LoadFileBytes }, { images: decodedImages });
 
 // The card tiles' renders: a few at a time, so the waits of one (files,
 // decoding, fonts) overlap the drawing of another without flooding the page.

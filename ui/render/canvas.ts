@@ -2,6 +2,7 @@
 
 import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
 import type { Decoded, Lease } from "./decodedImages";
+import { decodeInWorker } from "./encodePool";
 import { detectImageType } from "./imageType";
 import { elementValue } from "./value";
 
@@ -68,9 +69,23 @@ export interface DecodedImage extends Decoded {
  * cannot. A bitmap longer than `maxSide` on either side is scaled down to it,
  * keeping its proportions.
  */
-export async function decodeImage(value: Bytes, maxSide = Infinity): Promise<DecodedImage> {
+export async function decodeImage(value: Bytes, maxSide = Infinity, offThread = false): Promise<DecodedImage> {
   const bytes = toUint8(value);
   const type = detectImageType(bytes);
+  if (offThread && type !== "image/svg+xml") {
+    // The bytes go to the worker: this copy of them is done with after this.
+    const own = bytes === value ? bytes.slice() : bytes;
+    let bitmap: ImageBitmap | null;
+    try {
+      bitmap = await decodeInWorker(own, type, maxSide);
+    } catch (err) {
+      throw new ImageLoadError(err, value);
+    }
+    if (bitmap !== null) {
+      const shown = bitmap;
+      return { source: shown, width: shown.width, height: shown.height, bytes: shown.width * shown.height * 4, close: () => shown.close() };
+    }
+  }
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });
   try {
     if (type === "image/svg+xml") {

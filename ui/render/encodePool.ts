@@ -11,11 +11,15 @@ export interface RgbImage {
   data: Uint8Array;
 }
 
-type Job = { kind: "png"; bitmap: ImageBitmap } | { kind: "rgb"; bytes: ArrayBuffer };
+type Job =
+  | { kind: "png"; bitmap: ImageBitmap }
+  | { kind: "rgb"; bytes: ArrayBuffer }
+  | { kind: "decode"; bytes: ArrayBuffer; type: string; maxSide: number };
 
 interface Reply {
   id: number;
   blob?: Blob;
+  bitmap?: ImageBitmap;
   width?: number;
   height?: number;
   data?: ArrayBuffer;
@@ -42,6 +46,21 @@ function workerMain(): void {
         bitmap.close();
         const blob = await canvas.convertToBlob({ type: "image/png" });
         scope.postMessage({ id, blob });
+        return;
+      }
+      if (job.kind === "decode") {
+        const full = await createImageBitmap(new Blob([job.bytes], job.type ? { type: job.type } : {}));
+        const scale = job.maxSide / Math.max(full.width, full.height);
+        let bitmap = full;
+        if (scale < 1) {
+          bitmap = await createImageBitmap(full, {
+            resizeWidth: Math.max(1, Math.round(full.width * scale)),
+            resizeHeight: Math.max(1, Math.round(full.height * scale)),
+            resizeQuality: "high",
+          });
+          full.close();
+        }
+        scope.postMessage({ id, bitmap }, [bitmap]);
         return;
       }
       const bitmap = await createImageBitmap(new Blob([job.bytes], { type: "image/png" }));
@@ -162,6 +181,19 @@ export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
   const copy = bytes.slice().buffer;
   const reply = await workers.send({ kind: "rgb", bytes: copy }, [copy]);
   return { width: reply.width!, height: reply.height!, data: new Uint8Array(reply.data!) };
+}
+
+/**
+ * Decodes image bytes in a worker into a bitmap at most `maxSide` long on
+ * either side; null where there are no workers. Rejects when the bytes do
+ * not decode.
+ */
+export async function decodeInWorker(bytes: Uint8Array, type: string | undefined, maxSide: number): Promise<ImageBitmap | null> {
+  const workers = encodePool();
+  if (workers === null) return null;
+  const copy = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
+  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", maxSide }, [copy as ArrayBuffer]);
+  return reply.bitmap!;
 }
 
 /** A Blob's bytes as a base64 data URL. */

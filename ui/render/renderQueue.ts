@@ -27,6 +27,7 @@ export class RenderQueue {
   private readonly waiting: Waiting[] = [];
   private running = 0;
   private next = 0;
+  private pumpDue = false;
 
   constructor(readonly concurrency: number) {
     if (!(concurrency >= 1)) throw new Error("A render queue runs at least one render at a time.");
@@ -60,7 +61,7 @@ export class RenderQueue {
           }
           result.then(resolve, reject).finally(() => {
             this.running--;
-            this.pump();
+            this.pumpSoon();
           });
         },
         drop: () => reject(abortError()),
@@ -73,6 +74,17 @@ export class RenderQueue {
       };
       signal?.addEventListener("abort", onAbort, { once: true });
       this.waiting.push(entry);
+      this.pumpSoon();
+    });
+  }
+
+  // Renders asked for together (the tiles of one screen, mounted at once)
+  // are ranked together: the pick waits for the current task to finish.
+  private pumpSoon(): void {
+    if (this.pumpDue) return;
+    this.pumpDue = true;
+    queueMicrotask(() => {
+      this.pumpDue = false;
       this.pump();
     });
   }

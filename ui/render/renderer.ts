@@ -13,6 +13,7 @@ import {
 import { applyText } from "./canvasText";
 import type { DecodedImageCache, Lease } from "./decodedImages";
 import { blobToDataUrl, encodePng } from "./encodePool";
+import { RenderQueue } from "./renderQueue";
 
 export type Side = "front" | "back";
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
@@ -107,8 +108,12 @@ export interface Renderer {
   ): Promise<void>;
 }
 
-/** Decoded images are kept at most this long on a side: no card box needs more. */
-export const DECODED_MAX_SIDE = 2048;
+/** Decoded images are kept at most this long on a side: twice the boxes of a common card layout. */
+export const DECODED_MAX_SIDE = 1536;
+
+// Stored images read and decoded at once: each holds its file's bytes several
+// times over (the stored text, its numbers, the decoded pixels) until done.
+const LOADS_AT_ONCE = 2;
 
 // A scope per open project object, so a project opened anew (restored,
 // imported over) never draws what another one stored under the same file id.
@@ -132,16 +137,19 @@ export function forgetDecodedFile(images: DecodedImageCache, fileId: string): vo
  */
 export function createRenderer(source: StoredFiles, options: { images?: DecodedImageCache } = {}): Renderer {
   const decoded = options.images;
+  const loads = new RenderQueue(LOADS_AT_ONCE);
   const store: StoredFiles = decoded
     ? {
         listFiles: (project) => source.listFiles(project),
         loadFile: (project, fileId) => source.loadFile(project, fileId),
         leaseImage: (project, fileId): Promise<Lease | undefined> =>
-          decoded.acquire(imageKey(project, fileId), async () => {
-            const bytes = await source.loadFile(project, fileId);
-            if (bytes === undefined || bytes === null) return undefined;
-            return decodeImage(bytes, DECODED_MAX_SIDE);
-          }),
+          decoded.acquire(imageKey(project, fileId), () =>
+            loads.run(async () => {
+              const bytes = await source.loadFile(project, fileId);
+              if (bytes === undefined || bytes === null) return undefined;
+              return decodeImage(bytes, DECODED_MAX_SIDE, true);
+            }),
+          ),
       }
     : source;
   async function applyElement(

@@ -33,6 +33,7 @@ export {
   LoadFieldValues,
   LoadFields,
   LoadFile,
+  LoadFileBytes,
   LoadLayout,
   LoadLayouts,
 } from "./loading";
