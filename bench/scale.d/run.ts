@@ -7,7 +7,7 @@ import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync 
 import { join } from "node:path";
 import { Origin } from "selenium-webdriver";
 import { makeHome, sleep, startApp, waitFor, type AppSession } from "../../tests/e2e/support/app";
-import { generateProjects } from "./projects";
+import { generateProjects, LARGE_IMAGES, type Wanted } from "../../tests/e2e/support/projects";
 
 const line = (name: string, value: number, unit: string) =>
   console.log(`${name} ${Number.isInteger(value) ? value : value.toFixed(1)} ${unit}`);
@@ -273,7 +273,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
 const only = process.argv.slice(2);
 const wanted = (name: string) => only.length === 0 || only.includes(name);
 
-async function session(projects: { name: string; cards?: number; images?: boolean }[], body: (app: AppSession, home: string) => Promise<void>) {
+async function session(projects: Wanted[], body: (app: AppSession, home: string) => Promise<void>) {
   const home = makeHome();
   try {
     await generateProjects(home.appData, projects);
@@ -315,7 +315,7 @@ if (wanted("100")) {
 }
 
 if (wanted("images")) {
-  await session([{ name: "scale images", images: true }], async (app) => {
+  await session([{ name: "scale images", images: LARGE_IMAGES }], async (app) => {
     await openProject(app, "scale images");
     await measureViewer(app, "images");
     await measurePreview(app, "images");

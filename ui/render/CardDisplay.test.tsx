@@ -36,7 +36,7 @@ function show(props: { card?: Card; layout?: Layout; category?: Category }) {
 const shownImage = () => screen.findByRole("img").then((img) => img.getAttribute("src"));
 const storedValue = async (key = card.id) => {
   const text = await get<string>(key, store);
-  return text === undefined ? undefined : (JSON.parse(text) as { value: { hash: string; image: string }; expiration: string });
+  return text === undefined ? undefined : (JSON.parse(text) as { value: { hash: string; image: string; width?: number }; expiration: string });
 };
 
 /** Resolves when the display has run and left the given number of renders behind. */

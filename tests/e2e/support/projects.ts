@@ -1,12 +1,13 @@
-// Generated projects for the scale benchmark, written through the real host
-// services (the harness) and then moved into the application's data folder.
+// Generated projects for the end-to-end tests and the scale benchmark,
+// written through the real host services (the harness) and then moved into
+// the application's data folder.
 import { cpSync } from "node:fs";
 import { join } from "node:path";
 import { deflateSync, crc32 } from "node:zlib";
-import { setTransport } from "../../ui/native/invoke";
-import { startHarness } from "../../ui/native/testing/harness";
-import { CreateProject, SaveFile, SaveProjectData } from "../../ui/storage/index";
-import type { Card, Category, Layout, LayoutElement, ProjectData } from "../../ui/storage/types";
+import { setTransport } from "../../../ui/native/invoke";
+import { startHarness } from "../../../ui/native/testing/harness";
+import { CreateProject, SaveFile, SaveProjectData } from "../../../ui/storage/index";
+import type { Card, Category, Layout, LayoutElement, ProjectData } from "../../../ui/storage/types";
 
 const base = { angle: 0, locked: false, inherited: false, overwritten: false };
 const fields = Array.from({ length: 10 }, (_, i) => ({ fieldName: `field ${i}`, type: "text" as const, description: `about ${i}` }));
@@ -106,14 +107,35 @@ export function largePng(width: number, height: number, target: number, seed: nu
   );
 }
 
-export const IMAGE_COUNT = 20;
+export interface ImageSet {
+  count: number;
+  /** Sides of the first image; each next one is 1/30 larger. */
+  width: number;
+  height: number;
+  /** File sizes from the first image's to the last's. */
+  bytes: [number, number];
+}
 
-// 100 cards, each showing one of 20 large images beside its text, over a
-// shared background image; the back is another large image.
-function imageProject(name: string): { data: Omit<ProjectData, "project">; images: { id: string; bytes: Uint8Array }[] } {
+/** Twenty photo-sized images of 1 to 5 MB. */
+export const LARGE_IMAGES: ImageSet = { count: 20, width: 2400, height: 1800, bytes: [1_000_000, 5_000_000] };
+
+// `cards` cards, each showing one of the images beside its text, over a
+// shared background image; the back is another of the images.
+function imageProject(
+  name: string,
+  cardCount: number,
+  set: ImageSet,
+): { data: Omit<ProjectData, "project">; images: { id: string; bytes: Uint8Array }[] } {
+  const IMAGE_COUNT = set.count;
+  const grow = (side: number, k: number) => Math.round(side * (1 + k / 30));
   const images = Array.from({ length: IMAGE_COUNT }, (_, k) => ({
     id: `art-${k}`,
-    bytes: largePng(2400 + 80 * k, 1800 + 60 * k, 1_000_000 + Math.round((k * 4_000_000) / (IMAGE_COUNT - 1)), k + 1),
+    bytes: largePng(
+      grow(set.width, k),
+      grow(set.height, k),
+      set.bytes[0] + Math.round((k * (set.bytes[1] - set.bytes[0])) / Math.max(1, IMAGE_COUNT - 1)),
+      k + 1,
+    ),
   }));
   const art: LayoutElement = {
     ...base,
@@ -139,7 +161,7 @@ function imageProject(name: string): { data: Omit<ProjectData, "project">; image
   const categories: Category[] = [
     { id: "cat", name: "Art", abstract: false, fields: imageFields, choices: {}, layoutFrontsideId: "front", layoutBacksideId: "back" },
   ];
-  const cards: Card[] = Array.from({ length: 100 }, (_, c) => ({
+  const cards: Card[] = Array.from({ length: cardCount }, (_, c) => ({
     id: String(1_700_000_000_000 + c),
     categoryId: "cat",
     name: `Art ${c}`,
@@ -158,7 +180,14 @@ export interface Generated {
 }
 
 /** Writes the projects into `appData`/user-projects. */
-export async function generateProjects(appData: string, wanted: { name: string; cards?: number; images?: boolean }[]): Promise<Generated[]> {
+export interface Wanted {
+  name: string;
+  cards?: number;
+  /** With images: each card shows one of them. */
+  images?: ImageSet;
+}
+
+export async function generateProjects(appData: string, wanted: Wanted[]): Promise<Generated[]> {
   const harness = await startHarness();
   setTransport(harness.transport);
   const made: Generated[] = [];
@@ -167,7 +196,7 @@ export async function generateProjects(appData: string, wanted: { name: string; 
       const project = await CreateProject(want.name);
       let imageBytes = 0;
       if (want.images) {
-        const { data, images } = imageProject(want.name);
+        const { data, images } = imageProject(want.name, want.cards ?? 100, want.images);
         await SaveProjectData({ ...data, project });
         for (const image of images) {
           await SaveFile(project, image.id, `${image.id}.png`, image.bytes);
