@@ -3,7 +3,7 @@
 // Memory is the peak resident size of the web process the application
 // started (VmHWM, reset before each measured step through clear_refs).
 import { execFileSync } from "node:child_process";
-import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Origin } from "selenium-webdriver";
 import { makeHome, sleep, startApp, waitFor, type AppSession } from "../../tests/e2e/support/app";
@@ -113,6 +113,7 @@ async function timeGrid(app: AppSession, route: string, tiles: string): Promise<
 
 async function measureViewer(app: AppSession, label: string): Promise<void> {
   const web = webProcess(app);
+  line(`scale.viewer.base.mb.${label}`, statusMb(web, "VmRSS"), "MiB");
   resetPeak(web);
   const viewer = await timeGrid(app, "#/CardViewer", '[data-slot="card-tile"]');
   // Scrolling through the grid keeps the tiles bounded: a few screens down and back.
@@ -147,7 +148,7 @@ async function measurePreview(app: AppSession, label: string): Promise<void> {
      for (;;) {
        await new Promise((r) => requestAnimationFrame(r));
        const img = document.querySelector('img[alt="Sheet 1"]');
-       if (img && img.complete && img.naturalWidth > 0) { done(performance.now() - start); return; }
+       if (img && img.complete && img.naturalWidth > 0) { await img.decode(); done(performance.now() - start); return; }
        if (performance.now() - start > 300000) { done(-1); return; }
      }`,
   );
@@ -229,6 +230,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        img = document.querySelector('img[alt="Sheet 1"]');
        if (img && img.complete && img.naturalWidth > 0) break;
      }
+     await img.decode();
      const sheetsMs = performance.now() - start;
      const urls = [img.src];
      const next = document.querySelector('[aria-label="Next sheet"]');
@@ -329,4 +331,3 @@ if (wanted("print")) {
     await measurePrint(app, root);
   });
 }
-void existsSync;

@@ -121,7 +121,11 @@ describe("card pages on many cards", () => {
     await sleep(2000);
     await app.screenshot("print-preview-many");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-slot="dialog-content"]'))).length === 0, 30_000, "the preview stayed open");
+    await app.driver.wait(
+      async () => (await app.run<number>(`done(document.querySelectorAll('[data-slot="dialog-content"]').length)`)) === 0,
+      30_000,
+      "the preview stayed open",
+    );
   });
 
   it("draws cards onto the table; a card under another is not rendered", async () => {

@@ -4,11 +4,7 @@
 import { dataUrlBytes } from "./dataUrl";
 import { assemblePdf, checkPageSize, pointsPerUnit, type PdfImage } from "./pdf";
 import { pngAsPdfImage } from "./pngStream";
-import { pngAsRgb } from "../render/encodePool";
-
-// Rows read back at a time, so a sheet never exists in full as RGBA and RGB
-// in script memory at once.
-const STRIP_ROWS = 128;
+import { pngAsRgb, whiteRgbDeflated } from "../render/encodePool";
 
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
@@ -44,30 +40,11 @@ export async function decodedAsPdfImage(bytes: Uint8Array): Promise<PdfImage> {
   const bitmap = await createImageBitmap(new Blob([bytes as BlobPart], { type: "image/png" }));
   const { width, height } = bitmap;
   const context = drawingSurface(width, height);
-  // Any transparency is seen against white paper.
-  context.fillStyle = "white";
-  context.fillRect(0, 0, width, height);
-  context.drawImage(bitmap, 0, 0);
+  const data = await whiteRgbDeflated(context, bitmap);
   bitmap.close();
-
-  const stream = new CompressionStream("deflate");
-  const compressed = new Response(stream.readable).arrayBuffer();
-  const writer = stream.writable.getWriter();
-  for (let top = 0; top < height; top += STRIP_ROWS) {
-    const rows = Math.min(STRIP_ROWS, height - top);
-    const rgba = context.getImageData(0, top, width, rows).data;
-    const rgb = new Uint8Array(width * rows * 3);
-    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
-      rgb[o] = rgba[i];
-      rgb[o + 1] = rgba[i + 1];
-      rgb[o + 2] = rgba[i + 2];
-    }
-    await writer.write(rgb);
-  }
-  await writer.close();
   context.canvas.width = 0;
   context.canvas.height = 0;
-  return { width, height, colors: 3, predicted: false, data: new Uint8Array(await compressed) };
+  return { width, height, colors: 3, predicted: false, data };
 }
 
 export async function ownPdf(pages: readonly string[], pageSize: readonly [number, number], unit = "in"): Promise<Uint8Array> {

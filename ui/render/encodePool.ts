@@ -26,14 +26,46 @@ interface Reply {
   error?: string;
 }
 
-// The worker's whole program. It is shipped as the text of this function, so
-// it may use nothing but the worker's own globals.
+type Drawable = Pick<CanvasRenderingContext2D, "fillStyle" | "fillRect" | "drawImage" | "getImageData">;
+
+/**
+ * `image` drawn over white (any transparency is seen against paper) as RGB
+ * rows, zlib-deflated natively. Rows are read back a strip at a time, so a
+ * sheet never exists in full as RGBA and RGB in script memory at once. The
+ * workers run it from its text: it uses nothing but its arguments and globals.
+ */
+export async function whiteRgbDeflated(context: Drawable, image: ImageBitmap): Promise<Uint8Array> {
+  const STRIP_ROWS = 128;
+  const { width, height } = image;
+  context.fillStyle = "white";
+  context.fillRect(0, 0, width, height);
+  context.drawImage(image, 0, 0);
+  const stream = new CompressionStream("deflate");
+  const compressed = new Response(stream.readable).arrayBuffer();
+  const writer = stream.writable.getWriter();
+  for (let top = 0; top < height; top += STRIP_ROWS) {
+    const rows = Math.min(STRIP_ROWS, height - top);
+    const rgba = context.getImageData(0, top, width, rows).data;
+    const rgb = new Uint8Array(width * rows * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+      rgb[o] = rgba[i];
+      rgb[o + 1] = rgba[i + 1];
+      rgb[o + 2] = rgba[i + 2];
+    }
+    await writer.write(rgb);
+  }
+  await writer.close();
+  return new Uint8Array(await compressed);
+}
+
+// The worker's whole program. It is shipped as the text of this function
+// (and of the one function it shares with the page), so it may use nothing
+// but the worker's own globals.
 function workerMain(): void {
   const scope = self as unknown as {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
-  const STRIP_ROWS = 128;
   scope.onmessage = async (event: MessageEvent) => {
     const { id, job } = event.data as { id: number; job: Job };
     try {
@@ -68,27 +100,8 @@ function workerMain(): void {
       const canvas = new OffscreenCanvas(width, height);
       const context = canvas.getContext("2d", { willReadFrequently: true });
       if (!context) throw new Error("Unable to get canvas context");
-      // Any transparency is seen against white paper.
-      context.fillStyle = "white";
-      context.fillRect(0, 0, width, height);
-      context.drawImage(bitmap, 0, 0);
+      const data = (await whiteRgbDeflated(context, bitmap)).buffer as ArrayBuffer;
       bitmap.close();
-      const stream = new CompressionStream("deflate");
-      const compressed = new Response(stream.readable).arrayBuffer();
-      const writer = stream.writable.getWriter();
-      for (let top = 0; top < height; top += STRIP_ROWS) {
-        const rows = Math.min(STRIP_ROWS, height - top);
-        const rgba = context.getImageData(0, top, width, rows).data;
-        const rgb = new Uint8Array(width * rows * 3);
-        for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
-          rgb[o] = rgba[i];
-          rgb[o + 1] = rgba[i + 1];
-          rgb[o + 2] = rgba[i + 2];
-        }
-        await writer.write(rgb);
-      }
-      await writer.close();
-      const data = await compressed;
       scope.postMessage({ id, width, height, data }, [data]);
     } catch (error) {
       scope.postMessage({ id, error: String(error) });
@@ -107,7 +120,9 @@ class EncodePool {
   private nextId = 0;
 
   constructor(size: number) {
-    const url = URL.createObjectURL(new Blob([`(${workerMain.toString()})()`], { type: "text/javascript" }));
+    // The shared function keeps its own name in the text, whatever a minifier made of it.
+    const program = `${whiteRgbDeflated.toString()}\n(${workerMain.toString()})()`;
+    const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
     for (let i = 0; i < size; i++) {
       const worker = new Worker(url);
       const slot = { worker, busy: 0 };
