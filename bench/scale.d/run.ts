@@ -54,16 +54,17 @@ const statusMb = (pid: number, field: string) => {
 };
 const resetPeak = (pid: number) => writeFileSync(`/proc/${pid}/clear_refs`, "5");
 
-async function click(app: AppSession, text: string): Promise<void> {
+async function click(app: AppSession, text: string, selector = "button, a"): Promise<void> {
   const ok = await app.run<boolean>(
-    `const wanted = args[0];
+    `const [wanted, selector] = args;
      for (let i = 0; i < 600; i++) {
-       const found = [...document.querySelectorAll("button, a")].find((b) => b.textContent.trim() === wanted && !b.disabled);
+       const found = [...document.querySelectorAll(selector)].find((b) => b.textContent.trim() === wanted && !b.disabled);
        if (found) { found.click(); done(true); return; }
        await new Promise((r) => setTimeout(r, 50));
      }
      done(false);`,
     text,
+    selector,
   );
   if (!ok) throw new Error(`nothing to click named ${text}`);
 }
@@ -234,9 +235,16 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
      const sheetsMs = performance.now() - start;
      const urls = [img.src];
      const next = document.querySelector('[aria-label="Next sheet"]');
-     while (!next.disabled) {
+     for (let n = 2; !next.disabled && n < 10000; n++) {
        next.click();
-       for (;;) { await new Promise((r) => setTimeout(r, 0)); const i = document.querySelector('img[alt^="Sheet "]'); if (i && i.src !== urls.at(-1)) { urls.push(i.src); break; } }
+       let shown;
+       for (let wait = 0; wait < 200; wait++) {
+         await new Promise((r) => setTimeout(r, 10));
+         shown = document.querySelector('img[alt="Sheet ' + n + '"]');
+         if (shown) break;
+       }
+       if (!shown) break;
+       urls.push(shown.src);
      }
      // The floor: each sheet's pixels encoded once as PNG, one after another.
      let floorMs = 0;
@@ -255,7 +263,8 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   const pdf = join(outDir, "print200.pdf");
   await app.invoke("plugin:e2e|dialog", { answers: [pdf] });
   const start = performance.now();
-  await click(app, "Print");
+  // The page's button, not the sidebar's link of the same name.
+  await click(app, "Print", "button");
   await waitFor(() => {
     try {
       const size = statSync(pdf).size;
@@ -280,6 +289,8 @@ async function session(projects: Wanted[], body: (app: AppSession, home: string)
   try {
     await generateProjects(home.appData, projects);
     const app = await startApp({ home });
+    // Some measured steps run for minutes where the product is slow.
+    await app.driver.manage().setTimeouts({ script: 900_000 });
     try {
       await body(app, home.root);
     } finally {
