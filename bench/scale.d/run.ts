@@ -297,7 +297,8 @@ async function session(projects: Wanted[], body: (app: AppSession, home: string)
       await app.stop();
     }
   } finally {
-    rmSync(home.root, { recursive: true, force: true });
+    // The web process may still be writing its caches as it goes.
+    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
