@@ -111,9 +111,11 @@ export interface Renderer {
 /** Decoded images are kept at most this long on a side: twice the boxes of a common card layout. */
 export const DECODED_MAX_SIDE = 1536;
 
-// Stored images read and decoded at once: each holds its file's bytes several
-// times over (the stored text, its numbers, the decoded pixels) until done.
-const LOADS_AT_ONCE = 2;
+// Stored images are read and decoded one at a time: each holds its file's
+// bytes several times over (the stored text, the bytes, the full-size
+// decode) until done, and two at once lift the web process's peak by
+// hundreds of megabytes on large pictures.
+const LOADS_AT_ONCE = 1;
 
 // A scope per open project object, so a project opened anew (restored,
 // imported over) never draws what another one stored under the same file id.
