@@ -9,7 +9,7 @@ import { Account } from "../cloud/Account";
 import { CloudBackups } from "../cloud/CloudBackups";
 import { ShareCodeImport } from "../cloud/ShareCodeImport";
 import { CardViewer } from "../cards/CardViewer";
-import { appRenderer } from "../render/appRenderer";
+import { appRenderer, tileQueue } from "../render/appRenderer";
 import { CardRenderProvider } from "../render/CardDisplay";
 import { Tests } from "../selftest/Tests";
 import { PrintPage } from "../print/PrintPage";
@@ -45,7 +45,16 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
 function AppState({ children }: { children: ReactNode }) {
   const state = useProjectState();
   const project = state.appData.project;
-  const render = useMemo(() => ({ project, generateCard: appRenderer.generateCard }), [project]);
+  const render = useMemo(
+    () => ({
+      project,
+      generateCard: appRenderer.generateCard,
+      generateImage: appRenderer.generateImage,
+      renderBlob: appRenderer.renderBlob,
+      queue: tileQueue,
+    }),
+    [project],
+  );
   return (
     <UserContext.Provider value={state}>
       <CardRenderProvider value={render}>{children}</CardRenderProvider>

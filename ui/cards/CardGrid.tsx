@@ -4,14 +4,22 @@ import { RefreshCcw, Search } from "lucide-react";
 
 import { Input } from "../kit/Input";
 import { chooseByKey } from "../kit/keyboard";
-import { ScrollArea } from "../kit/ScrollArea";
+import { VirtualGrid } from "../kit/VirtualGrid";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { CardDisplay } from "../render/CardDisplay";
+import type { Priority } from "../render/renderQueue";
+import { firstFrontLayout, tileHeight } from "../render/tileSize";
 import type { Card, Category, ProjectData } from "../storage/types";
 import { cardsLike, searchCards } from "./cardEdits";
 
 const ANY_CATEGORY = "clear";
 const BLUR_DELAY_MS = 100;
+const TILE_GAP = 32;
+// The face not shown renders after every shown one.
+const HIDDEN_FACE = 1000;
+
+/** Five columns on a window at least 768 pixels wide, one on a narrower one. */
+const gridColumns = () => (window.innerWidth >= 768 ? 5 : 1);
 
 interface CardGridProps {
   cards: Card[];
@@ -20,17 +28,36 @@ interface CardGridProps {
 }
 
 /** Both faces of a card, turning between them; layouts and categories are the state's own objects. */
-function CardFaces({ card, appData, flipped, onClick }: { card: Card; appData: ProjectData; flipped: boolean; onClick?: () => void }) {
+function CardFaces({
+  card,
+  appData,
+  flipped,
+  onClick,
+  width,
+  distance,
+}: {
+  card: Card;
+  appData: ProjectData;
+  flipped: boolean;
+  onClick?: () => void;
+  /** The width the faces are shown at, in CSS pixels; absent shows them at full size. */
+  width?: number;
+  /** How far the tile is from the visible ones (0 when visible). */
+  distance?: () => number;
+}) {
   const category = appData.categories?.find((c) => c.id === card.categoryId);
   const front = category ? appData.layouts?.find((l) => l.id === category.layoutFrontsideId) : undefined;
   const back = category ? appData.layouts?.find((l) => l.id === category.layoutBacksideId) : undefined;
+  const near = distance ?? (() => 0);
+  const frontPriority: Priority = () => near() + (flipped ? HIDDEN_FACE : 0);
+  const backPriority: Priority = () => near() + (flipped ? 0 : HIDDEN_FACE);
   return (
     <CardFlip isFlipped={flipped} flipDirection="horizontal">
       <div data-slot="card-front" onClick={onClick}>
-        <CardDisplay card={card} layout={front} category={category} />
+        <CardDisplay card={card} layout={front} category={category} width={width} priority={frontPriority} />
       </div>
       <div data-slot="card-back" onClick={onClick}>
-        <CardDisplay card={card} layout={back} category={category} />
+        <CardDisplay card={card} layout={back} category={category} width={width} priority={backPriority} />
       </div>
     </CardFlip>
   );
@@ -132,41 +159,47 @@ function CardGrid({ cards, appData, onCardClick }: CardGridProps) {
           </SelectContent>
         </Select>
       </div>
-      <ScrollArea type="always" className="min-h-0 flex-1">
-        <div className="grid grid-cols-1 gap-8 md:grid-cols-5">
-          {displayedCards.map((card) => (
+      <VirtualGrid
+        type="always"
+        items={displayedCards}
+        columns={gridColumns}
+        gap={TILE_GAP}
+        rowHeight={(columnWidth) => tileHeight(firstFrontLayout(displayedCards, appData), columnWidth)}
+        itemKey={(card) => card.id}
+        data-slot="card-grid-tiles"
+        renderItem={(card, place) => (
+          <div
+            data-slot="card-tile"
+            data-card-id={card.id}
+            className="group relative flex justify-center hover:outline-2 hover:outline-sidebar-ring [&_img]:h-auto [&_img]:max-w-full"
+          >
             <div
-              key={card.id}
-              data-slot="card-tile"
-              data-card-id={card.id}
-              className="group relative flex justify-center hover:outline-2 hover:outline-sidebar-ring [&_img]:h-auto [&_img]:max-w-full"
+              role="button"
+              tabIndex={0}
+              aria-label={card.name || "Unnamed card"}
+              className="rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
+              onKeyDown={(event) => chooseByKey(event, () => onCardClick(card))}
             >
-              <div
-                role="button"
-                tabIndex={0}
-                aria-label={card.name || "Unnamed card"}
-                className="rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
-                onKeyDown={(event) => chooseByKey(event, () => onCardClick(card))}
-              >
-                <CardFaces
-                  card={card}
-                  appData={appData}
-                  flipped={flippedCards.get(card.id) === true}
-                  onClick={() => onCardClick(card)}
-                />
-              </div>
-              <button
-                type="button"
-                aria-label="Flip card"
-                onClick={(event) => handleFlip(event, card.id)}
-                className="pointer-events-none absolute right-1 top-1 rounded-full bg-background/80 p-1 opacity-0 group-hover:pointer-events-auto group-hover:opacity-100 group-focus-within:pointer-events-auto group-focus-within:opacity-100 focus-visible:ring-2 focus-visible:ring-ring"
-              >
-                <RefreshCcw className="size-4" />
-              </button>
+              <CardFaces
+                card={card}
+                appData={appData}
+                flipped={flippedCards.get(card.id) === true}
+                onClick={() => onCardClick(card)}
+                width={place.width}
+                distance={place.distance}
+              />
             </div>
-          ))}
-        </div>
-      </ScrollArea>
+            <button
+              type="button"
+              aria-label="Flip card"
+              onClick={(event) => handleFlip(event, card.id)}
+              className="pointer-events-none absolute right-1 top-1 rounded-full bg-background/80 p-1 opacity-0 group-hover:pointer-events-auto group-hover:opacity-100 group-focus-within:pointer-events-auto group-focus-within:opacity-100 focus-visible:ring-2 focus-visible:ring-ring"
+            >
+              <RefreshCcw className="size-4" />
+            </button>
+          </div>
+        )}
+      />
     </div>
   );
 }

@@ -66,7 +66,7 @@ export function LayoutViewer({
   setShowingFrontside,
 }: LayoutViewerProps) {
   const { appData, setData } = useUserContext();
-  const { generateCard } = useCardRenderEnvironment();
+  const { generateCard, generateImage } = useCardRenderEnvironment();
   const [outlinesOn, setOutlinesOn] = useState(true);
   const [selectedCard, setSelectedCard] = useState(() => cards.findIndex((card) => card.categoryId === categoryId));
   const [highlightOn, setHighlightOn] = useState<Highlight | undefined>(undefined);
@@ -102,6 +102,7 @@ export function LayoutViewer({
         appData.project,
         controller,
         generateCard,
+        generateImage,
       );
       // A cancelled render never replaces what is shown; neither does an image that could not be decoded.
       if (controller.signal.aborted || url === undefined) return;
@@ -116,6 +117,12 @@ export function LayoutViewer({
     void renderPreview(controller);
     return () => controller.abort();
   }, [layout, selectedElement, outlinesOn, card, highlightOn]);
+
+  // A preview held as an object URL is let go when the next one replaces it.
+  useEffect(() => {
+    if (!dataUrl.startsWith("blob:")) return;
+    return () => URL.revokeObjectURL(dataUrl);
+  }, [dataUrl]);
 
   useEffect(
     () => () => {

@@ -1,6 +1,7 @@
 // The layout preview's image: the card rendered with the layout, and the
 // outlines, selection and handle under the pointer drawn over it.
 
+import { encodePng } from "../render/encodePool";
 import type { Renderer } from "../render/renderer";
 import type { Card, Category, Layout, Project } from "../storage/types";
 import type { Handle } from "./geometry";
@@ -77,7 +78,11 @@ export async function generateLayoutImage(
   project: Project | undefined,
   signal: AbortController,
   generateCard: Renderer["generateCard"],
+  generateImage?: Renderer["generateImage"],
 ): Promise<string | undefined> {
+  if (generateImage) {
+    return drawnPreview(layout, selectedElement, card, category, outlinesOn, highlightOn, project, signal.signal, generateImage);
+  }
   try {
     const canvas = document.createElement("canvas");
     canvas.width = layout.width;
@@ -101,27 +106,68 @@ export async function generateLayoutImage(
     if (image === undefined) return undefined;
     ctx.drawImage(image, 0, 0, canvas.width, canvas.height);
 
-    if (outlinesOn) {
-      layout.elements.forEach((element, index) => {
-        const { x, y, width, height } = element.pos;
-        ctx.save();
-        if (index === selectedElement) {
-          if (highlightOn && highlightOn.index === index) drawHandle(ctx, element.pos, highlightOn.handle);
-          ctx.strokeStyle = "#1F51FF";
-          ctx.lineWidth = 4;
-          ctx.setLineDash([5, 5]);
-        } else {
-          ctx.strokeStyle = "red";
-          ctx.lineWidth = 2;
-          ctx.setLineDash([]);
-        }
-        ctx.strokeRect(x, y, width, height);
-        ctx.restore();
-      });
-    }
+    if (outlinesOn) drawOutlines(ctx, layout, selectedElement, highlightOn);
     return canvas.toDataURL("image/png");
   } catch (error) {
     console.error("Failed to draw the layout preview:", error);
     return "";
+  }
+}
+
+function drawOutlines(ctx: CanvasRenderingContext2D, layout: Layout, selectedElement: number, highlightOn: Highlight | undefined) {
+  layout.elements.forEach((element, index) => {
+    const { x, y, width, height } = element.pos;
+    ctx.save();
+    if (index === selectedElement) {
+      if (highlightOn && highlightOn.index === index) drawHandle(ctx, element.pos, highlightOn.handle);
+      ctx.strokeStyle = "#1F51FF";
+      ctx.lineWidth = 4;
+      ctx.setLineDash([5, 5]);
+    } else {
+      ctx.strokeStyle = "red";
+      ctx.lineWidth = 2;
+      ctx.setLineDash([]);
+    }
+    ctx.strokeRect(x, y, width, height);
+    ctx.restore();
+  });
+}
+
+/**
+ * The preview drawn straight onto the render's own canvas and encoded once,
+ * off the page's thread, as an object URL the caller revokes. A render
+ * superseded before it is drawn gives undefined and is never encoded.
+ */
+async function drawnPreview(
+  layout: Layout,
+  selectedElement: number,
+  card: Card,
+  category: Category | undefined,
+  outlinesOn: boolean,
+  highlightOn: Highlight | undefined,
+  project: Project | undefined,
+  signal: AbortSignal,
+  generateImage: Renderer["generateImage"],
+): Promise<string | undefined> {
+  if (signal.aborted) return undefined;
+  let canvas: HTMLCanvasElement | undefined;
+  try {
+    canvas = await generateImage(card, layout, category, "front", false, project, signal);
+    if (signal.aborted) return undefined;
+    const ctx = canvas.getContext("2d");
+    if (!ctx) throw new Error("Failed to get Context");
+    if (outlinesOn) drawOutlines(ctx, layout, selectedElement, highlightOn);
+    const blob = await encodePng(canvas);
+    if (signal.aborted) return undefined;
+    return URL.createObjectURL(blob);
+  } catch (error) {
+    if (signal.aborted) return undefined;
+    console.error("Failed to draw the layout preview:", error);
+    return "";
+  } finally {
+    if (canvas) {
+      canvas.width = 0;
+      canvas.height = 0;
+    }
   }
 }

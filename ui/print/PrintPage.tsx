@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { CardFlip } from "../kit/CardFlip";
 import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, RefreshCw, Search } from "lucide-react";
 
@@ -12,6 +12,8 @@ import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";
+import { VirtualGrid } from "../kit/VirtualGrid";
+import { firstFrontLayout, tileHeight } from "../render/tileSize";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { save } from "../native/dialog";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
@@ -94,6 +96,15 @@ function SettingField({
   );
 }
 
+// Room beside a tile's card for the quantity buttons (a 2.25 rem button and a 0.5 rem gap).
+const QUANTITY_COLUMN = 44;
+const TILE_GAP = 16;
+// The face not shown renders after every shown one.
+const HIDDEN_FACE = 1000;
+
+/** Four columns on wide windows, two on middling ones, one on narrow ones. */
+const tileColumns = () => (window.innerWidth >= 1024 ? 4 : window.innerWidth >= 640 ? 2 : 1);
+
 function CardTile({
   card,
   data,
@@ -102,6 +113,8 @@ function CardTile({
   onFlip,
   onMore,
   onFewer,
+  width,
+  distance,
 }: {
   card: Card;
   data: ProjectData;
@@ -110,16 +123,31 @@ function CardTile({
   onFlip: () => void;
   onMore: () => void;
   onFewer: () => void;
+  width: number;
+  distance: () => number;
 }) {
   const category = data.categories.find((c) => c.id === card.categoryId);
   const front = data.layouts.find((l) => l.id === category?.layoutFrontsideId);
   const back = data.layouts.find((l) => l.id === category?.layoutBacksideId);
+  const faceWidth = Math.max(1, width - QUANTITY_COLUMN);
   return (
     <div className="flex items-center gap-2" data-testid="print-card-tile">
       <div className="group relative min-w-0 flex-1 [&_img]:max-w-full">
         <CardFlip isFlipped={flipped} flipDirection="horizontal">
-          <CardDisplay card={card} layout={front} category={category} />
-          <CardDisplay card={card} layout={back} category={category} />
+          <CardDisplay
+            card={card}
+            layout={front}
+            category={category}
+            width={faceWidth}
+            priority={() => distance() + (flipped ? HIDDEN_FACE : 0)}
+          />
+          <CardDisplay
+            card={card}
+            layout={back}
+            category={category}
+            width={faceWidth}
+            priority={() => distance() + (flipped ? 0 : HIDDEN_FACE)}
+          />
         </CardFlip>
         <Button
           variant="secondary"
@@ -308,7 +336,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   const handlePrev = () => setSelectedPageIndex((index) => Math.max(0, index - 1));
   const handleNext = () => setSelectedPageIndex((index) => Math.min(pages.length - 1, index + 1));
 
-  const quantityOf = (card: Card) => cardsWithQuantity.find((entry) => entry.card === card)?.quantity ?? 0;
+  const quantities = useMemo(() => new Map(cardsWithQuantity.map((entry) => [entry.card, entry.quantity])), [cardsWithQuantity]);
 
   return (
     <Nav title="Print">
@@ -359,22 +387,27 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
               </SelectContent>
             </Select>
           </div>
-          <ScrollArea className="min-h-0 flex-1">
-            <div className="grid grid-cols-1 gap-4 pr-3 sm:grid-cols-2 lg:grid-cols-4">
-              {cards.map((card) => (
-                <CardTile
-                  key={card.id}
-                  card={card}
-                  data={appData}
-                  quantity={quantityOf(card)}
-                  flipped={flippedCards[card.id] ?? false}
-                  onFlip={() => handleFlip(card.id)}
-                  onMore={() => increaseQuantity(card.id)}
-                  onFewer={() => decreaseQuantity(card.id)}
-                />
-              ))}
-            </div>
-          </ScrollArea>
+          <VirtualGrid
+            items={cards}
+            columns={tileColumns}
+            gap={TILE_GAP}
+            inset={12}
+            rowHeight={(columnWidth) => tileHeight(firstFrontLayout(cards, appData), columnWidth - QUANTITY_COLUMN)}
+            itemKey={(card) => card.id}
+            renderItem={(card, place) => (
+              <CardTile
+                card={card}
+                data={appData}
+                quantity={quantities.get(card) ?? 0}
+                flipped={flippedCards[card.id] ?? false}
+                onFlip={() => handleFlip(card.id)}
+                onMore={() => increaseQuantity(card.id)}
+                onFewer={() => decreaseQuantity(card.id)}
+                width={place.width}
+                distance={place.distance}
+              />
+            )}
+          />
         </div>
         <div className="flex w-64 shrink-0 flex-col gap-3">
           <ScrollArea className="min-h-0 flex-1">

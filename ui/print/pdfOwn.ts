@@ -4,10 +4,7 @@
 import { dataUrlBytes } from "./dataUrl";
 import { assemblePdf, checkPageSize, pointsPerUnit, type PdfImage } from "./pdf";
 import { pngAsPdfImage } from "./pngStream";
-
-// Rows read back at a time, so a sheet never exists in full as RGBA and RGB
-// in script memory at once.
-const STRIP_ROWS = 128;
+import { pngAsRgb, whiteRgbDeflated } from "../render/encodePool";
 
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
@@ -27,54 +24,45 @@ function drawingSurface(width: number, height: number): Context2D {
 
 export async function sheetAsPdfImage(dataUrl: string): Promise<PdfImage> {
   const bytes = dataUrlBytes(dataUrl);
-  return pngAsPdfImage(bytes) ?? decodedAsPdfImage(bytes);
+  const asIs = pngAsPdfImage(bytes);
+  if (asIs) return asIs;
+  // WebKit encodes even opaque canvases with alpha: such sheets are flattened
+  // by the workers, several at once, where there are workers.
+  const flattened = await pngAsRgb(bytes);
+  if (flattened) return { ...flattened, colors: 3, predicted: false };
+  return decodedAsPdfImage(bytes);
 }
+
+// Sheets read ahead of the one being added: enough to keep the workers busy.
+const READ_AHEAD = 4;
 
 export async function decodedAsPdfImage(bytes: Uint8Array): Promise<PdfImage> {
   const bitmap = await createImageBitmap(new Blob([bytes as BlobPart], { type: "image/png" }));
   const { width, height } = bitmap;
   const context = drawingSurface(width, height);
-  // Any transparency is seen against white paper.
-  context.fillStyle = "white";
-  context.fillRect(0, 0, width, height);
-  context.drawImage(bitmap, 0, 0);
+  const data = await whiteRgbDeflated(context, bitmap);
   bitmap.close();
-
-  const stream = new CompressionStream("deflate");
-  const compressed = new Response(stream.readable).arrayBuffer();
-  const writer = stream.writable.getWriter();
-  for (let top = 0; top < height; top += STRIP_ROWS) {
-    const rows = Math.min(STRIP_ROWS, height - top);
-    const rgba = context.getImageData(0, top, width, rows).data;
-    const rgb = new Uint8Array(width * rows * 3);
-    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
-      rgb[o] = rgba[i];
-      rgb[o + 1] = rgba[i + 1];
-      rgb[o + 2] = rgba[i + 2];
-    }
-    await writer.write(rgb);
-  }
-  await writer.close();
   context.canvas.width = 0;
   context.canvas.height = 0;
-  return { width, height, colors: 3, predicted: false, data: new Uint8Array(await compressed) };
+  return { width, height, colors: 3, predicted: false, data };
 }
 
 export async function ownPdf(pages: readonly string[], pageSize: readonly [number, number], unit = "in"): Promise<Uint8Array> {
   checkPageSize(pageSize);
   const k = pointsPerUnit(unit);
   const images: PdfImage[] = [];
-  // The next sheet is read while this one is finished; its failure, if any,
-  // is reported when its turn comes.
+  // The next sheets are read while this one is finished; a failure, if any,
+  // is reported when its sheet's turn comes.
   const start = (i: number) => {
     const image = sheetAsPdfImage(pages[i]);
     image.catch(() => undefined);
     return image;
   };
-  let next = pages.length > 0 ? start(0) : null;
+  const ahead: Promise<PdfImage>[] = [];
+  for (let i = 0; i < Math.min(READ_AHEAD, pages.length); i++) ahead.push(start(i));
   for (let i = 0; i < pages.length; i++) {
-    const current = next!;
-    next = i + 1 < pages.length ? start(i + 1) : null;
+    const current = ahead.shift()!;
+    if (i + READ_AHEAD < pages.length) ahead.push(start(i + READ_AHEAD));
     images.push(await current);
   }
   return assemblePdf(images, pageSize[0] * k, pageSize[1] * k);

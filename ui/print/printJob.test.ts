@@ -8,6 +8,7 @@ import {
   changeQuantity,
   copiesOf,
   isPdfPath,
+  PRINT_RENDERS_AT_ONCE,
   quickPrintImages,
   quickPrintNames,
   removeAll,
@@ -116,6 +117,17 @@ describe("rendering copies", () => {
     expect(quickPrintImages(images, true).slice(0, 2)).toEqual(["first:g:front", "second:g:back"]);
   });
 
+  it("renders 100 distinct cards once each for 1,000 copies, and the sheets keep every copy in order", async () => {
+    const render = fakeRenderer();
+    const cards = Array.from({ length: 100 }, (_, i) => card(`c${i}`, "monsters"));
+    const quantities = cards.map((c) => ({ card: c, quantity: 10 }));
+    const job = { data: { ...data, cards }, quantities, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false };
+    const pages = await buildSheets(job, render, fakeSheet);
+    expect(render).toHaveBeenCalledTimes(100);
+    const slots = pages.flatMap((page) => page.split("|"));
+    expect(slots).toEqual(cards.flatMap((c) => Array<string>(10).fill(`first:${c.id}:front`)));
+  });
+
   it.each([
     ["no category", card("x", "nowhere", "Lost"), 'The card "Lost" (x) has no category.'],
     ["no front layout", card("y", "broken", "Half"), 'The category "broken" of the card "Half" has no front layout.'],
@@ -216,15 +228,16 @@ describe("rebuilds", () => {
     const rebuilds = new SheetRebuilds(() => {});
     const render = fakeRenderer();
     const slow = gate<RenderedPair>();
-    render.mockImplementationOnce(() => slow.promise);
-    const many = changeQuantity(changeQuantity(withoutQuantities(data.cards), "g", 1), "o", 1);
-    const job = { data, quantities: many, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false };
+    render.mockImplementation(() => slow.promise);
+    const cards = Array.from({ length: PRINT_RENDERS_AT_ONCE + 3 }, (_, i) => card(`c${i}`, "monsters"));
+    const many = addAll(withoutQuantities(cards));
+    const job = { data: { ...data, cards }, quantities: many, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false };
     rebuilds.start((signal) => buildSheets(job, render, fakeSheet, signal).then((pages) => ({ pages })));
     rebuilds.start(async () => ({ pages: ["newest"] }));
     slow.open(["aborted", "aborted"]);
     expect((await rebuilds.settled()).pages).toEqual(["newest"]);
     await new Promise((resolve) => setTimeout(resolve, 5));
-    // The second card of the replaced build was never rendered.
-    expect(render).toHaveBeenCalledTimes(1);
+    // Only the renders under way when it was replaced ran; no card after them was rendered.
+    expect(render).toHaveBeenCalledTimes(PRINT_RENDERS_AT_ONCE);
   });
 });

@@ -126,6 +126,31 @@ export interface CopyImages {
   backs: string[];
 }
 
+// Card renders and sheets made at once: each one's encode (in a worker)
+// overlaps the drawing of the next.
+export const PRINT_RENDERS_AT_ONCE = 3;
+
+// `make` for every item, at most `limit` at a time, results in item order.
+// Once `signal` is aborted no further item is started.
+async function inOrder<T, R>(
+  items: readonly T[],
+  limit: number,
+  make: (item: T) => Promise<R>,
+  signal: AbortSignal | undefined,
+): Promise<R[]> {
+  const results: R[] = new Array(items.length);
+  let next = 0;
+  const lane = async () => {
+    while (next < items.length) {
+      stopIfAborted(signal);
+      const at = next++;
+      results[at] = await make(items[at]);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, lane));
+  return results;
+}
+
 // Front (and back) images of every copy. Each card is rendered once however
 // many copies it has; its copies share the image.
 export async function renderCopies(
@@ -135,28 +160,32 @@ export async function renderCopies(
   generateCard: GenerateCard,
   signal?: AbortSignal,
 ): Promise<CopyImages> {
-  const rendered = new Map<Card, { front: string; back: string }>();
-  const fronts: string[] = [];
-  const backs: string[] = [];
-  for (const card of copies) {
-    let images = rendered.get(card);
-    if (!images) {
-      const { category, front, back } = sidesOf(card, data);
+  const distinct = [...new Set(copies)];
+  // Every card is checked before any is rendered.
+  const sides = distinct.map((card) => sidesOf(card, data));
+  const images = await inOrder(
+    distinct.map((card, i) => ({ card, ...sides[i] })),
+    PRINT_RENDERS_AT_ONCE,
+    async ({ card, category, front, back }) => {
       const [frontImage] = await generateCard(card, front, category, options.bleed, data.project, signal);
       stopIfAborted(signal);
       let backImage = "";
       if (options.backs) {
         // A category without a back layout prints its front on the back.
-        backImage = back
-          ? (await generateCard(card, back, category, options.bleed, data.project, signal))[1]
-          : (await generateCard(card, front, category, options.bleed, data.project, signal))[1];
+        backImage = (await generateCard(card, back ?? front, category, options.bleed, data.project, signal))[1];
         stopIfAborted(signal);
       }
-      images = { front: frontImage, back: backImage };
-      rendered.set(card, images);
-    }
-    fronts.push(images.front);
-    if (options.backs) backs.push(images.back);
+      return { front: frontImage, back: backImage };
+    },
+    signal,
+  );
+  const rendered = new Map(distinct.map((card, i) => [card, images[i]]));
+  const fronts: string[] = [];
+  const backs: string[] = [];
+  for (const card of copies) {
+    const { front, back } = rendered.get(card)!;
+    fronts.push(front);
+    if (options.backs) backs.push(back);
   }
   return { fronts, backs };
 }
@@ -170,9 +199,8 @@ export async function makeSheets(
   signal?: AbortSignal,
 ): Promise<string[]> {
   const { sheet, border } = settings;
-  const pages: string[] = [];
-  for (let n = 0; n < MAX_SHEETS; n++) {
-    const page = await makeSheet(
+  const make = (n: number) =>
+    makeSheet(
       images.fronts,
       images.backs,
       backs,
@@ -185,9 +213,15 @@ export async function makeSheets(
       sheet.centered,
       border,
     );
+  const pages: string[] = [];
+  for (let n = 0; n < MAX_SHEETS; n += PRINT_RENDERS_AT_ONCE) {
+    const batch = Array.from({ length: Math.min(PRINT_RENDERS_AT_ONCE, MAX_SHEETS - n) }, (_, k) => make(n + k));
+    // A sheet past the end costs only its plan; every failure still surfaces.
+    const made = await Promise.all(batch);
     stopIfAborted(signal);
-    if (page === "") break;
-    pages.push(page);
+    const end = made.indexOf("");
+    pages.push(...(end < 0 ? made : made.slice(0, end)));
+    if (end >= 0) break;
   }
   return pages;
 }

@@ -1,4 +1,5 @@
 // Draws one print sheet from the plan that imposition.ts makes.
+import { blobToDataUrl, encodePng } from "../render/encodePool";
 import { isEmptyImage } from "../render/renderer";
 import { fitImage, planSheet } from "./imposition";
 
@@ -9,21 +10,23 @@ async function decodeImage(dataUrl: string): Promise<HTMLImageElement> {
   return image;
 }
 
-type ToBase64 = (this: Uint8Array) => string;
+// Card images decoded for the latest sheets. Copies of a card stand together,
+// so the sheets after one mostly hold the same cards: each is decoded once
+// for all of them, not once per sheet.
+const RECENT_CARDS = 24;
+const recentCards = new Map<string, Promise<HTMLImageElement>>();
 
-async function canvasToDataUrl(canvas: HTMLCanvasElement): Promise<string> {
-  const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
-  if (!blob) throw new Error("Unable to encode the sheet as PNG");
-  // The engine's own base64 is many times faster than a FileReader on
-  // sheets of several megabytes.
-  const toBase64 = (Uint8Array.prototype as unknown as { toBase64?: ToBase64 }).toBase64;
-  if (toBase64) return "data:image/png;base64," + toBase64.call(new Uint8Array(await blob.arrayBuffer()));
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result as string);
-    reader.onerror = () => reject(reader.error ?? new Error("Unable to read the sheet image"));
-    reader.readAsDataURL(blob);
-  });
+function decodedCard(dataUrl: string): Promise<HTMLImageElement> {
+  let image = recentCards.get(dataUrl);
+  if (image !== undefined) {
+    recentCards.delete(dataUrl);
+  } else {
+    image = decodeImage(dataUrl);
+    image.catch(() => recentCards.delete(dataUrl));
+  }
+  recentCards.set(dataUrl, image);
+  while (recentCards.size > RECENT_CARDS) recentCards.delete(recentCards.keys().next().value!);
+  return image;
 }
 
 // Sheet n as a PNG data URL, or "" when it holds no card. With backs, odd
@@ -58,7 +61,7 @@ export async function getPDFPageAsDataURL(
   const decoded = new Map<string, Promise<HTMLImageElement>>();
   for (const slot of plan.slots) {
     const url = list[slot.image];
-    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, decodeImage(url));
+    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, decodedCard(url));
   }
   const images = await Promise.all(plan.slots.map((slot) => decoded.get(list[slot.image])));
 
@@ -86,7 +89,9 @@ export async function getPDFPageAsDataURL(
   });
 
   try {
-    return await canvasToDataUrl(canvas);
+    // Encoded by a worker from a copy; the engine's own base64 is many times
+    // faster than a FileReader on sheets of several megabytes.
+    return await blobToDataUrl(await encodePng(canvas));
   } finally {
     // Let the pixels go now rather than when the element is collected.
     canvas.width = 0;

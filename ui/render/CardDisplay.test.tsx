@@ -36,7 +36,7 @@ function show(props: { card?: Card; layout?: Layout; category?: Category }) {
 const shownImage = () => screen.findByRole("img").then((img) => img.getAttribute("src"));
 const storedValue = async (key = card.id) => {
   const text = await get<string>(key, store);
-  return text === undefined ? undefined : (JSON.parse(text) as { value: { hash: string; image: string }; expiration: string });
+  return text === undefined ? undefined : (JSON.parse(text) as { value: { hash: string; image: string; width?: number }; expiration: string });
 };
 
 /** Resolves when the display has run and left the given number of renders behind. */
@@ -231,5 +231,77 @@ describe("sweeping expired entries", () => {
     await set("old", entry(new Date(START - 1).toJSON()), store);
     await cache.sweepImageCacheOnce();
     expect(await get("old", store)).toBeDefined();
+  });
+});
+
+describe("CardDisplay at its shown size", () => {
+  let renderBlob: ReturnType<typeof vi.fn<NonNullable<CardRenderEnvironment["renderBlob"]>>>;
+  let urls: string[];
+  let revoked: string[];
+
+  beforeEach(() => {
+    urls = [];
+    revoked = [];
+    let next = 0;
+    vi.spyOn(URL, "createObjectURL").mockImplementation(() => {
+      const url = `blob:tile-${next++}`;
+      urls.push(url);
+      return url;
+    });
+    vi.spyOn(URL, "revokeObjectURL").mockImplementation((url) => void revoked.push(url));
+    renderBlob = vi.fn(async () => new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], { type: "image/png" }));
+  });
+
+  function showSized(props: { card?: Card; width?: number }) {
+    const environment: CardRenderEnvironment = { project: { name: "p", db: "sqlite:/p.db" }, generateCard, renderBlob };
+    const element = (p: typeof props) => (
+      <CardRenderProvider value={environment}>
+        <CardDisplay card={p.card ?? card} layout={layout} category={category} width={p.width} />
+      </CardRenderProvider>
+    );
+    const view = render(element(props));
+    return { ...view, change: (next: typeof props) => view.rerender(element(next)) };
+  }
+
+  it("renders only the pixels shown, as a Blob behind an object URL, and keeps the smaller image in the cache", async () => {
+    showSized({ width: 150 });
+    const img = await screen.findByRole("img");
+    expect(img.getAttribute("src")).toBe("blob:tile-0");
+    expect(img.style.width).toBe("150px");
+    expect(renderBlob).toHaveBeenCalledWith(card, layout, category, { name: "p", db: "sqlite:/p.db" }, 150 / 750, expect.any(AbortSignal));
+    expect(generateCard).not.toHaveBeenCalled();
+    await waitFor(async () => expect((await storedValue())?.value).toMatchObject({ hash: renderHash(card, layout, category), width: 150 }));
+  });
+
+  it("lets each object URL go when its image is replaced or the display goes", async () => {
+    const { change, unmount } = showSized({ width: 150 });
+    await waitFor(() => expect(screen.getByRole("img").getAttribute("src")).toBe("blob:tile-0"));
+    change({ width: 150, card: { ...card, name: "Hobgoblin" } });
+    await waitFor(() => expect(screen.getByRole("img").getAttribute("src")).toBe("blob:tile-1"));
+    expect(revoked).toEqual(["blob:tile-0"]);
+    unmount();
+    expect(revoked).toEqual(["blob:tile-0", "blob:tile-1"]);
+  });
+
+  it("takes a cached image that is large enough, and renders again for a larger display", async () => {
+    showSized({ width: 300 });
+    await screen.findByRole("img");
+    await waitFor(async () => expect((await storedValue())?.value.width).toBe(300));
+    cleanup();
+    showSized({ width: 200 });
+    await screen.findByRole("img");
+    expect(renderBlob).toHaveBeenCalledTimes(1);
+    cleanup();
+    showSized({});
+    await screen.findByRole("img");
+    await waitFor(() => expect(renderBlob).toHaveBeenCalledTimes(2));
+    expect(renderBlob.mock.calls[1][4]).toBe(1);
+  });
+
+  it("keeps the card's place before its image is there", () => {
+    renderBlob.mockImplementation(() => new Promise(() => {}));
+    const { container } = showSized({ width: 150 });
+    const box = container.querySelector<HTMLElement>('[data-slot="card-display"]')!;
+    expect([box.style.width, box.style.height]).toEqual(["150px", "210px"]);
   });
 });

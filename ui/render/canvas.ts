@@ -1,6 +1,8 @@
 // Canvas primitives of the renderer: image bytes, colour blocks and borders.
 
 import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
+import type { Decoded, Lease } from "./decodedImages";
+import { decodeInWorker } from "./encodePool";
 import { detectImageType } from "./imageType";
 import { elementValue } from "./value";
 
@@ -14,6 +16,11 @@ export type Bytes = ArrayLike<number>;
 export interface StoredFiles {
   listFiles(project: Project): Promise<FileEntry[]>;
   loadFile(project: Project, fileId: string): Promise<Bytes | undefined | null>;
+  /**
+   * The stored file's decoded image, shared with other renders; nothing when
+   * no file has that id. Without it, every draw reads and decodes its own.
+   */
+  leaseImage?(project: Project, fileId: string): Promise<Lease | undefined>;
 }
 
 export type Context2D = CanvasRenderingContext2D;
@@ -52,23 +59,55 @@ async function decodeSvg(blob: Blob): Promise<HTMLImageElement> {
 }
 
 /** A decoded image, ready to draw any number of times until closed. */
-export interface DecodedImage {
-  source: CanvasImageSource;
-  close(): void;
+export interface DecodedImage extends Decoded {
+  width: number;
+  height: number;
 }
 
-/** Decodes image bytes; fails with "failed to load image" when the web view cannot. */
-export async function decodeImage(value: Bytes): Promise<DecodedImage> {
+/**
+ * Decodes image bytes; fails with "failed to load image" when the web view
+ * cannot. A bitmap longer than `maxSide` on either side is scaled down to it,
+ * keeping its proportions.
+ */
+export async function decodeImage(value: Bytes, maxSide = Infinity, offThread = false): Promise<DecodedImage> {
   const bytes = toUint8(value);
   const type = detectImageType(bytes);
+  if (offThread && type !== "image/svg+xml") {
+    // The bytes go to the worker: this copy of them is done with after this.
+    const own = bytes === value ? bytes.slice() : bytes;
+    let bitmap: ImageBitmap | null;
+    try {
+      bitmap = await decodeInWorker(own, type, maxSide);
+    } catch (err) {
+      throw new ImageLoadError(err, value);
+    }
+    if (bitmap !== null) {
+      const shown = bitmap;
+      return { source: shown, width: shown.width, height: shown.height, bytes: shown.width * shown.height * 4, close: () => shown.close() };
+    }
+  }
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });
   try {
     if (type === "image/svg+xml") {
       // Bitmap decoding does not take SVG; an image element does.
-      return { source: await decodeSvg(blob), close: () => {} };
+      const image = await decodeSvg(blob);
+      const width = image.naturalWidth;
+      const height = image.naturalHeight;
+      return { source: image, width, height, bytes: width * height * 4, close: () => {} };
     }
-    const bitmap = await createImageBitmap(blob);
-    return { source: bitmap, close: () => bitmap.close() };
+    let bitmap = await createImageBitmap(blob);
+    const scale = maxSide / Math.max(bitmap.width, bitmap.height);
+    if (scale < 1) {
+      const full = bitmap;
+      bitmap = await createImageBitmap(full, {
+        resizeWidth: Math.max(1, Math.round(full.width * scale)),
+        resizeHeight: Math.max(1, Math.round(full.height * scale)),
+        resizeQuality: "high",
+      });
+      full.close();
+    }
+    const shown = bitmap;
+    return { source: shown, width: shown.width, height: shown.height, bytes: shown.width * shown.height * 4, close: () => shown.close() };
   } catch (err) {
     throw new ImageLoadError(err, value);
   }
@@ -103,8 +142,8 @@ export function imageTaints(image: DecodedImage): boolean {
  * such an image (stored before images were checked, or brought by an archive)
  * is drawn as missing, so the rest of the card still renders and reads back.
  */
-async function decodeDrawable(value: Bytes): Promise<DecodedImage | undefined> {
-  const image = await decodeImage(value);
+export async function decodeDrawable(value: Bytes, maxSide = Infinity, offThread = false): Promise<DecodedImage | undefined> {
+  const image = await decodeImage(value, maxSide, offThread);
   if (!imageTaints(image)) return image;
   image.close();
   console.warn("An image that would make the card unreadable is left out of the card");
@@ -122,6 +161,15 @@ export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: numb
   }
 }
 
+/** The decoded image of a stored file, shared when the store shares them; undefined when there is no such file. */
+export async function leaseStoredImage(store: StoredFiles, project: Project, fileId: string): Promise<Lease | undefined> {
+  if (store.leaseImage) return store.leaseImage(project, fileId);
+  const bytes = await store.loadFile(project, fileId);
+  if (bytes === undefined || bytes === null) return undefined;
+  const image = await decodeDrawable(bytes);
+  return image && { source: image.source, release: () => image.close() };
+}
+
 /** Loads and decodes the image an image element shows; undefined when it shows none. */
 export async function loadElementImage(
   element: LayoutElement,
@@ -129,12 +177,10 @@ export async function loadElementImage(
   category: Category | undefined,
   project: Project,
   store: StoredFiles,
-): Promise<DecodedImage | undefined> {
+): Promise<Lease | undefined> {
   const fileId = elementValue(element, card, category);
   if (!fileId) return undefined;
-  const bytes = await store.loadFile(project, fileId);
-  if (bytes === undefined || bytes === null) return undefined;
-  return decodeDrawable(bytes);
+  return leaseStoredImage(store, project, fileId);
 }
 
 /**
@@ -148,14 +194,14 @@ export async function applyImage(
   category: Category | undefined,
   project: Project,
   store: StoredFiles,
-  prepared?: Promise<DecodedImage | undefined>,
+  prepared?: Promise<Lease | undefined>,
 ): Promise<void> {
   const image = await (prepared ?? loadElementImage(element, card, category, project, store));
   if (image === undefined) return;
   try {
     ctx.drawImage(image.source, 0, 0, element.pos.width, element.pos.height);
   } finally {
-    image.close();
+    image.release();
   }
 }
 

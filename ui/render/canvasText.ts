@@ -2,7 +2,7 @@
 // canvas and carries out the planned operations.
 
 import type { Card, Category, FileEntry, Project, TextElement } from "../storage/types";
-import { type Context2D, type StoredFiles, drawImage } from "./canvas";
+import { type Context2D, type StoredFiles, leaseStoredImage } from "./canvas";
 import { fontStylesUsed, fontText, resolveReferences, tokenize } from "./markup";
 import { type Measure, type TextPlan, layoutText, leadingInteger } from "./textLayout";
 import { elementValue } from "./value";
@@ -96,8 +96,13 @@ async function carryOut(
       case "symbol": {
         const entry = files.find((file) => file.fileName === op.name);
         if (entry === undefined) break;
-        const bytes = await store.loadFile(project, entry.fileId);
-        if (bytes !== undefined && bytes !== null) await drawImage(ctx, bytes, op.x, op.y, op.size, op.size);
+        const image = await leaseStoredImage(store, project, entry.fileId);
+        if (image === undefined) break;
+        try {
+          ctx.drawImage(image.source, op.x, op.y, op.size, op.size);
+        } finally {
+          image.release();
+        }
         break;
       }
       case "text":

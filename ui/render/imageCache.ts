@@ -14,6 +14,8 @@ export const ENTRY_LIFETIME_MS = 3_600_000;
 export interface CardImageCacheEntry {
   hash: string;
   image: string;
+  /** Pixel width of an image made smaller than its layout for display; absent for full size. */
+  width?: number;
 }
 
 let cache: UseStore | undefined;
@@ -43,6 +45,7 @@ function parse(text: unknown): StoredValue | undefined {
     if (typeof expiration !== "string" || Number.isNaN(Date.parse(expiration))) return undefined;
     if (value === null || typeof value !== "object") return undefined;
     if (typeof value.hash !== "string" || typeof value.image !== "string") return undefined;
+    if (value.width !== undefined && typeof value.width !== "number") return undefined;
     return { value, expiration };
   } catch {
     return undefined;
@@ -54,18 +57,26 @@ function parse(text: unknown): StoredValue | undefined {
  * from inputs with `hash`. An expired entry is deleted on the way.
  */
 export async function lookupCardImage(cardId: string, hash: string): Promise<string | undefined> {
+  const entry = await lookupCardImageEntry(cardId, hash);
+  return entry?.image;
+}
+
+/** The whole cached entry of `cardId`, on the same terms as `lookupCardImage`. */
+export async function lookupCardImageEntry(cardId: string, hash: string): Promise<CardImageCacheEntry | undefined> {
   const stored = parse(await get<unknown>(cardId, cacheStore()));
   if (stored === undefined) return undefined;
   if (Date.parse(stored.expiration) <= Date.now()) {
     del(cardId, cacheStore()).catch(() => {});
     return undefined;
   }
-  return stored.value.hash === hash ? stored.value.image : undefined;
+  return stored.value.hash === hash ? stored.value : undefined;
 }
 
 /** Replaces the entry of `cardId`, valid for an hour from now. */
 export async function storeCardImage(cardId: string, entry: CardImageCacheEntry): Promise<void> {
-  const value: StoredValue = { value: { hash: entry.hash, image: entry.image }, expiration: expirationFor(Date.now()) };
+  const kept: CardImageCacheEntry = { hash: entry.hash, image: entry.image };
+  if (entry.width !== undefined) kept.width = entry.width;
+  const value: StoredValue = { value: kept, expiration: expirationFor(Date.now()) };
   await set(cardId, JSON.stringify(value), cacheStore());
 }
 

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { Card, Category, LayoutElement } from "../storage/types";
 import { ImageLoadError } from "./canvas";
+import { DecodedImageCache } from "./decodedImages";
 import { EMPTY_IMAGE, createRenderer } from "./renderer";
 import {
   border,
@@ -325,5 +326,60 @@ describe("generateCard", () => {
     const { store } = memoryStore();
     const broken = { ...store, listFiles: () => Promise.reject(new Error("Error listing files")) };
     await expect(createRenderer(broken).generateCard(card, layout(10, 10, []), undefined, false, project)).rejects.toThrow("Error listing files");
+  });
+});
+
+describe("shared decoded images and shown-size renders", () => {
+  const shared = async () => {
+    const data = await quadrantPng();
+    const memory = memoryStore([{ id: "f1", name: "q.png", data }]);
+    const images = new DecodedImageCache(64 * 2 ** 20);
+    return { ...memory, images, renderer: createRenderer(memory.store, { images }) };
+  };
+  const twice = layout(400, 300, [
+    imageBlock("a", { x: 0, y: 0, width: 100, height: 60 }, "f1"),
+    imageBlock("b", { x: 200, y: 100, width: 100, height: 60 }, "f1"),
+  ]);
+
+  it("reads and decodes a stored image once for every element and render of the project", async () => {
+    const { renderer, calls, images } = await shared();
+    const canvases = await Promise.all([1, 2, 3].map(() => renderer.generateImage(card, twice, undefined, "front", false, project)));
+    await renderer.generateCard(card, twice, undefined, false, project);
+    expect(calls.load).toBe(1);
+    expect(images.heldBytes).toBeGreaterThan(0);
+    for (const canvas of canvases) {
+      expect(pixel(canvas, 10, 10)).toEqual(RED);
+      expect(pixel(canvas, 290, 150)).toEqual(WHITE);
+      expect(pixel(canvas, 210, 110)).toEqual(RED);
+    }
+    // Another open project never draws this one's decoded file.
+    await renderer.generateImage(card, twice, undefined, "front", false, { ...project });
+    expect(calls.load).toBe(2);
+  });
+
+  it("still fails a render on bytes that do not decode", async () => {
+    const images = new DecodedImageCache(2 ** 20);
+    const { store } = memoryStore([{ id: "bad", name: "bad.png", data: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3] }]);
+    const error = await createRenderer(store, { images })
+      .generateImage(card, layout(40, 40, [imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")]), undefined, "front", false, project)
+      .catch((e: unknown) => e);
+    expect(error).toMatchObject({ message: "failed to load image" });
+  });
+
+  it("renders at the shown size, and encodes nothing once aborted", async () => {
+    const { renderer } = await shared();
+    const blob = await renderer.renderBlob(card, twice, undefined, project, 0.5);
+    const bitmap = await createImageBitmap(blob!);
+    expect([bitmap.width, bitmap.height]).toEqual([200, 150]);
+    const canvas = document.createElement("canvas");
+    canvas.width = 200;
+    canvas.height = 150;
+    canvas.getContext("2d")!.drawImage(bitmap, 0, 0);
+    expect(pixel(canvas, 5, 5)).toEqual(RED);
+    expect(pixel(canvas, 105, 55)).toEqual(RED);
+    expect(pixel(canvas, 145, 75)).toEqual(WHITE);
+    const controller = new AbortController();
+    controller.abort();
+    expect(await renderer.renderBlob(card, twice, undefined, project, 0.5, controller.signal)).toBeUndefined();
   });
 });

@@ -3,14 +3,17 @@
 import type { Card, Category, FileEntry, Layout, LayoutElement, Project, TextElement } from "../storage/types";
 import {
   type Context2D,
-  type DecodedImage,
   type StoredFiles,
   applyBorder,
   applyColor,
   applyImage,
+  decodeDrawable,
   loadElementImage,
 } from "./canvas";
 import { applyText } from "./canvasText";
+import type { DecodedImageCache, Lease } from "./decodedImages";
+import { blobToDataUrl, encodePng } from "./encodePool";
+import { RenderQueue } from "./renderQueue";
 
 export type Side = "front" | "back";
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
@@ -91,6 +94,18 @@ export interface Renderer {
     signal?: AbortSignal,
     files?: readonly FileEntry[],
   ): Promise<HTMLCanvasElement>;
+  /**
+   * One render drawn `scale` times its size (bleed excluded), as a PNG Blob;
+   * undefined when `signal` was aborted first, and then nothing is encoded.
+   */
+  renderBlob(
+    card: Card,
+    layout: Layout,
+    category: Category | undefined,
+    project: Project | undefined,
+    scale: number,
+    signal?: AbortSignal,
+  ): Promise<Blob | undefined>;
   applyElement(
     ctx: Context2D,
     element: LayoutElement,
@@ -102,8 +117,52 @@ export interface Renderer {
   ): Promise<void>;
 }
 
-/** A renderer that reads stored files (images, symbols) through `store`. */
-export function createRenderer(store: StoredFiles): Renderer {
+/** Decoded images are kept at most this long on a side: twice the boxes of a common card layout. */
+export const DECODED_MAX_SIDE = 1536;
+
+// Stored images are read and decoded one at a time: each holds its file's
+// bytes several times over (the stored text, the bytes, the full-size
+// decode) until done, and two at once lift the web process's peak by
+// hundreds of megabytes on large pictures.
+const LOADS_AT_ONCE = 1;
+
+// A scope per open project object, so a project opened anew (restored,
+// imported over) never draws what another one stored under the same file id.
+const scopes = new WeakMap<Project, number>();
+let nextScope = 0;
+const scopeOf = (project: Project) => {
+  let scope = scopes.get(project);
+  if (scope === undefined) scopes.set(project, (scope = nextScope++));
+  return scope;
+};
+const imageKey = (project: Project, fileId: string) => `${scopeOf(project)}\u0000${fileId}`;
+
+/** Forgets the decoded image of one stored file, in every project scope. */
+export function forgetDecodedFile(images: DecodedImageCache, fileId: string): void {
+  images.forget((key) => key.slice(key.indexOf("\u0000") + 1) === fileId);
+}
+
+/**
+ * A renderer that reads stored files (images, symbols) through `store`.
+ * With `images`, each stored image is decoded once and shared by every render.
+ */
+export function createRenderer(source: StoredFiles, options: { images?: DecodedImageCache } = {}): Renderer {
+  const decoded = options.images;
+  const loads = new RenderQueue(LOADS_AT_ONCE);
+  const store: StoredFiles = decoded
+    ? {
+        listFiles: (project) => source.listFiles(project),
+        loadFile: (project, fileId) => source.loadFile(project, fileId),
+        leaseImage: (project, fileId): Promise<Lease | undefined> =>
+          decoded.acquire(imageKey(project, fileId), () =>
+            loads.run(async () => {
+              const bytes = await source.loadFile(project, fileId);
+              if (bytes === undefined || bytes === null) return undefined;
+              return decodeDrawable(bytes, DECODED_MAX_SIDE, true);
+            }),
+          ),
+      }
+    : source;
   async function applyElement(
     ctx: Context2D,
     element: LayoutElement,
@@ -112,7 +171,7 @@ export function createRenderer(store: StoredFiles): Renderer {
     bleedOffset = 0,
     project: Project,
     files: readonly FileEntry[],
-    prepared?: Promise<DecodedImage | undefined>,
+    prepared?: Promise<Lease | undefined>,
   ): Promise<void> {
     const { x, y, width: w, height: h } = element.pos;
     ctx.save();
@@ -138,7 +197,10 @@ export function createRenderer(store: StoredFiles): Renderer {
     }
   }
 
-  /** Draws the layout onto `canvas`, which has the render's size and a fresh drawing state. */
+  /**
+   * Draws the layout onto `canvas`, which has the render's size (times
+   * `scale`) and a fresh drawing state.
+   */
   async function drawLayout(
     canvas: HTMLCanvasElement,
     card: Card,
@@ -148,12 +210,15 @@ export function createRenderer(store: StoredFiles): Renderer {
     project: Project,
     signal: AbortSignal | undefined,
     files: readonly FileEntry[],
+    scale = 1,
   ): Promise<void> {
     const ctx = canvas.getContext("2d", { willReadFrequently: true });
     if (ctx === null) throw new Error("Unable to get canvas context");
     // A colour the canvas refuses leaves black, the canvas's own fill colour.
     ctx.fillStyle = layout.bgColor;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
+    // Every element saves and restores the state over this, so each starts from the scale.
+    if (scale !== 1) ctx.scale(scale, scale);
     const elements: LayoutElement[] = structuredClone(layout.elements);
     // Image files load and decode off the drawing path, while the elements
     // beneath them are drawn; each is awaited at its turn, so a failure still
@@ -172,7 +237,7 @@ export function createRenderer(store: StoredFiles): Renderer {
       }
     } finally {
       // Images whose turn never came are released.
-      for (let i = next - 1; i >= 0; i--) images[i]?.then((image) => image?.close(), () => {});
+      for (let i = next - 1; i >= 0; i--) images[i]?.then((image) => image?.release(), () => {});
     }
   }
 
@@ -225,10 +290,41 @@ export function createRenderer(store: StoredFiles): Renderer {
       return [...ABORTED];
     }
     // Both sides of one layout draw identically, so one render serves both.
-    const image = canvas.toDataURL("image/png");
-    spareCanvases.give(canvas);
+    let encoded: Blob;
+    try {
+      encoded = await encodePng(canvas);
+    } finally {
+      spareCanvases.give(canvas);
+    }
+    const image = await blobToDataUrl(encoded);
     return [image, image];
   }
 
-  return { generateCard, generateImage, applyElement };
+  async function renderBlob(
+    card: Card,
+    layout: Layout,
+    category: Category | undefined,
+    project: Project | undefined,
+    scale: number,
+    signal?: AbortSignal,
+  ): Promise<Blob | undefined> {
+    const open = requireProject(project);
+    if (signal?.aborted) return undefined;
+    const fileList = await store.listFiles(open);
+    if (signal?.aborted) return undefined;
+    const { width, height } = renderSize(layout, false);
+    const canvas = document.createElement("canvas");
+    canvas.width = Math.max(1, Math.round(width * scale));
+    canvas.height = Math.max(1, Math.round(height * scale));
+    try {
+      await drawLayout(canvas, card, layout, category, 0, open, signal, fileList, canvas.width / Math.max(1, width));
+      if (signal?.aborted) return undefined;
+      return await encodePng(canvas);
+    } finally {
+      canvas.width = 0;
+      canvas.height = 0;
+    }
+  }
+
+  return { generateCard, generateImage, renderBlob, applyElement };
 }

@@ -33,6 +33,7 @@ export {
   LoadFieldValues,
   LoadFields,
   LoadFile,
+  LoadFileBytes,
   LoadLayout,
   LoadLayouts,
 } from "./loading";
@@ -95,7 +96,27 @@ export const InsertCategory = queued(rows.InsertCategory);
 export const InsertField = queued(rows.InsertField);
 export const InsertLayout = queued(rows.InsertLayout);
 export const InsertElement = queued(rows.InsertElement);
-export const InsertFile = queued(rows.InsertFile, false);
+type FileListener = (project: Project, fileId: string) => void;
+const fileListeners = new Set<FileListener>();
+
+/** Calls `listener` after every write or removal of a stored file; returns its removal. */
+export function onStoredFileChange(listener: FileListener): () => void {
+  fileListeners.add(listener);
+  return () => fileListeners.delete(listener);
+}
+
+// A write of a stored file, after which whatever was made from its old bytes is stale.
+function fileWrite<A extends unknown[]>(write: Writer<[string, ...A]>): Writer<[string, ...A]> {
+  return async (project, fileId, ...args) => {
+    try {
+      await write(project, fileId, ...args);
+    } finally {
+      for (const listener of fileListeners) listener(project, fileId);
+    }
+  };
+}
+
+export const InsertFile = fileWrite(queued(rows.InsertFile, false));
 export const InsertSetting = queued(rows.InsertSetting, false);
 
 export const UpdateCard = queued(rows.UpdateCard);
@@ -104,7 +125,7 @@ export const UpdateCategory = queued(rows.UpdateCategory);
 export const UpdateField = queued(rows.UpdateField);
 export const UpdateLayout = queued(rows.UpdateLayout);
 export const UpdateElement = queued(rows.UpdateElement);
-export const UpdateFile = queued(rows.UpdateFile, false);
+export const UpdateFile = fileWrite(queued(rows.UpdateFile, false));
 export const UpdateSetting = queued(rows.UpdateSetting, false);
 
 export const DeleteCard = queuedDelete("Cards", rows.DeleteCard);
@@ -113,7 +134,7 @@ export const DeleteCategory = queuedDelete("Categories", rows.DeleteCategory);
 export const DeleteField = queued(rows.DeleteField);
 export const DeleteLayout = queuedDelete("Layouts", rows.DeleteLayout);
 export const DeleteElement = queued(rows.DeleteElement);
-export const DeleteFile = queued(rows.DeleteFile, false);
+export const DeleteFile = fileWrite(queued(rows.DeleteFile, false));
 export const DeleteSetting = queued(rows.DeleteSetting, false);
 
 export const SaveCategory = queued(saveCategoryByStatements);
@@ -142,8 +163,8 @@ export const RemoveCard = queuedDelete("Cards", (project, id) =>
   removeRecord(project, id, rows.QueryCard, rows.DeleteCard, "card"),
 );
 
-export const SaveFile = queued(saveFileNow, false);
-export const RemoveFile = queued(removeFileNow, false);
+export const SaveFile = fileWrite(queued(saveFileNow, false));
+export const RemoveFile = fileWrite(queued(removeFileNow, false));
 
 export const SaveProjectSetting = queued(saveProjectSettingNow, false);
 export const RemoveProjectSetting = queued(removeProjectSettingNow, false);

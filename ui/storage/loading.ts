@@ -4,6 +4,7 @@ import { logFailure, errorText } from "./log";
 import {
   cardFromRow,
   categoryFromRow,
+  decodeFileBytes,
   decodeFileData,
   elementsFromRows,
   fieldFromRow,
@@ -306,11 +307,20 @@ export function ListFiles(project: Project): Promise<FileEntry[]> {
   );
 }
 
-export function LoadFile(project: Project, fileId: string): Promise<number[] | undefined> {
+function loadFileAs<T>(project: Project, fileId: string, decode: (text: unknown) => T): Promise<T | undefined> {
   return logged(["Error loading file: ", fileId], async () => {
     const rows = await QueryFile(project, fileId);
     if (rows.length === 0) return undefined;
     if (rows.length > 1) throw new Error("There are " + rows.length + " files matching file id: " + fileId);
-    return decodeFileData(rows[0].data);
+    return decode(rows[0].data);
   });
+}
+
+export function LoadFile(project: Project, fileId: string): Promise<number[] | undefined> {
+  return loadFileAs(project, fileId, decodeFileData);
+}
+
+/** The stored file's bytes as bytes, for drawing: the same file as `LoadFile` gives. */
+export function LoadFileBytes(project: Project, fileId: string): Promise<Uint8Array | undefined> {
+  return loadFileAs(project, fileId, decodeFileBytes);
 }

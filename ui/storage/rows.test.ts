@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parentChainFailure, emptyState } from "./model";
 import { projectNameProblem } from "./projectStore";
-import { cell, elementCells, elementsFromRows, encodeFileData, key, valueCells } from "./rows";
+import { cell, decodeFileBytes, elementCells, elementsFromRows, encodeFileData, key, valueCells } from "./rows";
 import type { LayoutElement } from "./types";
 
 describe("project names", () => {
@@ -43,6 +43,22 @@ describe("cells", () => {
   });
 
   it("encodes file bytes as the compact JSON list", () => expect(encodeFileData(new Uint8Array([0, 255]))).toBe("[0,255]"));
+  it.each([
+    ["[0,255]", [0, 255]],
+    ["[]", []],
+    ["[7]", [7]],
+    ["[1, 2, 3]", [1, 2, 3]],
+    [[4, 5], [4, 5]],
+  ])("reads the stored list %j straight into bytes", (stored, bytes) => {
+    expect([...decodeFileBytes(stored)]).toEqual(bytes);
+  });
+  it("reads back what it wrote, every byte value", () => {
+    const all = Uint8Array.from({ length: 256 }, (_, i) => i);
+    expect(decodeFileBytes(encodeFileData(all))).toEqual(all);
+  });
+  it.each(["[1,]", "[,1]", "[1,,2]", "1,2", "[1;2]"])("refuses %j as JSON does", (stored) => {
+    expect(() => decodeFileBytes(stored)).toThrow(SyntaxError);
+  });
 });
 
 describe("element rows", () => {

@@ -237,6 +237,37 @@ export function decodeFileData(text: unknown): number[] {
   return JSON.parse(String(text)) as number[];
 }
 
+/**
+ * The stored text of a file's bytes (a JSON list of byte values) read
+ * straight into bytes, without the list of numbers in between: a picture of
+ * a few megabytes is a list of millions. Anything that is not such a list
+ * is read as JSON, so it fails as it would there.
+ */
+export function decodeFileBytes(text: unknown): Uint8Array {
+  if (Array.isArray(text)) return Uint8Array.from(text as number[]);
+  const source = String(text);
+  const end = source.length - 1;
+  if (source.charCodeAt(0) !== 0x5b || source.charCodeAt(end) !== 0x5d) return Uint8Array.from(JSON.parse(source) as number[]);
+  const bytes = new Uint8Array(end >> 1);
+  let count = 0;
+  let value = -1;
+  for (let i = 1; i < end; i++) {
+    const c = source.charCodeAt(i);
+    if (c >= 0x30 && c <= 0x39) {
+      value = value < 0 ? c - 0x30 : value * 10 + (c - 0x30);
+      if (value > 255) return Uint8Array.from(JSON.parse(source) as number[]);
+    } else if (c === 0x2c && value >= 0) {
+      bytes[count++] = value;
+      value = -1;
+    } else if (c !== 0x20) {
+      return Uint8Array.from(JSON.parse(source) as number[]);
+    }
+  }
+  if (value >= 0) bytes[count++] = value;
+  else if (count > 0) return Uint8Array.from(JSON.parse(source) as number[]);
+  return bytes.slice(0, count);
+}
+
 // Rows to records. Members whose column is NULL are left out.
 
 function assign(target: Record<string, unknown>, key: string, value: unknown): void {

@@ -31,10 +31,15 @@ interface CardComponentProps {
   layouts: readonly Layout[];
   categories: readonly Category[];
   onDrag: (id: string, position: Point) => void;
+  /** Lies wholly under another card: its faces are not rendered until it shows. */
+  covered?: boolean;
 }
 
+// The face not shown renders after the shown one.
+const HIDDEN_FACE = 1000;
+
 /** One card on the table: dragged anywhere on it, turned over by a click. */
-export function CardComponent({ card, initialPosition, layouts, categories, onDrag }: CardComponentProps) {
+export function CardComponent({ card, initialPosition, layouts, categories, onDrag, covered = false }: CardComponentProps) {
   const node = useRef<HTMLDivElement>(null);
   // A drawn card lies face down.
   const [isFlipped, setIsFlipped] = useState(true);
@@ -82,12 +87,26 @@ export function CardComponent({ card, initialPosition, layouts, categories, onDr
           >
             Missing data for card {card.id}
           </div>
+        ) : covered ? (
+          <div className="rounded-md bg-white" style={{ width: TABLE_CARD.width, height: TABLE_CARD.height }} />
         ) : (
           <div className="[&_img]:max-w-full" style={{ width: TABLE_CARD.width, height: TABLE_CARD.height }}>
             <CardFlip isFlipped={isFlipped} flipDirection="horizontal">
-              <CardDisplay card={card} layout={tile.front} category={tile.category} />
+              <CardDisplay
+                card={card}
+                layout={tile.front}
+                category={tile.category}
+                width={TABLE_CARD.width}
+                priority={isFlipped ? HIDDEN_FACE : 0}
+              />
               {tile.back ? (
-                <CardDisplay card={card} layout={tile.back} category={tile.category} />
+                <CardDisplay
+                  card={card}
+                  layout={tile.back}
+                  category={tile.category}
+                  width={TABLE_CARD.width}
+                  priority={isFlipped ? 0 : HIDDEN_FACE}
+                />
               ) : (
                 // A category without a back layout gives a plain back.
                 <div

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { Palette } from "lucide-react";
 
 import { Nav } from "../app/Nav";
@@ -12,7 +12,9 @@ import type { Card } from "../storage/types";
 import { CardComponent } from "./CardComponent";
 import {
   backOf,
+  coveredCards,
   DECK_CARD,
+  TABLE_CARD,
   DEFAULT_BACKGROUND,
   deckPositionFor,
   drawTop,
@@ -147,6 +149,7 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
     : { backgroundColor: DEFAULT_BACKGROUND };
 
   const deckBack = getDeckCardBack();
+  const covered = useMemo(() => coveredCards(tableCards), [tableCards]);
   const flyingBack = animatingCard
     ? backOf(animatingCard.card, categories, layouts)
     : undefined;
@@ -187,7 +190,7 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
         >
           {deckBack ? (
             <div className="h-full w-full rounded-md border-2 border-gray-300 [&_img]:max-w-full">
-              <CardDisplay card={cardsInDeck[0]} layout={deckBack.layout} category={deckBack.category} />
+              <CardDisplay card={cardsInDeck[0]} layout={deckBack.layout} category={deckBack.category} width={DECK_CARD.width} />
             </div>
           ) : (
             <div className="flex h-full w-full items-center justify-center rounded-md border-2 border-gray-300 bg-white text-center text-sm text-gray-700">
@@ -200,6 +203,7 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
       {tableCards.map((card) => (
         <CardComponent
           key={card.id}
+          covered={covered.has(card.id)}
           card={card}
           initialPosition={card.position}
           layouts={layouts}
@@ -225,7 +229,12 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
         >
           {flyingBack && (
             <div className="h-full w-full bg-white [&_img]:max-w-full">
-              <CardDisplay card={animatingCard.card} layout={flyingBack.layout} category={flyingBack.category} />
+              <CardDisplay
+                card={animatingCard.card}
+                layout={flyingBack.layout}
+                category={flyingBack.category}
+                width={TABLE_CARD.width}
+              />
             </div>
           )}
         </div>

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { Card, Category, Layout } from "../storage/types";
 import {
   backOf,
+  coveredCards,
   deckPositionFor,
   drawTop,
   isClick,
@@ -69,6 +70,20 @@ describe("drawing and moving", () => {
     ]);
     expect(cards[0].position).toEqual({ x: 0, y: 0 });
     expect(Object.isFrozen(first)).toBe(true);
+  });
+
+  it("counts as covered only a card with a later one exactly over it", () => {
+    const landing = { x: 420, y: 238 };
+    const cards = [
+      onTable(card("a"), landing),
+      onTable(card("b"), { x: 10, y: 10 }),
+      onTable(card("c"), { x: 420.2, y: 237.9 }),
+      onTable(card("d"), { x: 430, y: 238 }),
+      onTable(card("e"), landing),
+    ];
+    // e lies exactly on a and c; d, shifted, hides neither.
+    expect([...coveredCards(cards)].sort()).toEqual(["a", "c"]);
+    expect(coveredCards(moveTableCard(cards, "e", { x: 0, y: 0 }))).toEqual(new Set(["a"]));
   });
 });
 

@@ -93,3 +93,17 @@ export function backOf(
   const layout = layouts.find((l) => l.id === category?.layoutBacksideId);
   return category && layout ? { category, layout } : undefined;
 }
+
+// Cards lying exactly under a card drawn after them (every card has the
+// table size, so the same corner means covered whole): nothing of them shows.
+export function coveredCards(cards: readonly TableCard[]): Set<string> {
+  const covered = new Set<string>();
+  const seen = new Set<string>();
+  for (let i = cards.length - 1; i >= 0; i--) {
+    const { x, y } = cards[i].position;
+    const at = `${Math.round(x)},${Math.round(y)}`;
+    if (seen.has(at)) covered.add(cards[i].id);
+    else seen.add(at);
+  }
+  return covered;
+}

@@ -18,3 +18,19 @@ window.matchMedia ??= ((query: string) => ({
   addEventListener: () => {},
   removeEventListener: () => {},
 })) as unknown as typeof window.matchMedia;
+
+// Virtual grids mount only what fits their scroll area; jsdom lays nothing
+// out, so every scroll area here is as large as a wide window's.
+for (const [name, size] of [
+  ["clientWidth", 1200],
+  ["clientHeight", 800],
+] as const) {
+  const own = Object.getOwnPropertyDescriptor(HTMLElement.prototype, name) ?? Object.getOwnPropertyDescriptor(Element.prototype, name);
+  Object.defineProperty(HTMLElement.prototype, name, {
+    configurable: true,
+    get(this: HTMLElement) {
+      if (this.dataset.slot === "scroll-area-viewport") return size;
+      return own?.get?.call(this) ?? 0;
+    },
+  });
+}

@@ -1,0 +1,224 @@
+// PNG encoding off the page's thread: a few workers, each with an
+// OffscreenCanvas, take a copy of a finished canvas and encode it, so the page
+// never waits on an encode and several run on the machine's cores at once.
+// Where the web view has no workers with OffscreenCanvas, the canvas encodes
+// itself on the page's thread.
+
+/** A PDF page image: rows of RGB on white, zlib-deflated. */
+export interface RgbImage {
+  width: number;
+  height: number;
+  data: Uint8Array;
+}
+
+type Job =
+  | { kind: "png"; bitmap: ImageBitmap }
+  | { kind: "rgb"; bytes: ArrayBuffer }
+  | { kind: "decode"; bytes: ArrayBuffer; type: string; maxSide: number };
+
+interface Reply {
+  id: number;
+  blob?: Blob;
+  bitmap?: ImageBitmap;
+  width?: number;
+  height?: number;
+  data?: ArrayBuffer;
+  error?: string;
+}
+
+type Drawable = Pick<CanvasRenderingContext2D, "fillStyle" | "fillRect" | "drawImage" | "getImageData">;
+
+/**
+ * `image` drawn over white (any transparency is seen against paper) as RGB
+ * rows, zlib-deflated natively. Rows are read back a strip at a time, so a
+ * sheet never exists in full as RGBA and RGB in script memory at once. The
+ * workers run it from its text: it uses nothing but its arguments and globals.
+ */
+export async function whiteRgbDeflated(context: Drawable, image: ImageBitmap): Promise<Uint8Array> {
+  const STRIP_ROWS = 128;
+  const { width, height } = image;
+  context.fillStyle = "white";
+  context.fillRect(0, 0, width, height);
+  context.drawImage(image, 0, 0);
+  const stream = new CompressionStream("deflate");
+  const compressed = new Response(stream.readable).arrayBuffer();
+  const writer = stream.writable.getWriter();
+  for (let top = 0; top < height; top += STRIP_ROWS) {
+    const rows = Math.min(STRIP_ROWS, height - top);
+    const rgba = context.getImageData(0, top, width, rows).data;
+    const rgb = new Uint8Array(width * rows * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+      rgb[o] = rgba[i];
+      rgb[o + 1] = rgba[i + 1];
+      rgb[o + 2] = rgba[i + 2];
+    }
+    await writer.write(rgb);
+  }
+  await writer.close();
+  return new Uint8Array(await compressed);
+}
+
+// The worker's whole program. It is shipped as the text of this function
+// (and of the one function it shares with the page), so it may use nothing
+// but the worker's own globals.
+function workerMain(): void {
+  const scope = self as unknown as {
+    onmessage: ((event: MessageEvent) => void) | null;
+    postMessage(message: unknown, transfer?: Transferable[]): void;
+  };
+  scope.onmessage = async (event: MessageEvent) => {
+    const { id, job } = event.data as { id: number; job: Job };
+    try {
+      if (job.kind === "png") {
+        const { bitmap } = job;
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext("2d");
+        if (!context) throw new Error("Unable to get canvas context");
+        context.drawImage(bitmap, 0, 0);
+        bitmap.close();
+        const blob = await canvas.convertToBlob({ type: "image/png" });
+        scope.postMessage({ id, blob });
+        return;
+      }
+      if (job.kind === "decode") {
+        const full = await createImageBitmap(new Blob([job.bytes], job.type ? { type: job.type } : {}));
+        const scale = job.maxSide / Math.max(full.width, full.height);
+        let bitmap = full;
+        if (scale < 1) {
+          bitmap = await createImageBitmap(full, {
+            resizeWidth: Math.max(1, Math.round(full.width * scale)),
+            resizeHeight: Math.max(1, Math.round(full.height * scale)),
+            resizeQuality: "high",
+          });
+          full.close();
+        }
+        scope.postMessage({ id, bitmap }, [bitmap]);
+        return;
+      }
+      const bitmap = await createImageBitmap(new Blob([job.bytes], { type: "image/png" }));
+      const { width, height } = bitmap;
+      const canvas = new OffscreenCanvas(width, height);
+      const context = canvas.getContext("2d", { willReadFrequently: true });
+      if (!context) throw new Error("Unable to get canvas context");
+      const data = (await whiteRgbDeflated(context, bitmap)).buffer as ArrayBuffer;
+      bitmap.close();
+      scope.postMessage({ id, width, height, data }, [data]);
+    } catch (error) {
+      scope.postMessage({ id, error: String(error) });
+    }
+  };
+}
+
+interface Pending {
+  resolve(reply: Reply): void;
+  reject(error: Error): void;
+}
+
+class EncodePool {
+  private readonly workers: { worker: Worker; busy: number }[] = [];
+  private readonly pending = new Map<number, Pending>();
+  private nextId = 0;
+
+  constructor(size: number) {
+    // The shared function keeps its own name in the text, whatever a minifier made of it.
+    const program = `${whiteRgbDeflated.toString()}\n(${workerMain.toString()})()`;
+    const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
+    for (let i = 0; i < size; i++) {
+      const worker = new Worker(url);
+      const slot = { worker, busy: 0 };
+      worker.onmessage = (event: MessageEvent<Reply>) => {
+        slot.busy--;
+        const waiting = this.pending.get(event.data.id);
+        if (!waiting) return;
+        this.pending.delete(event.data.id);
+        if (event.data.error !== undefined) waiting.reject(new Error(event.data.error));
+        else waiting.resolve(event.data);
+      };
+      this.workers.push(slot);
+    }
+  }
+
+  send(job: Job, transfer: Transferable[]): Promise<Reply> {
+    const slot = this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
+    const id = this.nextId++;
+    slot.busy++;
+    return new Promise<Reply>((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      slot.worker.postMessage({ id, job }, transfer);
+    });
+  }
+}
+
+let pool: EncodePool | null | undefined;
+
+/** The workers, made on first use; null where the web view offers none that can draw. */
+function encodePool(): EncodePool | null {
+  if (pool !== undefined) return pool;
+  try {
+    const cores = globalThis.navigator?.hardwareConcurrency || 2;
+    pool =
+      typeof Worker === "function" && typeof OffscreenCanvas === "function" && typeof createImageBitmap === "function"
+        ? new EncodePool(Math.max(1, Math.min(4, cores - 1)))
+        : null;
+  } catch {
+    pool = null;
+  }
+  return pool;
+}
+
+/** Whether encoding runs in workers here (for figures). */
+export function encodesInWorkers(): boolean {
+  return encodePool() !== null;
+}
+
+function encodeHere(canvas: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("Unable to encode the image as PNG"))), "image/png"),
+  );
+}
+
+/**
+ * The canvas as a PNG Blob. The canvas may be changed or released as soon as
+ * this returns: the workers encode a copy.
+ */
+export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
+  const workers = encodePool();
+  if (workers === null || canvas.width === 0 || canvas.height === 0) return encodeHere(canvas);
+  const bitmap = await createImageBitmap(canvas);
+  const reply = await workers.send({ kind: "png", bitmap }, [bitmap]);
+  return reply.blob!;
+}
+
+/** PNG bytes as a PDF page image (RGB on white, deflated), made by a worker; null where there are none. */
+export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
+  const workers = encodePool();
+  if (workers === null) return null;
+  const copy = bytes.slice().buffer;
+  const reply = await workers.send({ kind: "rgb", bytes: copy }, [copy]);
+  return { width: reply.width!, height: reply.height!, data: new Uint8Array(reply.data!) };
+}
+
+/**
+ * Decodes image bytes in a worker into a bitmap at most `maxSide` long on
+ * either side; null where there are no workers. Rejects when the bytes do
+ * not decode.
+ */
+export async function decodeInWorker(bytes: Uint8Array, type: string | undefined, maxSide: number): Promise<ImageBitmap | null> {
+  const workers = encodePool();
+  if (workers === null) return null;
+  const copy = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
+  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", maxSide }, [copy as ArrayBuffer]);
+  return reply.bitmap!;
+}
+
+/** A Blob's bytes as a base64 data URL. */
+export async function blobToDataUrl(blob: Blob): Promise<string> {
+  const toBase64 = (Uint8Array.prototype as unknown as { toBase64?: (this: Uint8Array) => string }).toBase64;
+  if (toBase64) return `data:${blob.type || "image/png"};base64,` + toBase64.call(new Uint8Array(await blob.arrayBuffer()));
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error ?? new Error("Unable to read the image"));
+    reader.readAsDataURL(blob);
+  });
+}
