@@ -81,11 +81,14 @@ interface Ink {
   coloured: number[]; // pixels whose channels differ like a colour's, not a grey's
 }
 
-// The card image in the viewer, read back row box by row box in the page.
+// The whole card, as the text editor shows it.
+const FULL_CARD = '[role="dialog"] [data-slot="card-display-image"]';
+
+// The card image, read back row box by row box in the page.
 async function readCard(boxes: Row[]): Promise<Ink> {
   const result = await app.run<Ink | { __thrown: string }>(
     `const [boxes, row] = args;
-     const img = document.querySelector('[data-slot="card-display-image"]');
+     const img = document.querySelector(${JSON.stringify(FULL_CARD)});
      await img.decode();
      const canvas = document.createElement("canvas");
      canvas.width = img.naturalWidth;
@@ -159,11 +162,25 @@ describe("card fonts", () => {
     await waitForHash("#/CategoryViewer");
     await click("Create Card");
     await app.driver.wait(until.elementLocated(By.css('[data-slot="card-display-image"]')), 60_000, "no card image");
+    // The grid shows the card at its tile's size; the text editor shows it whole.
+    await app.run(`document.querySelector('[data-slot="card-tile"] [data-slot="card-front"]').click(); done()`);
+    await (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Edit name text"]')), 30_000, "no text editor button")).click();
+    await waitFor(async () => ((await app.run<number>(`done(document.querySelector(args[0])?.naturalWidth ?? 0)`, FULL_CARD)) > 0 ? true : undefined), 60_000);
 
     const ink = await readCard(allRows);
     await app.run("requestAnimationFrame(() => requestAnimationFrame(() => done()))");
     await app.screenshot("card-fonts");
-    const image = await app.run<string>(`done(document.querySelector('[data-slot="card-display-image"]').src)`);
+    const image = await app.run<string>(
+      `const blob = await (await fetch(document.querySelector(args[0]).src)).blob();
+       done(await new Promise((read) => {
+         const reader = new FileReader();
+         reader.onload = () => read(reader.result);
+         reader.readAsDataURL(blob);
+       }));`,
+      FULL_CARD,
+    );
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll('[role="dialog"]').length)`)) === 0 ? true : undefined));
     mkdirSync(artifactsDir, { recursive: true });
     writeFileSync(join(artifactsDir, "card-fonts-card.png"), Buffer.from(image.slice(image.indexOf(",") + 1), "base64"));
     const at = (family: string, style: string) => rows.findIndex((r) => r.family === family && r.style === style);

@@ -533,9 +533,14 @@ TEST_F(SqlTest, StatementsOfTwoDatabasesRunInArrivalOrder) {
     auto note = [&](std::string label) {
         return [&, label](Reply r) {
             EXPECT_TRUE(r.ok()) << label << ": " << r.message();
-            std::lock_guard lock(m);
-            finished.push_back(label);
-            if (finished.size() == 3) all.set_value();
+            bool last = false;
+            {
+                std::lock_guard lock(m);
+                finished.push_back(label);
+                last = finished.size() == 3;
+            }
+            // Released first: once the promise is kept the test returns and the mutex is gone.
+            if (last) all.set_value();
         };
     };
     send("select", {{"db", a}, {"query", kLongCount}, {"values", Json::array()}}, note("long on a"));
