@@ -11,8 +11,8 @@ import { useMemo } from "react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../app/projectState";
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { debouncedBackup, useProjectState } from "../frame/projectState";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import type { Harness } from "../native/testing/harness";
 import { setTransport } from "../native/invoke";
 import { useHarness } from "../native/testing/useHarness";

@@ -6,8 +6,8 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../app/projectState";
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { debouncedBackup, useProjectState } from "../frame/projectState";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { useHarness } from "../native/testing/useHarness";
 import {
   CreateProject,

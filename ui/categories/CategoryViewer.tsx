@@ -2,8 +2,8 @@ import { useEffect, useMemo, useState } from "react";
 import { CircleAlert, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
-import { Nav } from "../app/Nav";
-import { useUserContext } from "../app/UserContext";
+import { Nav } from "../frame/Nav";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import {
   Dialog,

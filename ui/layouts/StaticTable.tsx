@@ -1,6 +1,6 @@
 import { useRef } from "react";
 
-import { useUserContext } from "../app/UserContext";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { Input } from "../kit/Input";

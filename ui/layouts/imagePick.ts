@@ -2,7 +2,7 @@
 
 import { v4 as uuidv4 } from "uuid";
 
-import { pageAlert } from "../app/alert";
+import { pageAlert } from "../frame/alert";
 import { open } from "../native/dialog";
 import { readFile } from "../native/fs";
 import { basename } from "../native/path";

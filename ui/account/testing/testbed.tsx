@@ -6,13 +6,13 @@ import type { ComponentType } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../../app/projectState";
-import { AppRoutes, type RoutePath } from "../../app/routes";
-import { UserContext, type UserContextValue } from "../../app/UserContext";
+import { debouncedBackup, useProjectState } from "../../frame/projectState";
+import { AppRoutes, type RoutePath } from "../../routes";
+import { UserContext, type UserContextValue } from "../../frame/UserContext";
 import { defaultTransport, setTransport } from "../../native/invoke";
 import { startHarness, type Harness } from "../../native/testing/harness";
 import { DeleteProject, ListProjects, LoadProject } from "../../storage";
-import { startRelay, type Relay } from "./relay";
+import { startRelay, type Relay } from "../../cloud/testing/relay";
 
 export interface Testbed {
   harness: Harness;

@@ -6,7 +6,7 @@ import { backupProject } from "../cloud/backup";
 import { useToken } from "../cloud/session";
 import { GetProjectSetting, LoadProject, LoadProjectData, SaveProjectData, SaveProjectSetting } from "../storage";
 import { emptyProjectData, type Project, type ProjectData } from "../storage/types";
-import { readStored, writeStored } from "./storedValue";
+import { readStored, writeStored } from "../prefs/storedValue";
 import type { DataUpdate, UserContextValue } from "./UserContext";
 
 export const LAST_PROJECT_KEY = "last-loaded-project";
@@ -24,7 +24,7 @@ export const debouncedBackup = debounce(
   { leading: false, trailing: true },
 );
 
-/** The application state of `Main`: the open project and its saving setter. */
+/** The application state of `Root`: the open project and its saving setter. */
 export function useProjectState(): UserContextValue {
   const [appData, setAppData] = useState<ProjectData>(emptyProjectData);
   const current = useRef(appData);

@@ -16,7 +16,7 @@ vi.mock("../storage", () => storage);
 vi.mock("../cloud/backup", () => cloud);
 
 import { debouncedBackup, useProjectState } from "./projectState";
-import { AppRoutes } from "./routes";
+import { AppRoutes } from "../routes";
 
 const project: Project = { name: "p", db: "sqlite:/x/p.db" };
 const data = (name: string): ProjectData => ({ project, projectName: name, categories: [], layouts: [], cards: [] });
