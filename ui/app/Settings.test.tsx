@@ -14,7 +14,8 @@ import { startHarness, type Harness } from "../native/testing/harness";
 import { CreateProject, DeleteProject, ListProjects, LoadProject, LoadProjectData, ProjectExists, SaveProjectData } from "../storage";
 import { ImportProject } from "../storage/archive";
 import type { Category } from "../storage/types";
-import { debouncedBackup, LAST_PROJECT_KEY, useProjectState } from "../frame/projectState";
+import { LAST_PROJECT_KEY, useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
 import { AppRoutes } from "../routes";
 import { Settings } from "./Settings";
 import { readStored } from "../prefs/storedValue";
@@ -89,7 +90,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
 });
 

@@ -16,7 +16,8 @@ import { ExportProject } from "../storage/archive";
 import { emptyProjectData, type ProjectData } from "../storage/types";
 import { PROJECT_FILE_EXTENSION } from "./ImportFile";
 import { Nav } from "../frame/Nav";
-import { debouncedBackup, LAST_PROJECT_KEY } from "../frame/projectState";
+import { LAST_PROJECT_KEY } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
 import { SettingsHeading } from "../frame/SettingsHeading";
 import { Sharing } from "../account/Sharing";
 import { readStored, writeStored } from "../prefs/storedValue";
@@ -66,7 +67,7 @@ function DeleteProjectSettings() {
     });
     if (!confirmed) return;
     // A pending backup would upload the project that is going away.
-    debouncedBackup.cancel();
+    cancelScheduledBackup();
     await DeleteProject(project);
     // Nothing may reopen or save into the deleted project.
     if (readStored<string>(LAST_PROJECT_KEY, "") === project.name) writeStored(LAST_PROJECT_KEY, "");

@@ -16,7 +16,8 @@ import { Mainpage } from "./Mainpage";
 import { Nav } from "../frame/Nav";
 import { NewProject } from "./NewProject";
 import { OpenProject } from "./OpenProject";
-import { debouncedBackup, useProjectState } from "../frame/projectState";
+import { useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
 import { AppRoutes } from "../routes";
 import { renameProject } from "../frame/renameProject";
 import { readStored } from "../prefs/storedValue";
@@ -68,7 +69,7 @@ beforeAll(async () => {
 beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
 });
 

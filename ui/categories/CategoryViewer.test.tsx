@@ -6,7 +6,8 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../frame/projectState";
+import { useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
 import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { useHarness } from "../native/testing/useHarness";
 import {
@@ -56,7 +57,7 @@ beforeAll(async () => {
 beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
 });
 

@@ -6,7 +6,8 @@ import type { ComponentType } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../../frame/projectState";
+import { useProjectState } from "../../frame/projectState";
+import { cancelScheduledBackup } from "../../cloud/backup";
 import { AppRoutes, type RoutePath } from "../../routes";
 import { UserContext, type UserContextValue } from "../../frame/UserContext";
 import { defaultTransport, setTransport } from "../../native/invoke";
@@ -61,7 +62,7 @@ export function useCloudTestbed(): Testbed {
   beforeEach(() => localStorage.clear());
   afterEach(async () => {
     cleanup();
-    debouncedBackup.cancel();
+    cancelScheduledBackup();
     vi.useRealTimers();
     vi.restoreAllMocks();
     bed.sync.reset();
