@@ -8,7 +8,7 @@ import { SaveProjectData } from "../storage";
 import type { Category, ImageRef, LayoutElement } from "../storage/types";
 import type { CommitElement } from "./commit";
 import { ElementEditorTable, PropertyRow } from "./ElementEditorTable";
-import { pickAndStoreImage } from "./imagePick";
+import { pickAndStoreImage } from "../frame/imagePick";
 import { compatibleFields, optionNames, optionValue, setOptionValue, switchBinding } from "./records";
 
 type ValueElement = Extract<LayoutElement, { type: "text" | "color" | "image" }>;

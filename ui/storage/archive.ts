@@ -11,6 +11,7 @@ import { asError, logFailure } from "./log";
 import { GetProjectDirectory, ListProjects, ProjectExists, checkProjectName } from "./projectStore";
 import { enqueue } from "./queue";
 import { forgetStoredState } from "./save";
+import { GetProjectSetting, removeProjectSettingNow, saveProjectSettingNow } from "./settings";
 import type { Project } from "./types";
 import { DamagedEntryError, readZipDirectory, streamEntry, type ZipEntry } from "./zipReader";
 
@@ -62,6 +63,23 @@ export async function exportProjectNow(project: Project): Promise<Uint8Array> {
 /** The project's archive, made after every write asked for before it. */
 export function ExportProject(project: Project): Promise<Uint8Array> {
   return enqueue(project.name, () => exportProjectNow(project));
+}
+
+/**
+ * The project's archive without one of its settings. The setting is taken
+ * out, the archive made and the setting put back in one turn of the project's
+ * queue, so no save, backup or export ever sees the project without it.
+ */
+export function ExportProjectWithout(project: Project, setting: string): Promise<Uint8Array> {
+  return enqueue(project.name, async () => {
+    const value = await GetProjectSetting(project, setting);
+    if (value !== undefined) await removeProjectSettingNow(project, setting);
+    try {
+      return await exportProjectNow(project);
+    } finally {
+      if (value !== undefined) await saveProjectSettingNow(project, setting, value);
+    }
+  });
 }
 
 // Import.
