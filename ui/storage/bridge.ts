@@ -2,11 +2,11 @@
 // in connection strings and rows.
 import { exists, mkdir, readDir, remove, type DirEntry } from "../native/fs";
 import { appDataDir, join } from "../native/path";
-import { Database } from "../native/sql";
+import * as database from "../native/sql";
 import { asError } from "./log";
+import type { Row } from "./rows";
 
 export type SqlValue = string | number | null;
-export type Row = Record<string, unknown>;
 
 async function host<T>(work: () => Promise<T>): Promise<T> {
   try {
@@ -17,12 +17,10 @@ async function host<T>(work: () => Promise<T>): Promise<T> {
 }
 
 export const sql = {
-  open: (connection: string) => host(async () => (await Database.load(connection)).path),
-  execute: (db: string, query: string, values: readonly unknown[] = []) =>
-    host(() => new Database(db).execute(query, values as unknown[])),
-  select: (db: string, query: string, values: readonly unknown[] = []) =>
-    host(() => new Database(db).select<Row[]>(query, values as unknown[])),
-  close: (db: string) => host(() => new Database(db).close()),
+  open: (connection: string) => host(() => database.load(connection)),
+  execute: (db: string, query: string, values: readonly unknown[] = []) => host(() => database.execute(db, query, values)),
+  select: (db: string, query: string, values: readonly unknown[] = []) => host(() => database.select<Row[]>(db, query, values)),
+  close: (db: string) => host(() => database.close(db)),
 };
 
 export const files = {

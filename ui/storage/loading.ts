@@ -9,6 +9,7 @@ import {
   fieldFromRow,
   fieldValueFromRow,
   layoutFromRow,
+  type ProjectRows,
   type Row,
 } from "./rows";
 import {
@@ -54,15 +55,6 @@ function hasParent(value: unknown): value is string {
 
 const allRows = (project: Project, table: string) => sql.select(connectionOf(project), `SELECT * FROM ${table}`);
 
-/** Every stored row of the category, layout and card tables, in row order. */
-export interface ProjectRows {
-  categories: Row[];
-  fields: Row[];
-  layouts: Row[];
-  elements: Row[];
-  cards: Row[];
-  fieldValues: Row[];
-}
 
 function mapFields(rows: readonly Row[] | undefined): Field[] {
   return rows ? rows.map(fieldFromRow) : [];

@@ -1,7 +1,7 @@
 // One SQL statement per function, on the connection of an open project.
 // These run at once; the public versions of the writers (index.ts) wait
 // their turn in the project's queue.
-import { sql, type Row } from "./bridge";
+import { sql } from "./bridge";
 import { logFailure } from "./log";
 import {
   key,
@@ -13,6 +13,7 @@ import {
   fieldCells,
   layoutCells,
   valueCells,
+  type Row,
 } from "./rows";
 import type { Card, Category, FieldValue, Layout, LayoutElement, Project } from "./types";
 
