@@ -1,6 +1,7 @@
 // The only storage module that talks to ui/native. Everything above it speaks
 // in connection strings and rows.
 import { exists, mkdir, readDir, remove, type DirEntry } from "../native/fs";
+import { oncePerHost } from "../native/invoke";
 import { appDataDir, join } from "../native/path";
 import * as database from "../native/sql";
 import { asError } from "./log";
@@ -23,6 +24,9 @@ export const sql = {
   close: (db: string) => host(() => database.close(db)),
 };
 
+// For what storage resolves once per page run.
+export { oncePerHost };
+
 export const files = {
   exists: (path: string) => host(() => exists(path)),
   mkdirAll: (path: string) => host(() => mkdir(path, { recursive: true })),
@@ -31,6 +35,7 @@ export const files = {
 };
 
 export const paths = {
-  appDataDir: () => host(() => appDataDir()),
+  /** Asked of the host once per page run. */
+  appDataDir: oncePerHost(() => host(() => appDataDir())),
   join: (...parts: string[]) => host(() => join(...parts)),
 };
