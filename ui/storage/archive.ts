@@ -122,11 +122,6 @@ export function targetName(entryName: string, projectName: string): string {
   return dot > 0 ? projectName + last.slice(dot) : last;
 }
 
-/** The path below the projects folder that an entry lands at. */
-export async function replacePath(entryName: string, projectName: string): Promise<string> {
-  return paths.join(projectName, targetName(entryName, projectName));
-}
-
 function describe(entryName: string): string {
   return JSON.stringify(entryName);
 }

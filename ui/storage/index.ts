@@ -9,7 +9,6 @@ import * as rows from "./statements";
 import type { Project } from "./types";
 
 export * from "./types";
-export { errorText } from "./log";
 export {
   CloseProject,
   CreateDatabaseTables,

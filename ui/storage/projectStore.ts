@@ -1,7 +1,7 @@
 // Projects: one folder each under "user-projects" in the application data
 // directory, holding the project's database file.
 import { files, oncePerHost, paths, sql } from "./bridge";
-import { errorText, logFailure } from "./log";
+import { logFailure } from "./log";
 import { enqueue } from "./queue";
 import { forgetStoredState, knowEmptyProject } from "./save";
 import { createTables } from "./schema";
@@ -175,5 +175,3 @@ export async function ListProjects(): Promise<string[]> {
     throw error;
   }
 }
-
-export { errorText };

@@ -8,7 +8,7 @@
 // order of the statement-by-statement save, so the failing one is found, its
 // console line written and everything before it committed.
 import { sql } from "./bridge";
-import { loadProjectWithRows, LoadFile } from "./loading";
+import { loadProjectWithRows } from "./loading";
 import { errorText, logFailure } from "./log";
 import {
   emptyState,
@@ -428,5 +428,3 @@ export async function removeFileNow(project: Project, fileId: string): Promise<v
   }
   await statements.DeleteFile(project, fileId);
 }
-
-export { LoadFile };
