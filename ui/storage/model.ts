@@ -27,6 +27,7 @@ import {
   valueCellsEqual,
   valueColumns,
   type Cell,
+  isParentId,
   type ProjectRows,
   type Row,
 } from "./rows";
@@ -228,10 +229,6 @@ export interface SavePlan {
   failure?: PlannedFailure;
 }
 
-function hasParent(value: Cell): value is string {
-  return value !== null && value !== "";
-}
-
 /**
  * What loading the stored category with its parent chain would raise, with
  * the console lines of each level it passes on its way out, or undefined.
@@ -244,7 +241,7 @@ export function parentChainFailure(state: StoredState, categoryId: string): Plan
     if (!record) return undefined;
     chain.push(id);
     const parentId = record.cells[2];
-    if (!hasParent(parentId)) return undefined;
+    if (!isParentId(parentId)) return undefined;
     const logs = (upTo: number) =>
       chain
         .slice(0, upTo)

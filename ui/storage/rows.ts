@@ -28,6 +28,11 @@ export interface ProjectRows {
   fieldValues: Row[];
 }
 
+/** Whether a stored parent column names a parent: empty and null name none. */
+export function isParentId(value: unknown): value is string {
+  return value !== null && value !== undefined && value !== "";
+}
+
 /** A record member as the host will store it. */
 export function cell(value: unknown): Cell {
   if (value === undefined || value === null) return null;
