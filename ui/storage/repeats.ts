@@ -24,22 +24,22 @@ export function firstRepeat(names: readonly unknown[]): unknown {
   return undefined;
 }
 
+function refusal(record: "Category" | "Card", names: string, id: unknown, repeated: unknown): PlannedFailure {
+  const problem = `contains multiple ${names} with the same name`;
+  return {
+    error: new Error(`${record} ${String(id)} ${problem}`),
+    logs: [[`${record} with ${record.toLowerCase()} id:`, id, `${problem}: `, repeated]],
+  };
+}
+
 /** The refusal of a category whose fields repeat a name, or undefined. */
 export function repeatedFieldName(id: unknown, fieldNames: readonly unknown[]): PlannedFailure | undefined {
   const repeated = firstRepeat(fieldNames);
-  if (repeated === undefined) return undefined;
-  return {
-    error: new Error("Category " + String(id) + " contains multiple fields with the same name"),
-    logs: [["Category with category id:", id, "contains multiple fields with the same name: ", repeated]],
-  };
+  return repeated === undefined ? undefined : refusal("Category", "fields", id, repeated);
 }
 
 /** The refusal of a card whose field values repeat a name, or undefined. */
 export function repeatedValueName(id: unknown, valueNames: readonly unknown[]): PlannedFailure | undefined {
   const repeated = firstRepeat(valueNames);
-  if (repeated === undefined) return undefined;
-  return {
-    error: new Error("Card " + String(id) + " contains multiple field values with the same name"),
-    logs: [["Card with card id:", id, "contains multiple field values with the same name: ", repeated]],
-  };
+  return repeated === undefined ? undefined : refusal("Card", "field values", id, repeated);
 }
