@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./index.css";
-import { Main } from "./app/Main";
+import { Root } from "./Root";
 import { sweepLeftovers } from "./storage/archive";
 
 // What an import or a write killed in an earlier run left behind.
@@ -9,6 +9,6 @@ sweepLeftovers().catch((error: unknown) => console.error("Failed to look for fil
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <Main />
+    <Root />
   </StrictMode>,
 );

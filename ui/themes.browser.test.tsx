@@ -2,7 +2,7 @@ import "./index.css";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { cleanup, render } from "@testing-library/react";
 
-import { THEMES } from "./app/ThemeProvider";
+import { THEMES } from "./frame/ThemeProvider";
 import { Button } from "./kit/Button";
 import { Input } from "./kit/Input";
 import { Table, TableBody, TableCell, TableRow } from "./kit/Table";

@@ -6,7 +6,7 @@ import { readFile } from "../native/fs";
 import { basename } from "../native/path";
 import { importProjectHelper } from "../storage/archive";
 import { projectNameProblem } from "../storage";
-import { pageAlert } from "./alert";
+import { pageAlert } from "../frame/alert";
 import { startButtonClass } from "./startStyles";
 
 export const PROJECT_FILE_EXTENSION = "ombrelvistan";

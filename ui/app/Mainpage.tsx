@@ -4,7 +4,7 @@ import { Link } from "react-router";
 import { useToken } from "../cloud/session";
 import { Button } from "../kit/Button";
 import { ImportFile } from "./ImportFile";
-import { OV_ICON_PATH } from "./iconPath";
+import { OV_ICON_PATH } from "../frame/iconPath";
 import { startButtonClass } from "./startStyles";
 
 function StartLink({ to, children }: { to: string; children: string }) {

@@ -9,9 +9,9 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../ki
 import { Form, FormControl, FormDescription, FormField, FormItem, FormLabel, FormMessage } from "../kit/Form";
 import { Input } from "../kit/Input";
 import { CreateProject, ListProjects, SaveProjectData, projectNameProblem } from "../storage";
-import { pageAlert } from "./alert";
+import { pageAlert } from "../frame/alert";
 import { starterRecords } from "./starterProject";
-import { useUserContext } from "./UserContext";
+import { useUserContext } from "../frame/UserContext";
 
 /** The first rule a new project's name breaks, or undefined; `taken` is undefined until the list arrives. */
 export function newProjectNameMessage(name: string, taken: readonly string[] | undefined): string | undefined {

@@ -5,7 +5,7 @@ import { Button } from "../kit/Button";
 import { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "../kit/Card";
 import { ScrollArea } from "../kit/ScrollArea";
 import { ListProjects, LoadProject } from "../storage";
-import { useUserContext } from "./UserContext";
+import { useUserContext } from "../frame/UserContext";
 
 /** Ascending by character code, so capitals come before lower-case letters. */
 export function sortProjectNames(names: readonly string[]): string[] {

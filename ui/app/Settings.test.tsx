@@ -14,12 +14,13 @@ import { startHarness, type Harness } from "../native/testing/harness";
 import { CreateProject, DeleteProject, ListProjects, LoadProject, LoadProjectData, ProjectExists, SaveProjectData } from "../storage";
 import { ImportProject } from "../storage/archive";
 import type { Category } from "../storage/types";
-import { debouncedBackup, LAST_PROJECT_KEY, useProjectState } from "./projectState";
-import { AppRoutes } from "./routes";
+import { LAST_PROJECT_KEY, useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { AppRoutes } from "../routes";
 import { Settings } from "./Settings";
-import { readStored } from "./storedValue";
-import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
-import { UserContext, type UserContextValue } from "./UserContext";
+import { readStored } from "../prefs/storedValue";
+import { THEME_STORAGE_KEY, ThemeProvider } from "../frame/ThemeProvider";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 
 let h: Harness;
 let state: UserContextValue;
@@ -89,7 +90,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
 });
 

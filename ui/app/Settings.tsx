@@ -15,13 +15,14 @@ import { DeleteProject } from "../storage";
 import { ExportProject } from "../storage/archive";
 import { emptyProjectData, type ProjectData } from "../storage/types";
 import { PROJECT_FILE_EXTENSION } from "./ImportFile";
-import { Nav } from "./Nav";
-import { debouncedBackup, LAST_PROJECT_KEY } from "./projectState";
-import { SettingsHeading } from "./SettingsHeading";
-import { Sharing } from "../cloud/Sharing";
-import { readStored, writeStored } from "./storedValue";
-import { useTheme } from "./ThemeProvider";
-import { useUserContext } from "./UserContext";
+import { Nav } from "../frame/Nav";
+import { LAST_PROJECT_KEY } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { SettingsHeading } from "../frame/SettingsHeading";
+import { Sharing } from "../account/Sharing";
+import { readStored, writeStored } from "../prefs/storedValue";
+import { useTheme } from "../frame/ThemeProvider";
+import { useUserContext } from "../frame/UserContext";
 
 const bigButton = "mt-4 p-6 text-2xl";
 
@@ -66,7 +67,7 @@ function DeleteProjectSettings() {
     });
     if (!confirmed) return;
     // A pending backup would upload the project that is going away.
-    debouncedBackup.cancel();
+    cancelScheduledBackup();
     await DeleteProject(project);
     // Nothing may reopen or save into the deleted project.
     if (readStored<string>(LAST_PROJECT_KEY, "") === project.name) writeStored(LAST_PROJECT_KEY, "");

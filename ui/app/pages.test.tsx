@@ -13,14 +13,15 @@ import { ExportProject } from "../storage/archive";
 import { CreateProject, DeleteProject, ListProjects, LoadProject, LoadProjectData } from "../storage";
 import type { Category } from "../storage/types";
 import { Mainpage } from "./Mainpage";
-import { Nav } from "./Nav";
+import { Nav } from "../frame/Nav";
 import { NewProject } from "./NewProject";
 import { OpenProject } from "./OpenProject";
-import { debouncedBackup, useProjectState } from "./projectState";
-import { AppRoutes } from "./routes";
-import { renameProject } from "./renameProject";
-import { readStored } from "./storedValue";
-import { UserContext, useUserContext, type UserContextValue } from "./UserContext";
+import { useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { AppRoutes } from "../routes";
+import { renameProject } from "../frame/renameProject";
+import { readStored } from "../prefs/storedValue";
+import { UserContext, useUserContext, type UserContextValue } from "../frame/UserContext";
 
 let h: Harness;
 let state: UserContextValue;
@@ -68,7 +69,7 @@ beforeAll(async () => {
 beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
 });
 

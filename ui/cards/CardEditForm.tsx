@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { Pencil } from "lucide-react";
-import { v4 as uuidv4 } from "uuid";
 
+import { pickImageFile, storeImage } from "../frame/imagePick";
 import { Button } from "../kit/Button";
 import {
   DropdownMenu,
@@ -13,10 +13,6 @@ import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
-import { open } from "../native/dialog";
-import { readFile } from "../native/fs";
-import { basename } from "../native/path";
-import { SaveFile } from "../storage";
 import type { Card, Category, FieldValue, ImageFieldValue, Project } from "../storage/types";
 import {
   DESCRIPTION_FIELD,
@@ -27,7 +23,6 @@ import {
   pickerColor,
   type FieldChange,
 } from "./cardEdits";
-import { pickedImageProblem } from "../render/imageCheck";
 
 interface CardEditFormProps {
   card: Card;
@@ -68,20 +63,16 @@ function ImageInput({
 
   const pick = async () => {
     try {
-      const path = await open({ multiple: false, directory: false });
-      if (!path) return;
-      const filename = await basename(path);
-      const id = uuidv4();
-      const bytes = await readFile(path);
-      const refused = await pickedImageProblem(bytes);
-      if (refused !== undefined) {
-        setProblem(refused);
+      const picked = await pickImageFile();
+      if (!picked) return;
+      if (picked.refused !== undefined) {
+        setProblem(picked.refused);
         return;
       }
       setProblem(undefined);
       if (!project) return;
-      await SaveFile(project, id, filename, bytes);
-      onPicked({ id, filename });
+      const stored = await storeImage(project, picked.fileName, picked.bytes);
+      onPicked({ id: stored.id, filename: stored.fileName });
     } catch (err) {
       console.error("Failed to pick an image", err);
     }

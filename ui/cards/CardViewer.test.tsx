@@ -11,8 +11,9 @@ import { useMemo } from "react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../app/projectState";
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import type { Harness } from "../native/testing/harness";
 import { setTransport } from "../native/invoke";
 import { useHarness } from "../native/testing/useHarness";
@@ -140,7 +141,7 @@ beforeEach(() => {
 });
 afterEach(async () => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
   const project = state?.appData.project;

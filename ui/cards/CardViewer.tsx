@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { RefreshCcw } from "lucide-react";
 
-import { Nav } from "../app/Nav";
-import { useUserContext } from "../app/UserContext";
+import { Nav } from "../frame/Nav";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type ChangeEvent, type KeyboardEvent } fro
 import { Pencil, Plus, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
-import { useUserContext } from "../app/UserContext";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { InlineMessage } from "../kit/InlineMessage";

@@ -6,8 +6,9 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../app/projectState";
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { useHarness } from "../native/testing/useHarness";
 import {
   CreateProject,
@@ -56,7 +57,7 @@ beforeAll(async () => {
 beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
 });
 

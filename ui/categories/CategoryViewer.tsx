@@ -2,8 +2,8 @@ import { useEffect, useMemo, useState } from "react";
 import { CircleAlert, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
-import { Nav } from "../app/Nav";
-import { useUserContext } from "../app/UserContext";
+import { Nav } from "../frame/Nav";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import {
   Dialog,
@@ -50,7 +50,7 @@ const fieldTypeButtons: { label: string; type: FieldType }[] = [
 ];
 
 // A failed save is the setter's to report; the page carries on.
-function quietly(save: Promise<void>): void {
+function reportSaveFailure(save: Promise<void>): void {
   save.catch((error: unknown) => console.error("Saving the project failed:", error));
 }
 
@@ -210,7 +210,7 @@ export function CategoryViewer() {
     }
     const parent = child && selectedCategory ? projectCategories.find((c) => c.id === selectedCategory.id) : undefined;
     const { category, front, back } = buildNewCategory(appData, name, parent, layoutDefaults, uuidv4);
-    quietly(
+    reportSaveFailure(
       setData((current) => ({
         ...current,
         categories: [...(current.categories ?? []), category],
@@ -233,7 +233,7 @@ export function CategoryViewer() {
     }
     setNameError(false);
     const id = selectedCategory.id;
-    quietly(
+    reportSaveFailure(
       setData((current) => ({
         ...current,
         categories: current.categories.map((c) => (c.id === id ? { ...c, name: trimmed } : c)),
@@ -268,14 +268,14 @@ export function CategoryViewer() {
       await DeleteLayout(project, layoutId).catch(() => {});
     }
     await DeleteCategory(project, target.id).catch(() => {});
-    quietly(setData((current) => withoutCategory(current, target)));
+    reportSaveFailure(setData((current) => withoutCategory(current, target)));
     // Another category picked while the rows were deleted stays picked.
     setSelectedCategoryId((id) => (id === target.id ? undefined : id));
     setDeleteButtonText(DELETE_CATEGORY);
   };
 
   const updateCategory = (categoryId: string, updatedCategory: Category, fieldIndex: number) => {
-    quietly(setData((current) => applyCategoryUpdate(current, categoryId, updatedCategory, fieldIndex)));
+    reportSaveFailure(setData((current) => applyCategoryUpdate(current, categoryId, updatedCategory, fieldIndex)));
   };
 
   const handleAddNewField = () => {
@@ -305,7 +305,7 @@ export function CategoryViewer() {
   const handleDeleteField = (fieldIndex: number) => {
     if (!selectedCategory) return;
     const id = selectedCategory.id;
-    quietly(setData((current) => applyFieldDelete(current, id, fieldIndex)));
+    reportSaveFailure(setData((current) => applyFieldDelete(current, id, fieldIndex)));
   };
 
   const closeCategoryDialog = (setOpen: (open: boolean) => void) => (open: boolean) => {

@@ -1,6 +1,6 @@
 import { createContext, useContext, useMemo, type ReactNode } from "react";
 
-import { useStoredValue } from "../app/storedValue";
+import { useStoredValue } from "../prefs/storedValue";
 
 export interface LayoutDefaults {
   height: number;

@@ -1,5 +1,6 @@
 // Cloud backup of projects: the automatic upload after changes, switching
 // backup on and off, and bringing a backup back to this computer.
+import debounce from "lodash.debounce";
 import { v4 as uuidv4 } from "uuid";
 
 import { remove } from "../native/fs";
@@ -79,6 +80,28 @@ export function backupProject(project: Project, token: string): Promise<void> {
     flight.startFollowUp = (run) => run.then(resolve, reject);
   });
   return flight.followUp;
+}
+
+// One debounce for the whole page: a change in one project followed quickly by
+// a change in another backs up only the second.
+const scheduled = debounce(
+  (project: Project, token: string) => {
+    backupProject(project, token).catch(() => {
+      // Automatic backups fail silently; the next save tries again.
+    });
+  },
+  1000,
+  { leading: false, trailing: true },
+);
+
+/** Backs the project up a second after the last change asked for it. */
+export function scheduleBackup(project: Project, token: string): void {
+  scheduled(project, token);
+}
+
+/** Drops the backup waiting to start, if any; one already running goes on. */
+export function cancelScheduledBackup(): void {
+  scheduled.cancel();
 }
 
 /** Uploads the project as a new backup file and switches backup on. */

@@ -22,10 +22,6 @@ export function setServiceBaseForTests(address: string): void {
   serviceBase = address;
 }
 
-export function currentServiceBase(): string {
-  return serviceBase;
-}
-
 /** A service client that sends the session token with every call. */
 export function buildClient(token: string): AppClient {
   return new AppClient({ BASE: serviceBase, HEADERS: { Authorization: "Bearer " + token } });

@@ -1,6 +1,6 @@
 import { useCallback } from "react";
 
-import { useStoredValue, writeStored } from "../app/storedValue";
+import { useStoredValue, writeStored } from "../prefs/storedValue";
 
 export const TOKEN_KEY = "account-token";
 

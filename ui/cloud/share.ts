@@ -1,37 +1,16 @@
 // Share codes: a project's archive handed to the service as a shared file,
 // and a shared file brought back as a new local project.
-import {
-  CloseProject,
-  DeleteProject,
-  GetProjectSetting,
-  ListProjects,
-  LoadProject,
-  RemoveProjectSetting,
-  runInProjectQueue,
-} from "../storage";
-import { exportProjectNow, getUniqueFileName, ImportProject } from "../storage/archive";
-import { removeProjectSettingNow, saveProjectSettingNow } from "../storage/settings";
+import { CloseProject, DeleteProject, GetProjectSetting, ListProjects, LoadProject, RemoveProjectSetting } from "../storage";
+import { ExportProjectWithout, getUniqueFileName, ImportProject } from "../storage/archive";
 import type { Project } from "../storage/types";
 import { CLOUD_BACKUP_ID, requireId, zipBlob } from "./backup";
 import { buildClient, client, filePath, projectNameOf } from "./service";
 
 export const SHARE_CODE_PATTERN = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 
-/**
- * The project's archive without its backup id. The id is taken out, the
- * archive made and the id put back in one turn of the project's queue, so no
- * save or backup ever sees the project without it.
- */
+/** The project's archive without its backup id: a copy that is shared never writes to its owner's backup. */
 export function exportForSharing(project: Project): Promise<Uint8Array> {
-  return runInProjectQueue(project.name, async () => {
-    const backupId = await GetProjectSetting(project, CLOUD_BACKUP_ID);
-    if (backupId !== undefined) await removeProjectSettingNow(project, CLOUD_BACKUP_ID);
-    try {
-      return await exportProjectNow(project);
-    } finally {
-      if (backupId !== undefined) await saveProjectSettingNow(project, CLOUD_BACKUP_ID, backupId);
-    }
-  });
+  return ExportProjectWithout(project, CLOUD_BACKUP_ID);
 }
 
 /** Uploads the project as a shared file and gives its share code. */

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, describe, expect, it } from "vitest";
 
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { emptyProjectData } from "../storage/types";
 import { HelpPage } from "./HelpPage";
 import { helpTopics } from "./helpTopics";

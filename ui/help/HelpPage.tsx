@@ -16,7 +16,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 
-import { Nav } from "../app/Nav";
+import { Nav } from "../frame/Nav";
 import {
   Breadcrumb,
   BreadcrumbItem,

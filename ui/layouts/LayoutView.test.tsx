@@ -7,8 +7,9 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../app/projectState";
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { useProjectState } from "../frame/projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import type { Harness } from "../native/testing/harness";
 import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider } from "../render/CardDisplay";
@@ -132,7 +133,7 @@ beforeEach(() => {
 });
 afterEach(async () => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
   if (project) {

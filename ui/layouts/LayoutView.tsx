@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
-import { Nav } from "../app/Nav";
-import { useUserContext } from "../app/UserContext";
+import { Nav } from "../frame/Nav";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";

@@ -8,7 +8,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { page, userEvent } from "vitest/browser";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { CardRenderProvider } from "../render/CardDisplay";
 import type { Renderer } from "../render/renderer";
 import { createRenderer } from "../render/renderer";

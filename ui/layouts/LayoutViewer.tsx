@@ -1,7 +1,7 @@
 import { useEffect, useEffectEvent, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Loader2, RefreshCcw } from "lucide-react";
 
-import { useUserContext } from "../app/UserContext";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Checkbox } from "../kit/Checkbox";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";

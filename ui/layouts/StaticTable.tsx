@@ -1,6 +1,6 @@
 import { useRef } from "react";
 
-import { useUserContext } from "../app/UserContext";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { Input } from "../kit/Input";
@@ -8,7 +8,7 @@ import { SaveProjectData } from "../storage";
 import type { Category, ImageRef, LayoutElement } from "../storage/types";
 import type { CommitElement } from "./commit";
 import { ElementEditorTable, PropertyRow } from "./ElementEditorTable";
-import { pickAndStoreImage } from "./imagePick";
+import { pickAndStoreImage } from "../frame/imagePick";
 import { compatibleFields, optionNames, optionValue, setOptionValue, switchBinding } from "./records";
 
 type ValueElement = Extract<LayoutElement, { type: "text" | "color" | "image" }>;

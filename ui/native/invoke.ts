@@ -55,6 +55,25 @@ export function defaultTransport(): Transport {
   return webViewTransport;
 }
 
+/**
+ * `ask`, sent once per transport: for what the host answers the same as long
+ * as it runs (its directories), so a page run asks once. A failed answer is
+ * asked for again on the next call.
+ */
+export function oncePerHost<T>(ask: () => Promise<T>): () => Promise<T> {
+  let cached: { transport: Transport; answer: Promise<T> } | undefined;
+  return () => {
+    if (cached?.transport !== current) {
+      const entry = { transport: current, answer: ask() };
+      cached = entry;
+      entry.answer.catch(() => {
+        if (cached === entry) cached = undefined;
+      });
+    }
+    return cached.answer;
+  };
+}
+
 function isByteView(value: unknown): value is Uint8Array | Uint8ClampedArray | DataView {
   return value instanceof Uint8Array || value instanceof Uint8ClampedArray || value instanceof DataView;
 }

@@ -5,8 +5,33 @@ export interface QueryResult {
   rowsAffected: number;
 }
 
-// A handle on one database file of the host, named by its connection string
-// ("sqlite:" + absolute path).
+// A database file of the host is named by its connection string
+// ("sqlite:" + absolute path); the plain functions take that name, so a caller
+// that already holds it needs no handle object per statement.
+
+/** Opens (or creates) the database and gives the name its statements use. */
+export function load(connection: string): Promise<string> {
+  return invoke<string>("plugin:sql|load", { db: connection });
+}
+
+export async function execute(db: string, query: string, values?: readonly unknown[]): Promise<QueryResult> {
+  const [rowsAffected, lastInsertId] = await invoke<[number, number]>("plugin:sql|execute", {
+    db,
+    query,
+    values: values ?? [],
+  });
+  return { lastInsertId, rowsAffected };
+}
+
+export function select<T>(db: string, query: string, values?: readonly unknown[]): Promise<T> {
+  return invoke<T>("plugin:sql|select", { db, query, values: values ?? [] });
+}
+
+export function close(db: string): Promise<boolean> {
+  return invoke<boolean>("plugin:sql|close", { db });
+}
+
+/** A handle on one database file of the host. */
 export class Database {
   readonly path: string;
 
@@ -15,24 +40,18 @@ export class Database {
   }
 
   static async load(connection: string): Promise<Database> {
-    const path = await invoke<string>("plugin:sql|load", { db: connection });
-    return new Database(path);
+    return new Database(await load(connection));
   }
 
-  async execute(query: string, values?: unknown[]): Promise<QueryResult> {
-    const [rowsAffected, lastInsertId] = await invoke<[number, number]>("plugin:sql|execute", {
-      db: this.path,
-      query,
-      values: values ?? [],
-    });
-    return { lastInsertId, rowsAffected };
+  execute(query: string, values?: unknown[]): Promise<QueryResult> {
+    return execute(this.path, query, values);
   }
 
   select<T>(query: string, values?: unknown[]): Promise<T> {
-    return invoke<T>("plugin:sql|select", { db: this.path, query, values: values ?? [] });
+    return select<T>(this.path, query, values);
   }
 
-  async close(): Promise<boolean> {
-    return invoke<boolean>("plugin:sql|close", { db: this.path });
+  close(): Promise<boolean> {
+    return close(this.path);
   }
 }

@@ -11,7 +11,7 @@ import { unzipSync } from "fflate";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import type { Harness } from "../native/testing/harness";
 import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";

@@ -2,9 +2,9 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { CardFlip } from "../kit/CardFlip";
 import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, RefreshCw, Search } from "lucide-react";
 
-import { pageAlert } from "../app/alert";
-import { Nav } from "../app/Nav";
-import { useUserContext } from "../app/UserContext";
+import { pageAlert } from "../frame/alert";
+import { Nav } from "../frame/Nav";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Checkbox } from "../kit/Checkbox";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";

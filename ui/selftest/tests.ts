@@ -1,6 +1,6 @@
 // The run list of the self-test page, bound to the page's real storage and
 // services.
-import { OV_ICON_PATH as file } from "../app/iconPath";
+import { OV_ICON_PATH as file } from "../frame/iconPath";
 import { ExportProject, ImportProject } from "../storage/archive";
 import { files, paths } from "../storage/bridge";
 import * as storage from "../storage/index";

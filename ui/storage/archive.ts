@@ -11,6 +11,7 @@ import { asError, logFailure } from "./log";
 import { GetProjectDirectory, ListProjects, ProjectExists, checkProjectName } from "./projectStore";
 import { enqueue } from "./queue";
 import { forgetStoredState } from "./save";
+import { GetProjectSetting, removeProjectSettingNow, saveProjectSettingNow } from "./settings";
 import type { Project } from "./types";
 import { DamagedEntryError, readZipDirectory, streamEntry, type ZipEntry } from "./zipReader";
 
@@ -64,6 +65,23 @@ export function ExportProject(project: Project): Promise<Uint8Array> {
   return enqueue(project.name, () => exportProjectNow(project));
 }
 
+/**
+ * The project's archive without one of its settings. The setting is taken
+ * out, the archive made and the setting put back in one turn of the project's
+ * queue, so no save, backup or export ever sees the project without it.
+ */
+export function ExportProjectWithout(project: Project, setting: string): Promise<Uint8Array> {
+  return enqueue(project.name, async () => {
+    const value = await GetProjectSetting(project, setting);
+    if (value !== undefined) await removeProjectSettingNow(project, setting);
+    try {
+      return await exportProjectNow(project);
+    } finally {
+      if (value !== undefined) await saveProjectSettingNow(project, setting, value);
+    }
+  });
+}
+
 // Import.
 
 /** The most bytes one entry may unpack to. */
@@ -102,11 +120,6 @@ export function targetName(entryName: string, projectName: string): string {
   if (!last.includes(".db")) return last;
   const dot = last.lastIndexOf(".");
   return dot > 0 ? projectName + last.slice(dot) : last;
-}
-
-/** The path below the projects folder that an entry lands at. */
-export async function replacePath(entryName: string, projectName: string): Promise<string> {
-  return paths.join(projectName, targetName(entryName, projectName));
 }
 
 function describe(entryName: string): string {

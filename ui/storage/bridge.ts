@@ -1,12 +1,13 @@
 // The only storage module that talks to ui/native. Everything above it speaks
 // in connection strings and rows.
 import { exists, mkdir, readDir, remove, type DirEntry } from "../native/fs";
+import { oncePerHost } from "../native/invoke";
 import { appDataDir, join } from "../native/path";
-import { Database } from "../native/sql";
+import * as database from "../native/sql";
 import { asError } from "./log";
+import type { Row } from "./rows";
 
 export type SqlValue = string | number | null;
-export type Row = Record<string, unknown>;
 
 async function host<T>(work: () => Promise<T>): Promise<T> {
   try {
@@ -17,13 +18,14 @@ async function host<T>(work: () => Promise<T>): Promise<T> {
 }
 
 export const sql = {
-  open: (connection: string) => host(async () => (await Database.load(connection)).path),
-  execute: (db: string, query: string, values: readonly unknown[] = []) =>
-    host(() => new Database(db).execute(query, values as unknown[])),
-  select: (db: string, query: string, values: readonly unknown[] = []) =>
-    host(() => new Database(db).select<Row[]>(query, values as unknown[])),
-  close: (db: string) => host(() => new Database(db).close()),
+  open: (connection: string) => host(() => database.load(connection)),
+  execute: (db: string, query: string, values: readonly unknown[] = []) => host(() => database.execute(db, query, values)),
+  select: (db: string, query: string, values: readonly unknown[] = []) => host(() => database.select<Row[]>(db, query, values)),
+  close: (db: string) => host(() => database.close(db)),
 };
+
+// For what storage resolves once per page run.
+export { oncePerHost };
 
 export const files = {
   exists: (path: string) => host(() => exists(path)),
@@ -33,6 +35,7 @@ export const files = {
 };
 
 export const paths = {
-  appDataDir: () => host(() => appDataDir()),
+  /** Asked of the host once per page run. */
+  appDataDir: oncePerHost(() => host(() => appDataDir())),
   join: (...parts: string[]) => host(() => join(...parts)),
 };

@@ -9,7 +9,6 @@ import * as rows from "./statements";
 import type { Project } from "./types";
 
 export * from "./types";
-export { errorText } from "./log";
 export {
   CloseProject,
   CreateDatabaseTables,
@@ -148,7 +147,7 @@ async function removeRecord(
   remove: (project: Project, id: string) => Promise<void>,
   what: string,
 ): Promise<void> {
-  rows.connectionOf(project);
+  rows.assertOpen(project);
   if ((await exists(project, id)).length === 0) throw new Error(`Attempted to remove a ${what} that doesn't exist`);
   await remove(project, id);
 }

@@ -1,6 +1,6 @@
 // Rows to records. The whole-project load reads each table once and groups in
 // memory; the single-record loaders follow a category's parent chain.
-import { logFailure, errorText } from "./log";
+import { logFailure, messageOf } from "./log";
 import {
   cardFromRow,
   categoryFromRow,
@@ -10,6 +10,8 @@ import {
   fieldFromRow,
   fieldValueFromRow,
   layoutFromRow,
+  isParentId,
+  type ProjectRows,
   type Row,
 } from "./rows";
 import {
@@ -49,21 +51,8 @@ function groupBy(rows: readonly Row[], key: string): Map<unknown, Row[]> {
   return groups;
 }
 
-function hasParent(value: unknown): value is string {
-  return value !== null && value !== undefined && value !== "";
-}
-
 const allRows = (project: Project, table: string) => sql.select(connectionOf(project), `SELECT * FROM ${table}`);
 
-/** Every stored row of the category, layout and card tables, in row order. */
-export interface ProjectRows {
-  categories: Row[];
-  fields: Row[];
-  layouts: Row[];
-  elements: Row[];
-  cards: Row[];
-  fieldValues: Row[];
-}
 
 function mapFields(rows: readonly Row[] | undefined): Field[] {
   return rows ? rows.map(fieldFromRow) : [];
@@ -150,7 +139,7 @@ export async function loadProjectWithRows(project: Project): Promise<{ data: Pro
       },
     };
   } catch (error) {
-    logFailure("Error loading project data: " + errorText(error));
+    logFailure("Error loading project data: " + messageOf(error));
     throw error;
   }
 }
@@ -227,7 +216,7 @@ async function loadCategoryChain(project: Project, categoryId: string, below: re
     const row = rows[0];
     const category = categoryFromRow(row, await LoadFields(project, categoryId), false);
     const parentId = row.parentCategoryId;
-    if (hasParent(parentId)) {
+    if (isParentId(parentId)) {
       const chain = [...below, categoryId];
       if (chain.includes(String(parentId))) throw new Error(parentLoopMessage([...chain, String(parentId)]));
       const parent = await loadCategoryChain(project, String(parentId), chain);
@@ -269,7 +258,7 @@ async function loadLayoutChain(
       );
     }
     const layout = layoutFromRow(rows[0], await LoadElements(project, layoutId));
-    if (!containing || !hasParent(containing.parentCategoryId)) return layout;
+    if (!containing || !isParentId(containing.parentCategoryId)) return layout;
     const parent = await LoadCategory(project, containing.parentCategoryId);
     if (!parent) return layout;
     let side: "layoutFrontsideId" | "layoutBacksideId";
@@ -281,7 +270,7 @@ async function loadLayoutChain(
       );
     }
     const parentLayoutId = parent[side];
-    if (!hasParent(parentLayoutId)) return layout;
+    if (!isParentId(parentLayoutId)) return layout;
     const chain = [...above, containing.id];
     if (chain.includes(parent.id)) throw new Error(parentLoopMessage([...chain, parent.id]));
     const parentLayout = await loadLayoutChain(project, parentLayoutId, parent, chain);

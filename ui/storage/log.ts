@@ -6,12 +6,12 @@ export function logFailure(...parts: unknown[]): void {
 }
 
 /** The text of any failure: our own errors and the host's plain strings. */
-export function errorText(error: unknown): string {
+export function messageOf(error: unknown): string {
   if (error instanceof Error) return error.message;
   return String(error);
 }
 
 /** Storage raises Error objects; a host failure keeps its text unchanged. */
 export function asError(error: unknown): Error {
-  return error instanceof Error ? error : new Error(errorText(error));
+  return error instanceof Error ? error : new Error(messageOf(error));
 }

@@ -27,8 +27,11 @@ import {
   valueCellsEqual,
   valueColumns,
   type Cell,
+  isParentId,
+  type ProjectRows,
   type Row,
 } from "./rows";
+import { repeatedFieldName, repeatedValueName, type PlannedFailure } from "./repeats";
 import type { Card, Category, FieldValue, Layout, LayoutElement, ProjectData } from "./types";
 
 export interface ChildRow {
@@ -58,15 +61,6 @@ export interface StoredState {
    * is still live.
    */
   lastCards?: { list: readonly Card[]; records: readonly StoredRecord[] };
-}
-
-export interface ProjectRows {
-  categories: Row[];
-  fields: Row[];
-  layouts: Row[];
-  elements: Row[];
-  cards: Row[];
-  fieldValues: Row[];
 }
 
 export function emptyState(): StoredState {
@@ -225,10 +219,6 @@ export type RawOp =
   | { kind: "deleteCard"; id: string };
 
 /** A failure the statement-by-statement save would raise at this point, with its console lines. */
-export interface PlannedFailure {
-  error: Error;
-  logs: unknown[][];
-}
 
 export interface SavePlan {
   /** Card objects to freeze once the plan is written: from then on they stand for their rows. */
@@ -237,24 +227,6 @@ export interface SavePlan {
   steps: { categories: StepPlan; categoryRemoval: StepPlan; layouts: StepPlan; layoutRemoval: StepPlan; cards: StepPlan; cardRemoval: StepPlan };
   raw: RawOp[];
   failure?: PlannedFailure;
-}
-
-function firstRepeat(names: readonly unknown[]): unknown {
-  const n = names.length;
-  if (n <= 16) {
-    for (let i = 1; i < n; i++) for (let j = 0; j < i; j++) if (names[i] === names[j]) return names[i];
-    return undefined;
-  }
-  const seen = new Set<unknown>();
-  for (const name of names) {
-    if (seen.has(name)) return name;
-    seen.add(name);
-  }
-  return undefined;
-}
-
-function hasParent(value: Cell): value is string {
-  return value !== null && value !== "";
 }
 
 /**
@@ -269,7 +241,7 @@ export function parentChainFailure(state: StoredState, categoryId: string): Plan
     if (!record) return undefined;
     chain.push(id);
     const parentId = record.cells[2];
-    if (!hasParent(parentId)) return undefined;
+    if (!isParentId(parentId)) return undefined;
     const logs = (upTo: number) =>
       chain
         .slice(0, upTo)
@@ -306,13 +278,8 @@ class Planner {
   saveCategory(category: Category): PlannedFailure | undefined {
     const id = key(category.id) as string;
     const fields = category.fields ?? [];
-    const repeated = firstRepeat(fields.map((field) => field.fieldName));
-    if (repeated !== undefined) {
-      return {
-        error: new Error("Category " + id + " contains multiple fields with the same name"),
-        logs: [["Category with category id:", id, "contains multiple fields with the same name: ", repeated]],
-      };
-    }
+    const repeated = repeatedFieldName(id, fields.map((field) => field.fieldName));
+    if (repeated) return repeated;
     const step = this.steps.categories;
     const cells = categoryCells(category);
     let record = this.state.categories.get(id);
@@ -459,13 +426,8 @@ class Planner {
       this.adopt(record, card);
       return undefined;
     }
-    const repeated = firstRepeat(properties.map((value) => value.name));
-    if (repeated !== undefined) {
-      return {
-        error: new Error("Card " + id + " contains multiple field values with the same name"),
-        logs: [["Card with card id:", id, "contains multiple field values with the same name: ", repeated]],
-      };
-    }
+    const repeated = repeatedValueName(id, properties.map((value) => value.name));
+    if (repeated) return repeated;
     const step = this.steps.cards;
     const cells = cardCells(card);
     if (record) {

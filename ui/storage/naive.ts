@@ -30,24 +30,18 @@ import {
   UpdateFieldValue,
   UpdateLayout,
 } from "./statements";
+import { repeatedFieldName, repeatedValueName, type PlannedFailure } from "./repeats";
 import type { Card, Category, Layout, Project, ProjectData } from "./types";
 
-function firstRepeat(names: readonly unknown[]): unknown {
-  const seen = new Set<unknown>();
-  for (const name of names) {
-    if (seen.has(name)) return name;
-    seen.add(name);
-  }
-  return undefined;
+function refuse(failure: PlannedFailure | undefined): void {
+  if (!failure) return;
+  for (const line of failure.logs) logFailure(...line);
+  throw failure.error;
 }
 
 export async function saveCategoryByStatements(project: Project, category: Category): Promise<void> {
   const fields = category.fields ?? [];
-  const repeated = firstRepeat(fields.map((field) => field.fieldName));
-  if (repeated !== undefined) {
-    logFailure("Category with category id:", category.id, "contains multiple fields with the same name: ", repeated);
-    throw new Error("Category " + category.id + " contains multiple fields with the same name");
-  }
+  refuse(repeatedFieldName(category.id, fields.map((field) => field.fieldName)));
   if (await LoadCategory(project, category.id)) await UpdateCategory(project, category);
   else await InsertCategory(project, category);
   const stored = new Set((await QueryFields(project, category.id)).map((row) => row.name));
@@ -87,11 +81,7 @@ export async function saveLayoutByStatements(project: Project, layout: Layout): 
 
 export async function saveCardByStatements(project: Project, card: Card): Promise<void> {
   const properties = card.properties ?? [];
-  const repeated = firstRepeat(properties.map((value) => value.name));
-  if (repeated !== undefined) {
-    logFailure("Card with card id:", card.id, "contains multiple field values with the same name: ", repeated);
-    throw new Error("Card " + card.id + " contains multiple field values with the same name");
-  }
+  refuse(repeatedValueName(card.id, properties.map((value) => value.name)));
   if (await LoadCard(project, card.id)) await UpdateCard(project, card);
   else await InsertCard(project, card);
   const stored = new Set((await QueryFieldValues(project, card.id)).map((row) => row.name));

@@ -133,3 +133,26 @@ describe("project store", () => {
     },
   );
 });
+
+// Every command is a round trip through the bridge; these are the two a
+// person waits for on the start pages.
+describe("round trips of the project store", () => {
+  it("creates a project in at most 12 commands, in a new page run", async () => {
+    h.newPageRun();
+    h.reset();
+    const project = await CreateProject("counted");
+    expect(h.commands.length).toBeLessThanOrEqual(12);
+    await DeleteProject(project);
+  });
+
+  it.each([1, 4])("lists %i projects in at most 4 + 3 commands each, in a new page run", async (count) => {
+    const made = [];
+    for (let i = 0; i < count; i++) made.push(await CreateProject(`listed ${i}`));
+    h.newPageRun();
+    h.reset();
+    const listed = await ListProjects();
+    expect(listed).toEqual(expect.arrayContaining(made.map((project) => project.name)));
+    expect(h.commands.length).toBeLessThanOrEqual(4 + 3 * listed.length);
+    for (const project of made) await DeleteProject(project);
+  });
+});

@@ -1,7 +1,7 @@
 // Projects: one folder each under "user-projects" in the application data
 // directory, holding the project's database file.
-import { files, paths, sql } from "./bridge";
-import { errorText, logFailure } from "./log";
+import { files, oncePerHost, paths, sql } from "./bridge";
+import { logFailure } from "./log";
 import { enqueue } from "./queue";
 import { forgetStoredState, knowEmptyProject } from "./save";
 import { createTables } from "./schema";
@@ -34,13 +34,17 @@ export function checkProjectName(name: unknown): asserts name is string {
   if (problem) throw new Error(`Invalid project name ${JSON.stringify(name)}: the name ${problem}`);
 }
 
+// Resolved once per page run: listing projects and opening one would
+// otherwise spend most of their round trips on the same fixed path.
+const projectsFolder = oncePerHost(async () => paths.join(await paths.appDataDir(), "user-projects"));
+
 export async function GetProjectDirectory(project?: Project): Promise<string> {
-  const projects = await paths.join(await paths.appDataDir(), "user-projects");
+  const projects = await projectsFolder();
   return project ? paths.join(projects, project.name) : projects;
 }
 
 export async function GetDatabaseDirectory(project: Project): Promise<string> {
-  return paths.join(await GetProjectDirectory(project), project.name + ".db");
+  return paths.join(await projectsFolder(), project.name, project.name + ".db");
 }
 
 async function connectionString(project: Project): Promise<string> {
@@ -49,13 +53,21 @@ async function connectionString(project: Project): Promise<string> {
 
 export async function ProjectExists(name: string): Promise<boolean> {
   if (!isValidProjectName(name)) return false;
-  const project: Project = { name };
-  if (!(await files.exists(await GetProjectDirectory(project)))) return false;
-  return files.exists(await GetDatabaseDirectory(project));
+  // The database file lies inside the project's folder: where it exists, so
+  // does the folder.
+  return files.exists(await GetDatabaseDirectory({ name }));
 }
 
 export async function CreateDatabaseTables(project: Project): Promise<void> {
   const db = project.db as string;
+  // All tables in one round trip; when that fails, one by one (each leaves a
+  // table that exists as it is), so the console names the statement that failed.
+  try {
+    await sql.execute(db, createTables.join(";\n"));
+    return;
+  } catch {
+    // Found again below.
+  }
   for (const statement of createTables) {
     try {
       await sql.execute(db, statement);
@@ -163,5 +175,3 @@ export async function ListProjects(): Promise<string[]> {
     throw error;
   }
 }
-
-export { errorText };

@@ -18,6 +18,21 @@ import {
 export type Cell = string | number | null;
 export type Row = Record<string, unknown>;
 
+/** Every stored row of the category, layout and card tables, in row order. */
+export interface ProjectRows {
+  categories: Row[];
+  fields: Row[];
+  layouts: Row[];
+  elements: Row[];
+  cards: Row[];
+  fieldValues: Row[];
+}
+
+/** Whether a stored parent column names a parent: empty and null name none. */
+export function isParentId(value: unknown): value is string {
+  return value !== null && value !== undefined && value !== "";
+}
+
 /** A record member as the host will store it. */
 export function cell(value: unknown): Cell {
   if (value === undefined || value === null) return null;

@@ -8,8 +8,8 @@
 // order of the statement-by-statement save, so the failing one is found, its
 // console line written and everything before it committed.
 import { sql } from "./bridge";
-import { loadProjectWithRows, LoadFile } from "./loading";
-import { errorText, logFailure } from "./log";
+import { loadProjectWithRows } from "./loading";
+import { messageOf, logFailure } from "./log";
 import {
   emptyState,
   planSave,
@@ -24,7 +24,7 @@ import { saveProjectDataByStatements } from "./naive";
 import { enqueueSave, isIdle, queueOf } from "./queue";
 import { cardColumns, categoryColumns, elementColumns, fieldColumns, layoutColumns, valueColumns, type Cell } from "./rows";
 import * as statements from "./statements";
-import { connectionOf } from "./statements";
+import { assertOpen, connectionOf } from "./statements";
 import type { Card, Project, ProjectData } from "./types";
 
 // The model of each project's stored records, by project name.
@@ -288,7 +288,7 @@ function runOp(project: Project, op: RawOp): Promise<void> {
 // Transactions. A save that fails keeps what it wrote before the failure:
 // the transaction is committed and the failure raised.
 
-async function quietly(db: string, query: string): Promise<void> {
+async function executeIgnoringFailure(db: string, query: string): Promise<void> {
   try {
     await sql.execute(db, query);
   } catch {
@@ -300,7 +300,7 @@ async function commit(db: string): Promise<void> {
   try {
     await sql.execute(db, "COMMIT");
   } catch (error) {
-    await quietly(db, "ROLLBACK");
+    await executeIgnoringFailure(db, "ROLLBACK");
     throw error;
   }
 }
@@ -312,8 +312,8 @@ export async function inTransaction(project: Project, work: () => Promise<void>)
   try {
     await work();
   } catch (error) {
-    await quietly(db, "COMMIT");
-    await quietly(db, "ROLLBACK");
+    await executeIgnoringFailure(db, "COMMIT");
+    await executeIgnoringFailure(db, "ROLLBACK");
     throw error;
   }
   await commit(db);
@@ -348,7 +348,7 @@ async function writePlan(project: Project, plan: SavePlan): Promise<boolean> {
     if (transaction) await sql.execute(db, "BEGIN");
     for (const statement of batched) await run(db, statement);
   } catch {
-    if (transaction) await quietly(db, "ROLLBACK");
+    if (transaction) await executeIgnoringFailure(db, "ROLLBACK");
     await runRaw(project, plan.raw);
     return false;
   }
@@ -395,7 +395,7 @@ async function performSave(data: ProjectData): Promise<void> {
   try {
     await saveNow(data);
   } catch (error) {
-    logFailure("Error saving project data: " + errorText(error));
+    logFailure("Error saving project data: " + messageOf(error));
     throw error;
   }
 }
@@ -422,11 +422,9 @@ export async function saveFileNow(project: Project, fileId: string, fileName: st
 }
 
 export async function removeFileNow(project: Project, fileId: string): Promise<void> {
-  connectionOf(project);
+  assertOpen(project);
   if ((await statements.queryFileIds(project, fileId)).length === 0) {
     throw new Error("Attempted to remove a file that doesn't exist");
   }
   await statements.DeleteFile(project, fileId);
 }
-
-export { LoadFile };

@@ -1,7 +1,7 @@
 // One SQL statement per function, on the connection of an open project.
 // These run at once; the public versions of the writers (index.ts) wait
 // their turn in the project's queue.
-import { sql, type Row } from "./bridge";
+import { sql } from "./bridge";
 import { logFailure } from "./log";
 import {
   key,
@@ -13,13 +13,17 @@ import {
   fieldCells,
   layoutCells,
   valueCells,
+  type Row,
 } from "./rows";
 import type { Card, Category, FieldValue, Layout, LayoutElement, Project } from "./types";
 
-export type { Row };
+/** Refuses a project whose database is not open. */
+export function assertOpen(project: Project): asserts project is Project & { db: string } {
+  if (!project.db) throw new Error("Database hasn't been loaded");
+}
 
 export function connectionOf(project: Project): string {
-  if (!project.db) throw new Error("Database hasn't been loaded");
+  assertOpen(project);
   return project.db;
 }
 
@@ -79,7 +83,7 @@ export function InsertCard(project: Project, card: Card): Promise<void> {
 }
 
 export async function InsertFieldValue(project: Project, cardId: string, value: FieldValue): Promise<void> {
-  connectionOf(project);
+  assertOpen(project);
   const cells = valueCells(value);
   if (!cells) return;
   await write(project, sqlText.insertFieldValue, [key(cardId), key(value.name), ...cells], () => [
@@ -120,7 +124,7 @@ export async function InsertElement(
   element: LayoutElement,
   layer: number,
 ): Promise<void> {
-  connectionOf(project);
+  assertOpen(project);
   const cells = elementCells(element, layer);
   if (!cells) return;
   await write(project, sqlText.insertElement, [key(element.id), key(layoutId), ...cells], () => [
@@ -184,7 +188,7 @@ export function UpdateCard(project: Project, card: Card): Promise<void> {
 }
 
 export async function UpdateFieldValue(project: Project, cardId: string, value: FieldValue): Promise<void> {
-  connectionOf(project);
+  assertOpen(project);
   const cells = valueCells(value);
   if (!cells) return;
   await write(project, sqlText.updateFieldValue, [key(cardId), key(value.name), ...cells], (error) => [
@@ -232,7 +236,7 @@ export async function UpdateElement(
   element: LayoutElement,
   layer: number,
 ): Promise<void> {
-  connectionOf(project);
+  assertOpen(project);
   const cells = elementCells(element, layer);
   if (!cells) return;
   await write(project, sqlText.updateElement, [key(element.id), key(layoutId), ...cells], () => [

@@ -160,24 +160,8 @@ export interface Setting {
 
 // Guards: the one place that decides what a record is.
 
-export function isFieldType(value: unknown): value is FieldType {
-  return typeof value === "string" && (fieldTypes as readonly string[]).includes(value);
-}
-
 export function isElementType(value: unknown): value is ElementType {
   return typeof value === "string" && (elementTypes as readonly string[]).includes(value);
-}
-
-export function isStaticElement<E extends LayoutElement>(element: E): element is Extract<E, { static: true }> {
-  return element.static === true;
-}
-
-export function isFieldElement<E extends LayoutElement>(element: E): element is Extract<E, { static: false }> {
-  return element.static !== true;
-}
-
-export function isOpen(project: Project): project is Project & { db: string } {
-  return typeof project.db === "string" && project.db !== "";
 }
 
 /** An empty project state, before any project is opened. */

@@ -182,5 +182,3 @@ function concat(parts: Uint8Array[], length: number): Uint8Array {
   }
   return out;
 }
-
-export { ZipFormatError };

@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { UserContext, type UserContextValue } from "../app/UserContext";
+import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
 import type { RenderedPair } from "../render/renderer";
 import type { Card, ProjectData } from "../storage/types";

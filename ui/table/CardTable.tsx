@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { Palette } from "lucide-react";
 
-import { Nav } from "../app/Nav";
-import { useUserContext } from "../app/UserContext";
+import { Nav } from "../frame/Nav";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { chooseByKey } from "../kit/keyboard";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";

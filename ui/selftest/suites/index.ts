@@ -15,7 +15,6 @@ import {
 } from "./recordSuites";
 
 export type { Suite, SuiteContext } from "./check";
-export { CheckFailure } from "./check";
 
 export const storageSuites: [name: string, suite: Suite][] = [
   ["DatabaseCreateAndDeleteTests", DatabaseCreateAndDeleteTests],

@@ -2,7 +2,7 @@
 // file, in a throw-away home, with every command counted and every console
 // line of storage recorded.
 import { afterAll, afterEach, beforeAll, vi } from "vitest";
-import type { Transport } from "../../native/invoke";
+import { setTransport, type Transport } from "../../native/invoke";
 import type { Harness } from "../../native/testing/harness";
 import { useHarness } from "../../native/testing/useHarness";
 
@@ -13,6 +13,11 @@ export interface StorageHarness {
   /** Console lines since the last reset, each as its parts. */
   logs: unknown[][];
   reset(): void;
+  /**
+   * Starts over as a new page run would: a new transport to the same host, so
+   * what the page resolves once per run is resolved again.
+   */
+  newPageRun(): void;
 }
 
 function counting(inner: Transport, commands: string[]): Transport {
@@ -35,6 +40,7 @@ export function useStorageHarness(): StorageHarness {
     state.logs.length = 0;
   };
   const running = useHarness((inner) => counting(inner, state.commands));
+  state.newPageRun = () => setTransport(counting(state.harness.transport, state.commands));
   beforeAll(() => {
     state.harness = running.harness;
     vi.spyOn(console, "error").mockImplementation((...parts: unknown[]) => {

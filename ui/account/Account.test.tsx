@@ -3,9 +3,9 @@ import { act, cleanup, render, screen, waitFor, within } from "@testing-library/
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { readStored } from "../app/storedValue";
+import { readStored } from "../prefs/storedValue";
 import { Account } from "./Account";
-import { startRelay, type Relay } from "./testing/relay";
+import { startRelay, type Relay } from "../cloud/testing/relay";
 import { signIn, TestApp, where } from "./testing/testbed";
 
 let sync: Relay;
@@ -131,7 +131,7 @@ describe("log-in failures", () => {
   });
 
   it("shows Network Error when the service cannot be reached", async () => {
-    const { setServiceBaseForTests } = await import("./service");
+    const { setServiceBaseForTests } = await import("../cloud/service");
     setServiceBaseForTests("http://127.0.0.1:9");
     try {
       page();
@@ -220,7 +220,7 @@ describe("signed in", () => {
   it("follows a token written elsewhere in the page at once", async () => {
     const session = await sync.account("fay");
     page();
-    const { writeStored } = await import("../app/storedValue");
+    const { writeStored } = await import("../prefs/storedValue");
     act(() => writeStored("account-token", session));
     expect(await screen.findByText("Logged in as: fay")).toBeTruthy();
     act(() => writeStored("account-token", ""));

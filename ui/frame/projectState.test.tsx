@@ -10,27 +10,29 @@ const storage = vi.hoisted(() => ({
   LoadProject: vi.fn<(name: string) => Promise<Project>>(),
   GetProjectSetting: vi.fn<(project: Project, key: string) => Promise<string | undefined>>(),
   SaveProjectSetting: vi.fn<(project: Project, key: string, value: string) => Promise<void>>(),
+  // A backup starts by taking its turn in the project's queue; nothing more
+  // is needed to see that one started.
+  runInProjectQueue: vi.fn<(name: string, task: () => Promise<unknown>) => Promise<unknown>>(),
 }));
-const cloud = vi.hoisted(() => ({ backupProject: vi.fn<(p: Project, t: string) => Promise<void>>() }));
 vi.mock("../storage", () => storage);
-vi.mock("../cloud/backup", () => cloud);
 
-import { debouncedBackup, useProjectState } from "./projectState";
-import { AppRoutes } from "./routes";
+import { useProjectState } from "./projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
+import { AppRoutes } from "../routes";
 
 const project: Project = { name: "p", db: "sqlite:/x/p.db" };
 const data = (name: string): ProjectData => ({ project, projectName: name, categories: [], layouts: [], cards: [] });
 
 beforeEach(() => {
   localStorage.clear();
-  for (const fn of [...Object.values(storage), cloud.backupProject]) fn.mockReset();
+  for (const fn of Object.values(storage)) fn.mockReset();
   storage.SaveProjectData.mockResolvedValue(undefined);
-  cloud.backupProject.mockResolvedValue(undefined);
+  storage.runInProjectQueue.mockResolvedValue(undefined);
   storage.GetProjectSetting.mockResolvedValue("existing-id");
 });
 afterEach(() => {
   cleanup();
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -52,7 +54,7 @@ describe("setData", () => {
     await act(() => expect(result.current.setData(data("a"))).rejects.toThrow("disk full"));
     expect(result.current.appData.projectName).toBe("a");
     await act(() => vi.advanceTimersByTimeAsync(5000));
-    expect(cloud.backupProject).not.toHaveBeenCalled();
+    expect(storage.runInProjectQueue).not.toHaveBeenCalled();
   });
 
   it("passes the current state to a function argument", async () => {
@@ -81,10 +83,10 @@ describe("setData", () => {
     }
     expect(storage.SaveProjectData).toHaveBeenCalledTimes(3);
     await act(() => vi.advanceTimersByTimeAsync(699));
-    expect(cloud.backupProject).not.toHaveBeenCalled();
+    expect(storage.runInProjectQueue).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(cloud.backupProject).toHaveBeenCalledTimes(backups);
-    if (backups) expect(cloud.backupProject).toHaveBeenCalledWith(project, "tok");
+    expect(storage.runInProjectQueue).toHaveBeenCalledTimes(backups);
+    if (backups) expect(storage.runInProjectQueue).toHaveBeenCalledWith(project.name, expect.any(Function));
   });
 });
 

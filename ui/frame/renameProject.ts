@@ -1,7 +1,7 @@
 import { ImportProject, exportProjectNow } from "../storage/archive";
 import { DeleteProject, LoadProject, runInProjectQueue } from "../storage";
 import type { Project } from "../storage/types";
-import { debouncedBackup } from "./projectState";
+import { cancelScheduledBackup } from "../cloud/backup";
 
 /**
  * Renames a project by copying it under the new name and deleting the old
@@ -15,7 +15,7 @@ export async function renameProject(
   loadProjectIntoState: (project: Project) => Promise<void>,
 ): Promise<Project> {
   // A pending backup would upload the project that is about to go away.
-  debouncedBackup.cancel();
+  cancelScheduledBackup();
   const { renamed, deletion } = await runInProjectQueue(old.name, async () => {
     const archive = await exportProjectNow(old);
     await ImportProject(newName, archive);

@@ -1,30 +1,17 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import debounce from "lodash.debounce";
 import { v4 as uuidv4 } from "uuid";
 
-import { backupProject } from "../cloud/backup";
+import { scheduleBackup } from "../cloud/backup";
 import { useToken } from "../cloud/session";
 import { GetProjectSetting, LoadProject, LoadProjectData, SaveProjectData, SaveProjectSetting } from "../storage";
 import { emptyProjectData, type Project, type ProjectData } from "../storage/types";
-import { readStored, writeStored } from "./storedValue";
+import { readStored, writeStored } from "../prefs/storedValue";
 import type { DataUpdate, UserContextValue } from "./UserContext";
 
 export const LAST_PROJECT_KEY = "last-loaded-project";
 export const PROJECT_ID = "project-id";
 
-// One debounce for the whole page: a change in one project followed quickly by
-// a change in another backs up only the second.
-export const debouncedBackup = debounce(
-  (project: Project, token: string) => {
-    backupProject(project, token).catch(() => {
-      // Automatic backups fail silently; the next save tries again.
-    });
-  },
-  1000,
-  { leading: false, trailing: true },
-);
-
-/** The application state of `Main`: the open project and its saving setter. */
+/** The application state of `Root`: the open project and its saving setter. */
 export function useProjectState(): UserContextValue {
   const [appData, setAppData] = useState<ProjectData>(emptyProjectData);
   const current = useRef(appData);
@@ -54,7 +41,7 @@ export function useProjectState(): UserContextValue {
       commit(next);
       await SaveProjectData(next);
       const signedIn = tokenRef.current;
-      if (signedIn) debouncedBackup(next.project, signedIn);
+      if (signedIn) scheduleBackup(next.project, signedIn);
     },
     [commit],
   );

@@ -4,15 +4,15 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 
-import { writeStored } from "../app/storedValue";
+import { writeStored } from "../prefs/storedValue";
 import { CreateProject, GetProjectSetting, ListProjects, LoadProject, SaveProjectSetting } from "../storage";
 import { ExportProject, ImportProject } from "../storage/archive";
 import type { Project } from "../storage/types";
-import { backupProject, CLOUD_BACKUP_ID } from "./backup";
+import { backupProject, CLOUD_BACKUP_ID } from "../cloud/backup";
 import { Sharing } from "./Sharing";
 import { ShareCodeImport } from "./ShareCodeImport";
-import { exportForSharing } from "./share";
-import type { Answer } from "./testing/relay";
+import { exportForSharing } from "../cloud/share";
+import type { Answer } from "../cloud/testing/relay";
 import { signIn, TestApp, useCloudTestbed, where } from "./testing/testbed";
 
 const bed = useCloudTestbed();

@@ -6,13 +6,14 @@ import type { ComponentType } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
 
-import { debouncedBackup, useProjectState } from "../../app/projectState";
-import { AppRoutes, type RoutePath } from "../../app/routes";
-import { UserContext, type UserContextValue } from "../../app/UserContext";
+import { useProjectState } from "../../frame/projectState";
+import { cancelScheduledBackup } from "../../cloud/backup";
+import { AppRoutes, type RoutePath } from "../../routes";
+import { UserContext, type UserContextValue } from "../../frame/UserContext";
 import { defaultTransport, setTransport } from "../../native/invoke";
 import { startHarness, type Harness } from "../../native/testing/harness";
 import { DeleteProject, ListProjects, LoadProject } from "../../storage";
-import { startRelay, type Relay } from "./relay";
+import { startRelay, type Relay } from "../../cloud/testing/relay";
 
 export interface Testbed {
   harness: Harness;
@@ -61,7 +62,7 @@ export function useCloudTestbed(): Testbed {
   beforeEach(() => localStorage.clear());
   afterEach(async () => {
     cleanup();
-    debouncedBackup.cancel();
+    cancelScheduledBackup();
     vi.useRealTimers();
     vi.restoreAllMocks();
     bed.sync.reset();

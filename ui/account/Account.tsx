@@ -17,9 +17,9 @@ import { Button } from "../kit/Button";
 import { Card, CardContent, CardFooter, CardHeader, CardTitle } from "../kit/Card";
 import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "../kit/Form";
 import { Input } from "../kit/Input";
-import { HttpError } from "./httpClient";
-import { bearer, buildClient, client, failureText } from "./service";
-import { useToken } from "./session";
+import { HttpError } from "../cloud/httpClient";
+import { bearer, buildClient, client, failureText } from "../cloud/service";
+import { useToken } from "../cloud/session";
 
 // Lengths count characters, not UTF-16 units; nothing is trimmed.
 const length = (text: string) => [...text].length;

@@ -1,12 +1,8 @@
 import type { ComponentType } from "react";
 import { Navigate, Route, Routes } from "react-router";
 
-export interface ViewTable {
-  [path: string]: ComponentType | undefined;
-}
-
-// Every path the application knows. Views that are not part of this build
-// yet show nothing, as an unknown path does.
+// Every path the application knows. A path the view table leaves out shows
+// nothing, as an unknown path does.
 export const ROUTE_PATHS = [
   "/mainpage",
   "/newproject",

@@ -2,15 +2,15 @@ import { ArrowDownToLine, RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link, useNavigate } from "react-router";
 
-import { useUserContext } from "../app/UserContext";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../kit/Card";
 import { ScrollArea } from "../kit/ScrollArea";
 import { confirm } from "../native/dialog";
 import { ListProjects, LoadProject } from "../storage";
 import { importProjectHelper } from "../storage/archive";
-import { downloadBackup, listBackups, restoreBackup, type BackupEntry } from "./backup";
-import { useToken } from "./session";
+import { downloadBackup, listBackups, restoreBackup, type BackupEntry } from "../cloud/backup";
+import { useToken } from "../cloud/session";
 
 function confirmReplace(name: string): Promise<boolean> {
   return confirm(

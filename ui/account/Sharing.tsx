@@ -1,14 +1,14 @@
 import { useState } from "react";
 
-import { SettingsHeading } from "../app/SettingsHeading";
-import { useUserContext } from "../app/UserContext";
+import { SettingsHeading } from "../frame/SettingsHeading";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { LoggedOut, useWhoami } from "./Account";
 import { CloudSyncSettings } from "./CloudSyncSettings";
-import { failureText } from "./service";
-import { createShareCode } from "./share";
-import { useToken } from "./session";
+import { failureText } from "../cloud/service";
+import { createShareCode } from "../cloud/share";
+import { useToken } from "../cloud/session";
 
 /** The signed-in block: who is signed in, share codes and backup settings. */
 export function LoggedIn() {

@@ -16,7 +16,7 @@ import {
 } from "../storage";
 import { ExportProject, ImportProject } from "../storage/archive";
 import type { Project } from "../storage/types";
-import { backupProject, CLOUD_BACKUP_ID } from "./backup";
+import { backupProject, CLOUD_BACKUP_ID } from "../cloud/backup";
 import { CloudBackups } from "./CloudBackups";
 import { CloudSyncSettings } from "./CloudSyncSettings";
 import { signIn, TestApp, useCloudTestbed, where } from "./testing/testbed";

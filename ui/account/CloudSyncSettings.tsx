@@ -1,11 +1,11 @@
 import { useCallback, useEffect, useState } from "react";
 
-import { useUserContext } from "../app/UserContext";
+import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../kit/Dialog";
-import { disableCloudBackup, enableCloudBackup, isBackupEnabled } from "./backup";
-import { failureText } from "./service";
-import { useToken } from "./session";
+import { disableCloudBackup, enableCloudBackup, isBackupEnabled } from "../cloud/backup";
+import { failureText } from "../cloud/service";
+import { useToken } from "../cloud/session";
 
 type Status = "loading" | "enabled" | "disabled";
 

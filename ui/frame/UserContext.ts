@@ -17,6 +17,6 @@ export const UserContext = createContext<UserContextValue | undefined>(undefined
 
 export function useUserContext(): UserContextValue {
   const value = useContext(UserContext);
-  if (!value) throw new Error("useUserContext must be used within Main");
+  if (!value) throw new Error("useUserContext must be used within Root");
   return value;
 }

@@ -4,8 +4,8 @@ import { Link, useNavigate } from "react-router";
 import { Button } from "../kit/Button";
 import { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "../kit/Card";
 import { Input } from "../kit/Input";
-import { failureText } from "./service";
-import { importSharedProject, SHARE_CODE_PATTERN } from "./share";
+import { failureText } from "../cloud/service";
+import { importSharedProject, SHARE_CODE_PATTERN } from "../cloud/share";
 
 /** Imports a project that someone shared by its code; works signed out. */
 export function ShareCodeImport() {

@@ -1,28 +1,28 @@
 import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
-import { CategoryViewer } from "../categories/CategoryViewer";
-import { LayoutDefaultsProvider } from "../categories/layoutDefaults";
-import { LayoutView } from "../layouts/LayoutView";
-import { HelpPage } from "../help/HelpPage";
-import { Account } from "../cloud/Account";
-import { CloudBackups } from "../cloud/CloudBackups";
-import { ShareCodeImport } from "../cloud/ShareCodeImport";
-import { CardViewer } from "../cards/CardViewer";
-import { appRenderer, tileQueue } from "../render/appRenderer";
-import { CardRenderProvider } from "../render/CardDisplay";
-import { Tests } from "../selftest/Tests";
-import { PrintPage } from "../print/PrintPage";
-import { CardTable } from "../table/CardTable";
-import { Imagegen } from "./Imagegen";
-import { Mainpage } from "./Mainpage";
-import { NewProject } from "./NewProject";
-import { OpenProject } from "./OpenProject";
-import { useProjectState } from "./projectState";
+import { CategoryViewer } from "./categories/CategoryViewer";
+import { LayoutDefaultsProvider } from "./categories/layoutDefaults";
+import { LayoutView } from "./layouts/LayoutView";
+import { HelpPage } from "./help/HelpPage";
+import { Account } from "./account/Account";
+import { CloudBackups } from "./account/CloudBackups";
+import { ShareCodeImport } from "./account/ShareCodeImport";
+import { CardViewer } from "./cards/CardViewer";
+import { appRenderer, tileQueue } from "./render/appRenderer";
+import { CardRenderProvider } from "./render/CardDisplay";
+import { Tests } from "./selftest/Tests";
+import { PrintPage } from "./print/PrintPage";
+import { CardTable } from "./table/CardTable";
+import { Imagegen } from "./app/Imagegen";
+import { Mainpage } from "./app/Mainpage";
+import { NewProject } from "./app/NewProject";
+import { OpenProject } from "./app/OpenProject";
+import { useProjectState } from "./frame/projectState";
 import { AppRoutes, type RoutePath } from "./routes";
-import { Settings } from "./Settings";
-import { THEME_STORAGE_KEY, ThemeProvider } from "./ThemeProvider";
-import { UserContext } from "./UserContext";
+import { Settings } from "./app/Settings";
+import { THEME_STORAGE_KEY, ThemeProvider } from "./frame/ThemeProvider";
+import { UserContext } from "./frame/UserContext";
 
 const views: Partial<Record<RoutePath, ComponentType>> = {
   "/mainpage": Mainpage,
@@ -62,7 +62,7 @@ function AppState({ children }: { children: ReactNode }) {
   );
 }
 
-export function Main() {
+export function Root() {
   return (
     <LayoutDefaultsProvider>
       <AppState>
