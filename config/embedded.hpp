@@ -37,6 +37,4 @@ std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::strin
 // Media type from the leading bytes, then from the extension.
 std::string media_type(std::string_view path, std::span<const std::uint8_t> body);
 
-std::string percent_decode(std::string_view s);
-
 }  // namespace ov

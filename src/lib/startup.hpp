@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/bridge.hpp"
+#include "bridge/registry.hpp"
 #include "config.hpp"
 
 namespace ov {
@@ -17,23 +18,9 @@ namespace ov {
 inline constexpr int kExitStartupFailure = 101;
 inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
-// Services in initialisation order. Registering a name again drops the earlier
-// entry and appends the new one.
-class ServiceRegistry {
-public:
-    void add(std::shared_ptr<Service> service);
-    const std::vector<std::shared_ptr<Service>>& order() const { return services_; }
-    std::vector<std::string> names() const;
-
-private:
-    std::vector<std::shared_ptr<Service>> services_;
-};
-
 struct ShellBuilder {
     ServiceRegistry services;
     InvokeHandler invoke;  // the shell's default dispatcher until run() replaces it
-    // Run on the main thread once the window has closed, before the process ends.
-    std::vector<std::function<void()>> shutdown_hooks;
 };
 
 // Runs `body` on a new thread with the given stack size and waits for it.

@@ -104,12 +104,12 @@ TEST_F(DialogCommands, ArgumentErrorsShowNoDialog) {
 TEST(DialogWithoutDesktop, FailsCleanly) {
     ovtest::TempRoot root;
     ov::Dirs dirs{(root.path() / "d").string(), (root.path() / "c").string(), root.path().string(), ""};
-    ov::ShellBuilder builder;
+    ov::ServiceRegistry registry;
     ov::ServiceDeps deps;
     deps.dirs = dirs;
-    ov::register_services(builder, deps);
-    const ov::Bridge b(std::make_shared<const ov::Capability>(ov::Capability::standard()),
-                       builder.services.order(), {});
+    ov::register_services(registry, deps);
+    const ov::Bridge b(std::make_shared<const ov::Capability>(ov::standard_capability()), registry.order(),
+                       {});
     EXPECT_FALSE(ovtest::call_on(b, ovtest::request("plugin:dialog|open")).reply.ok());
     EXPECT_FALSE(ovtest::call_on(b, ovtest::request("plugin:dialog|message", {{"message", "m"}})).reply.ok());
     EXPECT_FALSE(ovtest::call_on(b, ovtest::request("plugin:shell|open", {{"path", "https://example.org"}}))

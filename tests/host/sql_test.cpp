@@ -13,6 +13,7 @@
 
 #include "bridge/capability.hpp"
 #include "services/sql_value.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         dirs_.web_data = dirs_.app_data + "/webview";
         fs::create_directories(dirs_.app_data);
         service_ = ov::make_sql_service(dirs_);
-        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::Capability::standard()),
+        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::standard_capability()),
                                                std::vector<std::shared_ptr<ov::Service>>{service_}, nullptr);
     }
 
@@ -179,7 +180,7 @@ struct Utf8Case {
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, ReplacesEachIllFormedPart) {
-    EXPECT_EQ(ov::valid_utf8(GetParam().in), GetParam().out);
+    EXPECT_EQ(ov::repaired_utf8(GetParam().in), GetParam().out);
 }
 
 const std::string kR = "\xEF\xBF\xBD";

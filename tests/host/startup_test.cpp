@@ -19,13 +19,15 @@ StartupSeams working_seams(int* ran) {
         ++*ran;
         return 0;
     };
-    s.register_services = [](ShellBuilder& b) { ov::register_services(b, ov::ServiceDeps{ov::user_dirs()}); };
+    s.register_services = [](ShellBuilder& b) {
+        ov::register_services(b.services, ov::ServiceDeps{ov::user_dirs()});
+    };
     return s;
 }
 
 TEST(StartUp, RegistersFileDialogSqlOpenerInThatOrder) {
     ShellBuilder b;
-    ov::register_services(b, ov::ServiceDeps{ov::user_dirs()});
+    ov::register_services(b.services, ov::ServiceDeps{ov::user_dirs()});
     EXPECT_EQ(b.services.names(), (std::vector<std::string>{"path", "fs", "dialog", "sql", "shell"}));
 }
 

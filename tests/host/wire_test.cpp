@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "config.hpp"
+
 namespace {
 
 struct OriginCase {
@@ -14,7 +16,7 @@ struct OriginCase {
 class LocalOrigin : public testing::TestWithParam<OriginCase> {};
 
 TEST_P(LocalOrigin, OnlyOurOwnSchemeAndHostCount) {
-    EXPECT_EQ(ov::is_local_origin(GetParam().uri), GetParam().local) << GetParam().uri;
+    EXPECT_EQ(ov::is_local_origin(GetParam().uri, ov::kOrigin), GetParam().local) << GetParam().uri;
 }
 
 INSTANTIATE_TEST_SUITE_P(Uris, LocalOrigin,

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config.hpp"
-#include "embedded.hpp"
+#include "text/percent.hpp"
 
 namespace ov {
 
@@ -24,9 +23,9 @@ Json bytes_as_json(const Bytes& bytes) {
 
 }  // namespace
 
-bool is_local_origin(std::string_view uri) {
-    if (!uri.starts_with(kOrigin)) return false;
-    const auto rest = uri.substr(kOrigin.size());
+bool is_local_origin(std::string_view uri, std::string_view origin) {
+    if (!uri.starts_with(origin)) return false;
+    const auto rest = uri.substr(origin.size());
     // "ombrelvistan://localhost.example/" or "...localhost:8080/" is someone else.
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }

@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "bridge/registry.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
-#include "startup.hpp"
 
 namespace ov {
 
@@ -19,6 +19,6 @@ struct ServiceDeps {
 // dialog again, SQL, opener. The second dialog registration replaces the
 // first, so the effective order of the services is file, dialog, SQL, opener.
 // A missing dialog provider or launcher makes those commands fail cleanly.
-void register_services(ShellBuilder& builder, const ServiceDeps& deps);
+void register_services(ServiceRegistry& registry, const ServiceDeps& deps);
 
 }  // namespace ov

@@ -19,6 +19,7 @@
 
 #include "services/sql_value.hpp"
 #include "services/sqlite_ptr.hpp"
+#include "text/utf8.hpp"
 
 namespace ov {
 
@@ -204,7 +205,7 @@ private:
                 const int n = sqlite3_column_count(stmt);
                 for (int i = 0; i < n; ++i) {
                     const char* name = sqlite3_column_name(stmt, i);
-                    names.push_back(name ? valid_utf8(name) : std::string());
+                    names.push_back(name ? repaired_utf8(name) : std::string());
                 }
             }
             Json row = Json::object();

@@ -118,8 +118,8 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
 
     Shell shell{std::move(context), Bridge(nullptr, {}, {}), nullptr, nullptr, nullptr, {}};
     shell.bridge = Bridge(shell.context.capability, builder.services.order(), std::move(builder.invoke));
-    shell.transport =
-        std::make_unique<Transport>(shell.bridge, [&shell] { return is_local_origin(shell.committed_uri); });
+    shell.transport = std::make_unique<Transport>(
+        shell.bridge, [&shell] { return is_local_origin(shell.committed_uri, kOrigin); });
 
     // Local storage and IndexedDB live here, so they outlast the process.
     const Dirs dirs = user_dirs();
@@ -185,7 +185,7 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 
     gtk_main();
-    for (auto& hook : builder.shutdown_hooks) hook();
+    builder.services.shut_down();
     return 0;
 }
 
