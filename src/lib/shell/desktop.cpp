@@ -55,10 +55,9 @@ void add_filters(Chooser& chooser) {
 }
 
 std::optional<std::string> chosen_path(Chooser& chooser) {
-    char* raw = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser.dialog));
+    const GCharPtr raw(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser.dialog)));
     if (!raw) return std::nullopt;
-    std::string path(raw);
-    g_free(raw);
+    std::string path(raw.get());
     if (!chooser.save) return path;
     GtkFileFilter* selected = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser.dialog));
     for (std::size_t i = 0; i < chooser.gtk_filters.size(); ++i) {
