@@ -318,10 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandErrorCase{"NoColon", "load", {{"db", "x.db"}}, "invalid connection url: x.db"},
         CommandErrorCase{"MissingDb", "load", Json::object(),
                          "invalid args `db` for command `load`: command load missing required key db"},
-        CommandErrorCase{"ValuesNotAList",
-                         "execute",
-                         {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", 1}},
-                         "invalid args `values` for command `execute`: invalid type, expected a list"}),
+        CommandErrorCase{
+            "ValuesNotAList",
+            "execute",
+            {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", 1}},
+            "invalid args `values` for command `execute`: invalid type: number, expected a list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlTest, AnUnknownCommandIsNotFound) {

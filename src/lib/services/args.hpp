@@ -66,6 +66,16 @@ public:
         return v;
     }
 
+    // An optional list argument; anything else but null is an error.
+    const Json* list(std::string_view key) {
+        const Json* v = find(key);
+        if (v && !v->is_array()) {
+            fail(key, "invalid type: " + std::string(v->type_name()) + ", expected a list");
+            return nullptr;
+        }
+        return v;
+    }
+
     void fail(std::string_view key, const std::string& why) {
         if (error_) return;
         error_ =
