@@ -1,5 +1,5 @@
 #pragma once
-// Process start-up without the desktop: the service registry, the context
+// Process start-up without the desktop: registering the services, the context
 // thread and the exit codes. The shell plugs in the part that opens the window.
 
 #include <cstddef>
@@ -37,11 +37,15 @@ struct StartupSeams {
     std::function<AppContext()> build_context = build_app_context;
     ThreadSpawner spawn = posix_thread_spawner();
     AppRunner run_app;
-    std::function<void(ShellBuilder&)> register_services;  // steps 2 to 6
+    // Fills the builder's registry with the services the page may call.
+    std::function<void(ShellBuilder&)> register_services;
 };
 
-// Steps 1 to 11 of start-up. Returns the process exit code; reports failures
-// on standard error.
+// Registers the services and the host's own commands, builds the context on a
+// thread of its own (the generated context needs a deep stack) and runs the
+// application with both. Returns the process exit code: the application's, or
+// kExitStartupFailure when the thread, the context or the window cannot be
+// made, with the reason on standard error.
 int start_up(const StartupSeams& seams);
 
 }  // namespace ov

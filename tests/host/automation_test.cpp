@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAnswers{"ARelativePath",
                                  {{"answers", Json::array({"/tmp/a", "deck.ombrelvistan"})}},
                                  "e2e|dialog: a scripted path must be absolute: deck.ombrelvistan"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(ScriptedDialogs, TheRequestLogReadsBackInTheOrderTheViewAsked) {
     const auto before = call("plugin:e2e|requests").json().size();

@@ -42,7 +42,7 @@ TEST_P(PageCommand, IsGrantedToTheMainWindowOfTheLocalPageOnly) {
     EXPECT_FALSE(c.allows(GetParam(), "other", true));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PageCommand, ::testing::ValuesIn(kPageCommands));
+INSTANTIATE_TEST_SUITE_P(All, PageCommand, ::testing::ValuesIn(kPageCommands), ovtest::by_text);
 
 class UngrantedCommand : public ::testing::TestWithParam<const char*> {};
 
@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(All, UngrantedCommand,
                          ::testing::Values("plugin:window|close", "plugin:window|set_title",
                                            "plugin:window|internal_toggle_maximize", "plugin:fs|exist",
                                            "plugin:fs|exists ", "plugin:shell|execute", "plugin:fs",
-                                           "plugin:", "fs|exists"));
+                                           "plugin:", "fs|exists"),
+                         ovtest::by_text);
 
 class Dispatch : public ovtest::ServiceFixture {};
 

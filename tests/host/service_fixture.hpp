@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.hpp"
 #include "bridge/capability.hpp"
+#include "case_names.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"

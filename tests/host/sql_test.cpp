@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/capability.hpp"
+#include "case_names.hpp"
 #include "services/sql_value.hpp"
 #include "text/utf8.hpp"
 
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"InfiniteRealAsNull", "REAL", "9e999", Json::array(), "null", "real"},
         MappingCase{"LargeIntegerExact", "INTEGER", "9007199254740993", Json::array(), "9007199254740993",
                     "integer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 struct Utf8Case {
     const char* name;
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
                                            Utf8Case{"Overlong", "\xC0\xAF", kR + kR},
                                            Utf8Case{"Surrogate", "\xED\xA0\x80", kR + kR + kR},
                                            Utf8Case{"BeyondUnicode", "\xF4\x90\x80\x80", kR + kR + kR + kR}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ovtest::by_name);
 
 TEST_F(SqlTest, RowsComeInEngineOrderWithColumnsInOrder) {
     const auto db = load("rows.db");
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1},
                  "error returned from database: (code: 1) variable number must be between ?1 and ?32766",
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(SqlTest, ACachedStatementKeepsNoEarlierValues) {
     const auto db = load("cache.db");
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
             "execute",
             {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", 1}},
             "invalid args `values` for command `execute`: invalid type: number, expected a list"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(SqlTest, AnUnknownCommandIsNotFound) {
     // The capability already refuses it on the bridge; the service answers for itself too.
@@ -417,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "error returned from database: (code: 23) not authorized", true},
                       SettingCase{"ExtensionLoadingOff", "SELECT load_extension('libm.so.6')",
                                   "error returned from database: (code: 1) not authorized", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 // Statements that could reach the host's memory or break the file's schema: each is refused with the
 // engine's text, and the connection and the file stay sound.
@@ -459,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"PRAGMA writable_schema = ON", kDenied},
                      {"UPDATE sqlite_schema SET sql = 'CREATE TABLE Cards (' WHERE name = 'Cards'",
                       "error returned from database: (code: 1) table sqlite_master may not be modified"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(SqlTest, ForeignKeysCascadeOnDelete) {
     const auto db = load("cascade.db");

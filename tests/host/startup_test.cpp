@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "case_names.hpp"
 #include "services/registration.hpp"
 
 namespace {
@@ -98,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                         };
                     },
                     "error while running ombrelvistan application: failed to create the web view"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 }  // namespace

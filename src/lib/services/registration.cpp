@@ -14,7 +14,6 @@ void register_services(ServiceRegistry& registry, const ServiceDeps& deps) {
     auto scope = std::make_shared<FileScope>(deps.dirs);
     // The path commands belong to the shell itself and come before the plugins.
     register_path_service(registry, deps.dirs);
-    register_dialog_service(registry, deps.dialogs, scope);
     register_fs_service(registry, scope);
     register_dialog_service(registry, deps.dialogs, scope);
     auto sql = make_sql_service(deps.dirs);
