@@ -73,8 +73,8 @@ std::string media_type(std::string_view path, std::span<const std::uint8_t> body
     return "application/octet-stream";
 }
 
-std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view raw) {
-    std::string_view p = raw;
+std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view request_path) {
+    std::string_view p = request_path;
     if (p.ends_with('/')) p.remove_suffix(1);
     std::string path = percent_decode(p);
     if (path.empty()) {

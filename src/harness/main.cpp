@@ -8,6 +8,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -214,7 +215,7 @@ int run() {
                 out.reply(id, *own);
                 continue;
             }
-            bridge.dispatch(std::move(*req), [&out, id](Reply r) { out.reply(id, r); });
+            bridge.dispatch(std::move(*req), [&out, id](const Reply& r) { out.reply(id, r); });
         }
         out.wait_idle();
     }
@@ -227,5 +228,10 @@ int run() {
 
 int main() {
     std::ios::sync_with_stdio(false);
-    return ov::harness::run();
+    try {
+        return ov::harness::run();
+    } catch (const std::exception& e) {
+        std::cerr << "harness: " << e.what() << "\n";
+        return 1;
+    }
 }

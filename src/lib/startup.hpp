@@ -16,7 +16,7 @@
 namespace ov {
 
 inline constexpr int kExitStartupFailure = 101;
-inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 
 struct ShellBuilder {
     ServiceRegistry services;

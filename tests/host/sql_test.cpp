@@ -78,7 +78,7 @@ protected:
     }
 
     std::string load(const std::string& name) {
-        const auto c = conn(name);
+        auto c = conn(name);
         EXPECT_EQ(ok("load", {{"db", c}}), Json(c));
         return c;
     }
@@ -533,8 +533,8 @@ TEST_F(SqlTest, StatementsOfTwoDatabasesRunInArrivalOrder) {
     std::mutex m;
     std::vector<std::string> finished;
     std::promise<void> all;
-    auto note = [&](std::string label) {
-        return [&, label](Reply r) {
+    auto note = [&](const std::string& label) {
+        return [&, label](const Reply& r) {
             EXPECT_TRUE(r.ok()) << label << ": " << r.message();
             std::lock_guard lock(m);
             finished.push_back(label);
@@ -554,9 +554,10 @@ TEST_F(SqlTest, ShutdownLetsQueuedStatementsFinish) {
     constexpr int kCount = 200;
     std::atomic<int> succeeded = 0;
     for (int i = 0; i < kCount; ++i) {
-        send("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {i}}}, [&](Reply r) {
-            if (r.ok()) ++succeeded;
-        });
+        send("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {i}}},
+             [&](const Reply& r) {
+                 if (r.ok()) ++succeeded;
+             });
     }
     EXPECT_TRUE(service_->shutdown(std::chrono::seconds(30)));
     EXPECT_EQ(succeeded.load(), kCount);
@@ -569,7 +570,7 @@ TEST_F(SqlTest, ShutdownPastItsBoundInterruptsAndFailsTheRest) {
     const auto db = load("bound.db");
     std::mutex m;
     std::vector<std::string> replies;
-    auto keep = [&](Reply r) {
+    auto keep = [&](const Reply& r) {
         std::lock_guard lock(m);
         replies.push_back(r.ok() ? "ok" : r.message());
     };

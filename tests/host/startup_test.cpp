@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ThreadRefused",
                     [](StartupSeams& s) {
-                        s.spawn = [](std::size_t, std::function<void()>) {
+                        s.spawn = [](std::size_t, const std::function<void()>&) {
                             return std::optional<std::string>(
                                 "Resource temporarily unavailable (os error 11)");
                         };

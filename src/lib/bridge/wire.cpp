@@ -53,12 +53,13 @@ std::variant<Request, std::string> parse_invoke_message(std::string_view text, s
 std::string reply_envelope(const Reply& reply) {
     Json envelope = Json::object();
     envelope["ok"] = reply.ok();
-    if (!reply.ok())
+    if (!reply.ok()) {
         envelope["error"] = reply.message();
-    else if (reply.is_bytes())
+    } else if (reply.is_bytes()) {
         envelope["value"] = bytes_as_json(reply.data());
-    else
+    } else {
         envelope["value"] = reply.json();
+    }
     // Text that is not valid UTF-8 is replaced rather than failing the reply.
     return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

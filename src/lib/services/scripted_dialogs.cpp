@@ -52,9 +52,10 @@ std::optional<std::optional<std::string>> ScriptedDialogProvider::next_path(std:
     if (answer->is_string()) return std::optional<std::string>(answer->get<std::string>());
     // The script and the page disagree about which dialog comes next; cancel
     // rather than hang on a real dialog nobody is there to answer.
-    if (answer->is_boolean())
+    if (answer->is_boolean()) {
         std::cerr << "scripted answer " << answer->dump() << " does not fit a " << dialog
                   << " dialog: cancelled\n";
+    }
     return std::optional<std::string>();
 }
 
@@ -82,9 +83,10 @@ void ScriptedDialogProvider::save(const SaveDialogOptions& options,
 
 void ScriptedDialogProvider::confirm(const MessageOptions& options, std::function<void(bool)> done) {
     if (auto answer = next()) {
-        if (answer->is_string())
+        if (answer->is_string()) {
             std::cerr << "scripted answer " << answer->dump()
                       << " does not fit a confirm dialog: cancelled\n";
+        }
         done(answer->is_boolean() && answer->get<bool>());
     } else if (real_) {
         real_->confirm(options, std::move(done));

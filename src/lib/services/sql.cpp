@@ -108,9 +108,10 @@ public:
             file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
         SqlitePtr db(raw);
         if (rc != SQLITE_OK) {
-            if (!db)
+            if (!db) {
                 return Error{"error returned from database: (code: " + std::to_string(rc) + ") " +
                              sqlite3_errstr(rc)};
+            }
             return Error{database_error(db.get())};
         }
         if (auto e = configure(db.get(), is_new)) return *e;
