@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"PortTooLarge", {"--data", "d", "--listen", "127.0.0.1:70000"}, "Invalid value for --listen"},
         Refused{
             "PasswordTooShort", {"--data", "d", "--listen", "h:1", "--min-password", "3"}, "--min-password"},
-        Refused{"UploadLimitZero", {"--data", "d", "--listen", "h:1", "--max-upload-mib", "0"}, "--max-upload-mib"},
+        Refused{"UploadLimitZero",
+                {"--data", "d", "--listen", "h:1", "--max-upload-mib", "0"},
+                "--max-upload-mib"},
         Refused{
             "CertificateWithoutKey", {"--data", "d", "--listen", "h:1", "--tls-cert", "c"}, "go together"},
         Refused{
