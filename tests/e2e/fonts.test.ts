@@ -223,7 +223,7 @@ describe("card fonts", () => {
     await waitForHash("#/layout");
     const first = await app.driver.wait(until.elementLocated(By.css('[data-slot="element-list"] button')), 30_000, "no element list");
     await first.click();
-    await (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Font"]')), 30_000, "no font menu")).click();
+    await (await app.driver.wait(until.elementLocated(By.css('button[aria-label^="Font:"]')), 30_000, "no font menu")).click();
     await app.driver.wait(until.elementLocated(By.css('[role="menuitem"]')), 30_000, "the font menu did not open");
     const offered = await app.run<string[]>(`done([...document.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent.trim()))`);
     expect(offered).toEqual(MENU_FONTS);
