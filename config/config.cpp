@@ -6,10 +6,43 @@
 
 namespace ov {
 
+Capability standard_capability() {
+    Capability c;
+    const Grant main_local{{"main"}, true};
+    const char* granted[] = {
+        // SQL
+        "plugin:sql|load",
+        "plugin:sql|execute",
+        "plugin:sql|select",
+        "plugin:sql|close",
+        // file
+        "plugin:fs|exists",
+        "plugin:fs|mkdir",
+        "plugin:fs|read_dir",
+        "plugin:fs|read_file",
+        "plugin:fs|write_file",
+        "plugin:fs|rename",
+        "plugin:fs|remove",
+        // path
+        "plugin:path|resolve_directory",
+        "plugin:path|join",
+        "plugin:path|basename",
+        // dialog
+        "plugin:dialog|open",
+        "plugin:dialog|save",
+        "plugin:dialog|confirm",
+        "plugin:dialog|message",
+        // opener
+        "plugin:shell|open",
+    };
+    for (const char* name : granted) c.grant(name, main_local);
+    return c;
+}
+
 AppContext build_app_context() {
     AppContext ctx;
     ctx.assets = embedded_files();
-    ctx.capability = std::make_shared<const Capability>(Capability::standard());
+    ctx.capability = std::make_shared<const Capability>(standard_capability());
     return ctx;
 }
 

@@ -46,6 +46,10 @@ struct AppContext {
     std::shared_ptr<const Capability> capability;
 };
 
+// The application's one capability: every command the page uses, granted to
+// the main window of our own page only.
+Capability standard_capability();
+
 // Deterministic; runs once, on the context thread.
 AppContext build_app_context();
 

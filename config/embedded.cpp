@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/percent.hpp"
+
 namespace ov {
 
 namespace {
@@ -34,13 +36,6 @@ std::optional<std::vector<std::uint8_t>> decompress(const EmbeddedFile& f) {
     return out;
 }
 
-int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool starts_with_bytes(std::span<const std::uint8_t> body, std::initializer_list<int> sig) {
     if (body.size() < sig.size()) return false;
     std::size_t i = 0;
@@ -52,24 +47,6 @@ bool starts_with_bytes(std::span<const std::uint8_t> body, std::initializer_list
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            const int hi = hex(s[i + 1]);
-            const int lo = hex(s[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
 
 std::string media_type(std::string_view path, std::span<const std::uint8_t> body) {
     // Signatures first: the icon is a PNG whatever its name says.
@@ -96,8 +73,8 @@ std::string media_type(std::string_view path, std::span<const std::uint8_t> body
     return "application/octet-stream";
 }
 
-std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view raw) {
-    std::string_view p = raw;
+std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view request_path) {
+    std::string_view p = request_path;
     if (p.ends_with('/')) p.remove_suffix(1);
     std::string path = percent_decode(p);
     if (path.empty()) {

@@ -32,11 +32,9 @@ struct EmbeddedResponse {
 // Maps a request path of the app's origin to a file: trailing "/" dropped,
 // percent-decoded, then the key, key + ".html", key + "/index.html" and the
 // start page in turn. Decompresses only the file that answers.
-std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view path);
+std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view request_path);
 
 // Media type from the leading bytes, then from the extension.
 std::string media_type(std::string_view path, std::span<const std::uint8_t> body);
-
-std::string percent_decode(std::string_view s);
 
 }  // namespace ov

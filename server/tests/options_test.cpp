@@ -43,6 +43,7 @@ TEST(SyncOptions, ListenTakesBracketedIpv6) {
 }
 
 struct Refused {
+    const char* name;
     std::vector<std::string> args;
     const char* says;
 };
@@ -58,15 +59,22 @@ TEST_P(SyncOptionsRefused, WithExitCode2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncOptionsRefused,
-    testing::Values(Refused{{"--listen", "127.0.0.1:1"}, "--data and --listen are required"},
-                    Refused{{"--data", "d"}, "--data and --listen are required"},
-                    Refused{{"--data", "d", "--listen", "127.0.0.1"}, "Invalid value for --listen"},
-                    Refused{{"--data", "d", "--listen", "127.0.0.1:70000"}, "Invalid value for --listen"},
-                    Refused{{"--data", "d", "--listen", "h:1", "--min-password", "3"}, "--min-password"},
-                    Refused{{"--data", "d", "--listen", "h:1", "--max-upload-mib", "0"}, "--max-upload-mib"},
-                    Refused{{"--data", "d", "--listen", "h:1", "--tls-cert", "c"}, "go together"},
-                    Refused{{"--data", "d", "--listen", "h:1", "--bogus", "1"}, "Unknown option --bogus"},
-                    Refused{{"--data"}, "needs a value"}));
+    testing::Values(
+        Refused{"NoData", {"--listen", "127.0.0.1:1"}, "--data and --listen are required"},
+        Refused{"NoListen", {"--data", "d"}, "--data and --listen are required"},
+        Refused{"ListenWithoutPort", {"--data", "d", "--listen", "127.0.0.1"}, "Invalid value for --listen"},
+        Refused{"PortTooLarge", {"--data", "d", "--listen", "127.0.0.1:70000"}, "Invalid value for --listen"},
+        Refused{
+            "PasswordTooShort", {"--data", "d", "--listen", "h:1", "--min-password", "3"}, "--min-password"},
+        Refused{"UploadLimitZero",
+                {"--data", "d", "--listen", "h:1", "--max-upload-mib", "0"},
+                "--max-upload-mib"},
+        Refused{
+            "CertificateWithoutKey", {"--data", "d", "--listen", "h:1", "--tls-cert", "c"}, "go together"},
+        Refused{
+            "UnknownOption", {"--data", "d", "--listen", "h:1", "--bogus", "1"}, "Unknown option --bogus"},
+        Refused{"OptionWithoutValue", {"--data"}, "needs a value"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ov::sync

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "bridge/bridge.hpp"
+#include "bridge/registry.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"
-#include "startup.hpp"
+#include "services/scripted_dialogs.hpp"
 
 namespace ov::harness {
 
@@ -65,58 +66,6 @@ std::string kind_name(MessageKind kind) {
     }
     return "info";
 }
-
-// Answers dialogs from a queue the test fills; an empty queue means the user
-// cancelled. Message boxes are recorded instead of shown.
-class ScriptedDialogs final : public DialogProvider {
-public:
-    void push(const Json& answers) {
-        std::lock_guard lock(mutex_);
-        for (const auto& a : answers) answers_.push_back(a);
-    }
-
-    Json messages() const {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-    void open(const OpenDialogOptions&, std::function<void(std::optional<std::string>)> done) override {
-        done(next_path());
-    }
-    void save(const SaveDialogOptions&, std::function<void(std::optional<std::string>)> done) override {
-        done(next_path());
-    }
-    void confirm(const MessageOptions&, std::function<void(bool)> done) override {
-        const auto answer = next();
-        done(answer.is_boolean() && answer.get<bool>());
-    }
-    void message(const MessageOptions& options, std::function<void()> done) override {
-        {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(Json{
-                {"message", options.message}, {"title", options.title}, {"kind", kind_name(options.kind)}});
-        }
-        done();
-    }
-
-private:
-    Json next() {
-        std::lock_guard lock(mutex_);
-        if (answers_.empty()) return nullptr;
-        Json a = std::move(answers_.front());
-        answers_.pop_front();
-        return a;
-    }
-    std::optional<std::string> next_path() {
-        const auto answer = next();
-        if (answer.is_string()) return answer.get<std::string>();
-        return std::nullopt;
-    }
-
-    mutable std::mutex mutex_;
-    std::deque<Json> answers_;
-    Json messages_ = Json::array();
-};
 
 class RecordingLauncher final : public UriLauncher {
 public:
@@ -174,16 +123,21 @@ private:
 };
 
 // The harness's own commands; not part of the application's capability.
-std::optional<Reply> harness_command(const Request& req, ScriptedDialogs& dialogs,
+std::optional<Reply> harness_command(const Request& req, ScriptedDialogProvider& dialogs,
                                      const RecordingLauncher& launcher) {
     if (req.cmd == "harness|dialog") {
         const auto it = req.args.find("answers");
         if (it == req.args.end() || !it->is_array())
             return Reply::error("harness|dialog needs a list `answers`");
-        dialogs.push(*it);
+        if (auto problem = dialogs.push(*it)) return Reply::error("harness|dialog: " + *problem);
         return Reply::value(nullptr);
     }
-    if (req.cmd == "harness|messages") return Reply::value(dialogs.messages());
+    if (req.cmd == "harness|messages") {
+        Json shown = Json::array();
+        for (const auto& m : dialogs.messages())
+            shown.push_back(Json{{"message", m.message}, {"title", m.title}, {"kind", kind_name(m.kind)}});
+        return Reply::value(std::move(shown));
+    }
     if (req.cmd == "harness|launched") return Reply::value(launcher.launched());
     return std::nullopt;
 }
@@ -234,19 +188,18 @@ std::optional<Request> parse_request(const std::string& line, Json& id, std::str
 
 int run() {
     const AppContext context = build_app_context();
-    auto dialogs = std::make_shared<ScriptedDialogs>();
+    // No desktop behind the script: a dialog with no answer queued is cancelled.
+    auto dialogs = std::make_shared<ScriptedDialogProvider>();
     auto launcher = std::make_shared<RecordingLauncher>();
 
     // Outlives the services, so a reply they send while shutting down still has
     // somewhere to go.
     Output out;
-    ShellBuilder builder;
-    const Dirs dirs = user_dirs();
-    register_services(builder, ServiceDeps{dirs, dialogs, launcher});
-    builder.invoke = greet_invoke_handler;
+    ServiceRegistry registry;
+    register_services(registry, ServiceDeps{user_dirs(), dialogs, launcher});
 
     {
-        const Bridge bridge(context.capability, builder.services.order(), builder.invoke);
+        const Bridge bridge(context.capability, registry.order(), greet_invoke_handler);
         std::string line;
         while (std::getline(std::cin, line)) {
             if (line.empty()) continue;
@@ -262,7 +215,7 @@ int run() {
                 out.reply(id, *own);
                 continue;
             }
-            bridge.dispatch(std::move(*req), [&out, id](Reply r) { out.reply(id, r); });
+            bridge.dispatch(std::move(*req), [&out, id](const Reply& r) { out.reply(id, r); });
         }
         out.wait_idle();
     }
@@ -275,5 +228,10 @@ int run() {
 
 int main() {
     std::ios::sync_with_stdio(false);
-    return ov::harness::run();
+    try {
+        return ov::harness::run();
+    } catch (const std::exception& e) {
+        std::cerr << "harness: " << e.what() << "\n";
+        return 1;
+    }
 }

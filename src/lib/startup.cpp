@@ -8,17 +8,6 @@
 
 namespace ov {
 
-void ServiceRegistry::add(std::shared_ptr<Service> service) {
-    std::erase_if(services_, [&](const auto& s) { return s->name() == service->name(); });
-    services_.push_back(std::move(service));
-}
-
-std::vector<std::string> ServiceRegistry::names() const {
-    std::vector<std::string> out;
-    for (const auto& s : services_) out.emplace_back(s->name());
-    return out;
-}
-
 namespace {
 
 void* trampoline(void* arg) {

@@ -1,5 +1,5 @@
 #pragma once
-// Process start-up without the desktop: the service registry, the context
+// Process start-up without the desktop: registering the services, the context
 // thread and the exit codes. The shell plugs in the part that opens the window.
 
 #include <cstddef>
@@ -10,30 +10,17 @@
 #include <vector>
 
 #include "bridge/bridge.hpp"
+#include "bridge/registry.hpp"
 #include "config.hpp"
 
 namespace ov {
 
 inline constexpr int kExitStartupFailure = 101;
-inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
-
-// Services in initialisation order. Registering a name again drops the earlier
-// entry and appends the new one.
-class ServiceRegistry {
-public:
-    void add(std::shared_ptr<Service> service);
-    const std::vector<std::shared_ptr<Service>>& order() const { return services_; }
-    std::vector<std::string> names() const;
-
-private:
-    std::vector<std::shared_ptr<Service>> services_;
-};
+inline constexpr std::size_t kContextStackSize = std::size_t{8} * 1024 * 1024;
 
 struct ShellBuilder {
     ServiceRegistry services;
     InvokeHandler invoke;  // the shell's default dispatcher until run() replaces it
-    // Run on the main thread once the window has closed, before the process ends.
-    std::vector<std::function<void()>> shutdown_hooks;
 };
 
 // Runs `body` on a new thread with the given stack size and waits for it.
@@ -50,11 +37,15 @@ struct StartupSeams {
     std::function<AppContext()> build_context = build_app_context;
     ThreadSpawner spawn = posix_thread_spawner();
     AppRunner run_app;
-    std::function<void(ShellBuilder&)> register_services;  // steps 2 to 6
+    // Fills the builder's registry with the services the page may call.
+    std::function<void(ShellBuilder&)> register_services;
 };
 
-// Steps 1 to 11 of start-up. Returns the process exit code; reports failures
-// on standard error.
+// Registers the services and the host's own commands, builds the context on a
+// thread of its own (the generated context needs a deep stack) and runs the
+// application with both. Returns the process exit code: the application's, or
+// kExitStartupFailure when the thread, the context or the window cannot be
+// made, with the reason on standard error.
 int start_up(const StartupSeams& seams);
 
 }  // namespace ov

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "service_fixture.hpp"
-#include "shell/automation/scripted_dialogs.hpp"
+#include "shell/automation/automation_service.hpp"
 
 namespace {
 
@@ -22,11 +22,11 @@ protected:
         dirs.web_data = dirs.app_data + "/webview";
         ovtest::fs::create_directories(dirs.app_data);
         ovtest::fs::create_directories(dirs.temp);
-        ov::ShellBuilder builder;
-        ov::shell::register_automation_services(builder, ov::ServiceDeps{dirs, real, nullptr});
+        ov::ServiceRegistry registry;
+        ov::shell::register_automation_services(registry, ov::ServiceDeps{dirs, real, nullptr});
         bridge = std::make_unique<ov::Bridge>(
-            std::make_shared<const ov::Capability>(ov::shell::automation_capability()),
-            builder.services.order(), ov::greet_invoke_handler);
+            std::make_shared<const ov::Capability>(ov::shell::automation_capability()), registry.order(),
+            ov::greet_invoke_handler);
     }
 
     ov::Reply call(std::string cmd, Json args = Json::object()) {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAnswers{"ARelativePath",
                                  {{"answers", Json::array({"/tmp/a", "deck.ombrelvistan"})}},
                                  "e2e|dialog: a scripted path must be absolute: deck.ombrelvistan"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(ScriptedDialogs, TheRequestLogReadsBackInTheOrderTheViewAsked) {
     const auto before = call("plugin:e2e|requests").json().size();
@@ -135,12 +135,12 @@ TEST_F(ScriptedDialogs, TheRequestLogReadsBackInTheOrderTheViewAsked) {
 TEST(AutomationCapability, OnlyTheTestBuildMayScriptDialogsOrReadRequests) {
     const auto automated = ov::shell::automation_capability();
     for (const char* cmd : {"plugin:e2e|dialog", "plugin:e2e|requests"}) {
-        EXPECT_FALSE(ov::Capability::standard().allows(cmd, "main", true)) << cmd;
+        EXPECT_FALSE(ov::standard_capability().allows(cmd, "main", true)) << cmd;
         EXPECT_TRUE(automated.allows(cmd, "main", true)) << cmd;
         EXPECT_FALSE(automated.allows(cmd, "main", false)) << cmd;
         EXPECT_FALSE(automated.allows(cmd, "other", true)) << cmd;
     }
-    for (const auto& cmd : ov::Capability::standard().commands())
+    for (const auto& cmd : ov::standard_capability().commands())
         EXPECT_TRUE(automated.allows(cmd, "main", true)) << cmd;
 }
 

@@ -36,25 +36,26 @@ const char* const kPageCommands[] = {
 class PageCommand : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PageCommand, IsGrantedToTheMainWindowOfTheLocalPageOnly) {
-    const auto c = ov::Capability::standard();
+    const auto c = ov::standard_capability();
     EXPECT_TRUE(c.allows(GetParam(), "main", true));
     EXPECT_FALSE(c.allows(GetParam(), "main", false));
     EXPECT_FALSE(c.allows(GetParam(), "other", true));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PageCommand, ::testing::ValuesIn(kPageCommands));
+INSTANTIATE_TEST_SUITE_P(All, PageCommand, ::testing::ValuesIn(kPageCommands), ovtest::by_text);
 
 class UngrantedCommand : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UngrantedCommand, IsRefused) {
-    EXPECT_FALSE(ov::Capability::standard().allows(GetParam(), "main", true));
+    EXPECT_FALSE(ov::standard_capability().allows(GetParam(), "main", true));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, UngrantedCommand,
                          ::testing::Values("plugin:window|close", "plugin:window|set_title",
                                            "plugin:window|internal_toggle_maximize", "plugin:fs|exist",
                                            "plugin:fs|exists ", "plugin:shell|execute", "plugin:fs",
-                                           "plugin:", "fs|exists"));
+                                           "plugin:", "fs|exists"),
+                         ovtest::by_text);
 
 class Dispatch : public ovtest::ServiceFixture {};
 
@@ -93,16 +94,16 @@ TEST_F(Dispatch, NamesWhatNothingHandles) {
 }
 
 TEST_F(Dispatch, AGrantedCommandNoServiceKnows) {
-    auto capability = ov::Capability::standard();
+    auto capability = ov::standard_capability();
     for (const char* cmd : {"plugin:fs|chmod", "plugin:path|dirname", "plugin:dialog|ask",
                             "plugin:shell|kill", "plugin:ghost|walk"}) {
         capability.grant(cmd, ov::Grant{{"main"}, true});
     }
-    ov::ShellBuilder builder;
+    ov::ServiceRegistry registry;
     ov::ServiceDeps deps;
     deps.dirs = dirs;
-    ov::register_services(builder, deps);
-    const ov::Bridge b(std::make_shared<const ov::Capability>(capability), builder.services.order(), {});
+    ov::register_services(registry, deps);
+    const ov::Bridge b(std::make_shared<const ov::Capability>(capability), registry.order(), {});
     for (const char* cmd : {"plugin:fs|chmod", "plugin:path|dirname", "plugin:dialog|ask",
                             "plugin:shell|kill", "plugin:ghost|walk"}) {
         EXPECT_REFUSED(ovtest::call_on(b, ovtest::request(cmd)).reply,

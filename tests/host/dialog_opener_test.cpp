@@ -104,12 +104,12 @@ TEST_F(DialogCommands, ArgumentErrorsShowNoDialog) {
 TEST(DialogWithoutDesktop, FailsCleanly) {
     ovtest::TempRoot root;
     ov::Dirs dirs{(root.path() / "d").string(), (root.path() / "c").string(), root.path().string(), ""};
-    ov::ShellBuilder builder;
+    ov::ServiceRegistry registry;
     ov::ServiceDeps deps;
     deps.dirs = dirs;
-    ov::register_services(builder, deps);
-    const ov::Bridge b(std::make_shared<const ov::Capability>(ov::Capability::standard()),
-                       builder.services.order(), {});
+    ov::register_services(registry, deps);
+    const ov::Bridge b(std::make_shared<const ov::Capability>(ov::standard_capability()), registry.order(),
+                       {});
     EXPECT_FALSE(ovtest::call_on(b, ovtest::request("plugin:dialog|open")).reply.ok());
     EXPECT_FALSE(ovtest::call_on(b, ovtest::request("plugin:dialog|message", {{"message", "m"}})).reply.ok());
     EXPECT_FALSE(ovtest::call_on(b, ovtest::request("plugin:shell|open", {{"path", "https://example.org"}}))
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"TrailingDot", "/home/u/cards.", {"zip"}, "/home/u/cards.zip"},
                       ExtensionCase{"NoExtensions", "/home/u/cards", {}, "/home/u/cards"},
                       ExtensionCase{"Wildcard", "/home/u/cards", {"*"}, "/home/u/cards"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 class OpenerCommands : public ovtest::ServiceFixture {};
 
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         Address{"NoBreakSpace", "https://example.org/a\u00a0b", true},
         Address{"RangeNeighbours", "https://example.org/\u2027\u202f\u2065\u206a", true},
         Address{"OtherScripts", "https://example.org/\u00e9t\u00e9/\u65e5\u672c/\U0001f0a1", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(OpenerCommands, AVeryLongAddress) {
     const std::string address = "https://example.org/?q=" + std::string(1 << 20, 'a');

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "case_names.hpp"
+
 namespace {
 
 // A small table of our own, so each rule of the lookup shows on its own.
@@ -53,6 +55,7 @@ ov::EmbeddedTable fixture_table() {
 }
 
 struct LookupCase {
+    const char* name;
     const char* request;
     const char* key;
     const char* mime;
@@ -70,25 +73,28 @@ TEST_P(EmbeddedLookup, AnswersWithTheRightFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EmbeddedLookup,
-    ::testing::Values(LookupCase{"/", "/index.html", "text/html"}, LookupCase{"", "/index.html", "text/html"},
-                      LookupCase{"/index.html", "/index.html", "text/html"},
-                      LookupCase{"/assets/app.js", "/assets/app.js", "text/javascript"},
-                      LookupCase{"/assets/style.css", "/assets/style.css", "text/css"},
-                      LookupCase{"/assets/style.css/", "/assets/style.css", "text/css"},
-                      LookupCase{"/icon.svg", "/icon.svg", "image/svg+xml"},
-                      // the signature wins over an extension that says nothing
-                      LookupCase{"/assets/icon.bin", "/assets/icon.bin", "image/png"},
-                      LookupCase{"/assets/card-font.woff2", "/assets/card-font.woff2", "font/woff2"},
-                      LookupCase{"/assets/font.bin", "/assets/font.bin", "font/woff2"},
-                      LookupCase{"/about", "/about.html", "text/html"},
-                      LookupCase{"/docs", "/docs/index.html", "text/html"},
-                      LookupCase{"/docs/", "/docs/index.html", "text/html"},
-                      LookupCase{"/with%20space.txt", "/with space.txt", "text/plain"},
-                      LookupCase{"/assets/%61pp.js", "/assets/app.js", "text/javascript"},
-                      // an old bundle name, or anything else unknown, gets the start page
-                      LookupCase{"/assets/index-OLD.js", "/index.html", "text/html"},
-                      LookupCase{"/../etc/passwd", "/index.html", "text/html"},
-                      LookupCase{"/%zz", "/index.html", "text/html"}));
+    ::testing::Values(
+        LookupCase{"Root", "/", "/index.html", "text/html"},
+        LookupCase{"Empty", "", "/index.html", "text/html"},
+        LookupCase{"StartPage", "/index.html", "/index.html", "text/html"},
+        LookupCase{"Script", "/assets/app.js", "/assets/app.js", "text/javascript"},
+        LookupCase{"StyleSheet", "/assets/style.css", "/assets/style.css", "text/css"},
+        LookupCase{"TrailingSlashDropped", "/assets/style.css/", "/assets/style.css", "text/css"},
+        LookupCase{"Svg", "/icon.svg", "/icon.svg", "image/svg+xml"},
+        // the signature wins over an extension that says nothing
+        LookupCase{"PngBySignature", "/assets/icon.bin", "/assets/icon.bin", "image/png"},
+        LookupCase{"Woff2", "/assets/card-font.woff2", "/assets/card-font.woff2", "font/woff2"},
+        LookupCase{"Woff2BySignature", "/assets/font.bin", "/assets/font.bin", "font/woff2"},
+        LookupCase{"HtmlAdded", "/about", "/about.html", "text/html"},
+        LookupCase{"FolderIndex", "/docs", "/docs/index.html", "text/html"},
+        LookupCase{"FolderIndexWithSlash", "/docs/", "/docs/index.html", "text/html"},
+        LookupCase{"PercentEncodedSpace", "/with%20space.txt", "/with space.txt", "text/plain"},
+        LookupCase{"PercentEncodedLetter", "/assets/%61pp.js", "/assets/app.js", "text/javascript"},
+        // an old bundle name, or anything else unknown, gets the start page
+        LookupCase{"UnknownGetsStartPage", "/assets/index-OLD.js", "/index.html", "text/html"},
+        LookupCase{"ClimbingGetsStartPage", "/../etc/passwd", "/index.html", "text/html"},
+        LookupCase{"BadEscapeGetsStartPage", "/%zz", "/index.html", "text/html"}),
+    ovtest::by_name);
 
 TEST(EmbeddedLookupBody, DecompressesTheStoredBytes) {
     auto r = ov::resolve_embedded(fixture_table(), "/assets/icon.bin");

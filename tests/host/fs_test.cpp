@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 
@@ -36,7 +37,8 @@ protected:
         static const char* hex = "0123456789ABCDEF";
         std::string out;
         for (unsigned char c : s) {
-            if (std::isalnum(c) || std::string_view("-_.!~*'()").find(c) != std::string_view::npos) {
+            if (std::isalnum(c) ||
+                std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
                 out += static_cast<char>(c);
             } else {
                 out += '%';
@@ -80,7 +82,7 @@ TEST_F(FsCommands, AFailedWriteKeepsTheEarlierFile) {
     rlimit small = old;
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
-    const auto r = call(write_request(p, ov::Bytes(64 * 1024, 7)));
+    const auto r = call(write_request(p, ov::Bytes(std::size_t{64} * 1024, 7)));
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.message().starts_with("failed to write bytes to file at path: " + p + " with error: "))

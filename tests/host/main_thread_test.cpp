@@ -60,7 +60,7 @@ TEST(MainThread, ARespondDroppedUnansweredStillDeliversOnTheLoopsThread) {
     std::thread::id where;
     std::string error;
     {
-        auto respond = ov::shell::respond_on_main("plugin:fs|read_file", [&](ov::Reply reply) {
+        auto respond = ov::shell::respond_on_main("plugin:fs|read_file", [&](const ov::Reply& reply) {
             where = std::this_thread::get_id();
             error = reply.ok() ? "" : reply.message();
             delivered = true;

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"RelativeMayClimb", {"a", "..", "..", "b"}, "../b"},
                       JoinCase{"BackslashEndingCountsAsSeparator", {"/a\\", "b"}, "/a\\b"},
                       JoinCase{"Nothing", {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 struct BasenameCase {
     const char* name;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BasenameCase{"Root", "/", std::nullopt, std::nullopt},
                       BasenameCase{"Empty", "", std::nullopt, std::nullopt},
                       BasenameCase{"EndsInDotDot", "/a/..", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 class PathCommands : public ovtest::ServiceFixture {};
 

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         Verdict{"Outside", "{root}/outside/secret", false}, Verdict{"Root", "/", false},
         Verdict{"Etc", "/etc/passwd", false}, Verdict{"Relative", "data/com.ombrelvistan.app/x", false},
         Verdict{"Empty", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(ScopeTree, AdmitsTheResolvedPath) {
     const ov::FileScope scope(dirs);

@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.hpp"
 #include "bridge/capability.hpp"
+#include "case_names.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"
@@ -133,15 +134,15 @@ protected:
         fs::create_directories(dirs.app_data);
         fs::create_directories(dirs.temp);
         fs::create_directories(root.path() / "outside");
-        ov::ShellBuilder builder;
+        ov::ServiceRegistry registry;
         ov::ServiceDeps deps;
         deps.dirs = dirs;
         deps.dialogs = dialogs;
         deps.launcher = launcher;
-        ov::register_services(builder, deps);
+        ov::register_services(registry, deps);
         bridge =
-            std::make_unique<ov::Bridge>(std::make_shared<const ov::Capability>(ov::Capability::standard()),
-                                         builder.services.order(), ov::greet_invoke_handler);
+            std::make_unique<ov::Bridge>(std::make_shared<const ov::Capability>(ov::standard_capability()),
+                                         registry.order(), ov::greet_invoke_handler);
     }
 
     ov::Reply call(ov::Request req) { return call_on(*bridge, std::move(req)).reply; }

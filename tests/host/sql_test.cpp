@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "bridge/capability.hpp"
+#include "case_names.hpp"
 #include "services/sql_value.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -34,7 +36,7 @@ protected:
         dirs_.web_data = dirs_.app_data + "/webview";
         fs::create_directories(dirs_.app_data);
         service_ = ov::make_sql_service(dirs_);
-        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::Capability::standard()),
+        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::standard_capability()),
                                                std::vector<std::shared_ptr<ov::Service>>{service_}, nullptr);
     }
 
@@ -76,7 +78,7 @@ protected:
     }
 
     std::string load(const std::string& name) {
-        const auto c = conn(name);
+        auto c = conn(name);
         EXPECT_EQ(ok("load", {{"db", c}}), Json(c));
         return c;
     }
@@ -168,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"InfiniteRealAsNull", "REAL", "9e999", Json::array(), "null", "real"},
         MappingCase{"LargeIntegerExact", "INTEGER", "9007199254740993", Json::array(), "9007199254740993",
                     "integer"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 struct Utf8Case {
     const char* name;
@@ -179,7 +181,7 @@ struct Utf8Case {
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, ReplacesEachIllFormedPart) {
-    EXPECT_EQ(ov::valid_utf8(GetParam().in), GetParam().out);
+    EXPECT_EQ(ov::repaired_utf8(GetParam().in), GetParam().out);
 }
 
 const std::string kR = "\xEF\xBF\xBD";
@@ -194,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
                                            Utf8Case{"Overlong", "\xC0\xAF", kR + kR},
                                            Utf8Case{"Surrogate", "\xED\xA0\x80", kR + kR + kR},
                                            Utf8Case{"BeyondUnicode", "\xF4\x90\x80\x80", kR + kR + kR + kR}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ovtest::by_name);
 
 TEST_F(SqlTest, RowsComeInEngineOrderWithColumnsInOrder) {
     const auto db = load("rows.db");
@@ -251,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1},
                  "error returned from database: (code: 1) variable number must be between ?1 and ?32766",
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(SqlTest, ACachedStatementKeepsNoEarlierValues) {
     const auto db = load("cache.db");
@@ -317,11 +319,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandErrorCase{"NoColon", "load", {{"db", "x.db"}}, "invalid connection url: x.db"},
         CommandErrorCase{"MissingDb", "load", Json::object(),
                          "invalid args `db` for command `load`: command load missing required key db"},
-        CommandErrorCase{"ValuesNotAList",
-                         "execute",
-                         {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", 1}},
-                         "invalid args `values` for command `execute`: invalid type, expected a list"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        CommandErrorCase{
+            "ValuesNotAList",
+            "execute",
+            {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", 1}},
+            "invalid args `values` for command `execute`: invalid type: number, expected a list"}),
+    ovtest::by_name);
 
 TEST_F(SqlTest, AnUnknownCommandIsNotFound) {
     // The capability already refuses it on the bridge; the service answers for itself too.
@@ -415,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "error returned from database: (code: 23) not authorized", true},
                       SettingCase{"ExtensionLoadingOff", "SELECT load_extension('libm.so.6')",
                                   "error returned from database: (code: 1) not authorized", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 // Statements that could reach the host's memory or break the file's schema: each is refused with the
 // engine's text, and the connection and the file stay sound.
@@ -457,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"PRAGMA writable_schema = ON", kDenied},
                      {"UPDATE sqlite_schema SET sql = 'CREATE TABLE Cards (' WHERE name = 'Cards'",
                       "error returned from database: (code: 1) table sqlite_master may not be modified"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 TEST_F(SqlTest, ForeignKeysCascadeOnDelete) {
     const auto db = load("cascade.db");
@@ -530,8 +533,8 @@ TEST_F(SqlTest, StatementsOfTwoDatabasesRunInArrivalOrder) {
     std::mutex m;
     std::vector<std::string> finished;
     std::promise<void> all;
-    auto note = [&](std::string label) {
-        return [&, label](Reply r) {
+    auto note = [&](const std::string& label) {
+        return [&, label](const Reply& r) {
             EXPECT_TRUE(r.ok()) << label << ": " << r.message();
             bool last = false;
             {
@@ -556,9 +559,10 @@ TEST_F(SqlTest, ShutdownLetsQueuedStatementsFinish) {
     constexpr int kCount = 200;
     std::atomic<int> succeeded = 0;
     for (int i = 0; i < kCount; ++i) {
-        send("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {i}}}, [&](Reply r) {
-            if (r.ok()) ++succeeded;
-        });
+        send("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {i}}},
+             [&](const Reply& r) {
+                 if (r.ok()) ++succeeded;
+             });
     }
     EXPECT_TRUE(service_->shutdown(std::chrono::seconds(30)));
     EXPECT_EQ(succeeded.load(), kCount);
@@ -571,7 +575,7 @@ TEST_F(SqlTest, ShutdownPastItsBoundInterruptsAndFailsTheRest) {
     const auto db = load("bound.db");
     std::mutex m;
     std::vector<std::string> replies;
-    auto keep = [&](Reply r) {
+    auto keep = [&](const Reply& r) {
         std::lock_guard lock(m);
         replies.push_back(r.ok() ? "ok" : r.message());
     };

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "case_names.hpp"
 #include "services/registration.hpp"
 
 namespace {
@@ -19,13 +20,15 @@ StartupSeams working_seams(int* ran) {
         ++*ran;
         return 0;
     };
-    s.register_services = [](ShellBuilder& b) { ov::register_services(b, ov::ServiceDeps{ov::user_dirs()}); };
+    s.register_services = [](ShellBuilder& b) {
+        ov::register_services(b.services, ov::ServiceDeps{ov::user_dirs()});
+    };
     return s;
 }
 
 TEST(StartUp, RegistersFileDialogSqlOpenerInThatOrder) {
     ShellBuilder b;
-    ov::register_services(b, ov::ServiceDeps{ov::user_dirs()});
+    ov::register_services(b.services, ov::ServiceDeps{ov::user_dirs()});
     EXPECT_EQ(b.services.names(), (std::vector<std::string>{"path", "fs", "dialog", "sql", "shell"}));
 }
 
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ThreadRefused",
                     [](StartupSeams& s) {
-                        s.spawn = [](std::size_t, std::function<void()>) {
+                        s.spawn = [](std::size_t, const std::function<void()>&) {
                             return std::optional<std::string>(
                                 "Resource temporarily unavailable (os error 11)");
                         };
@@ -96,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                         };
                     },
                     "error while running ombrelvistan application: failed to create the web view"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ovtest::by_name);
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <string>
 
+#include "case_names.hpp"
+#include "config.hpp"
+
 namespace {
 
 struct OriginCase {
+    const char* name;
     const char* uri;
     bool local;
 };
@@ -14,20 +18,23 @@ struct OriginCase {
 class LocalOrigin : public testing::TestWithParam<OriginCase> {};
 
 TEST_P(LocalOrigin, OnlyOurOwnSchemeAndHostCount) {
-    EXPECT_EQ(ov::is_local_origin(GetParam().uri), GetParam().local) << GetParam().uri;
+    EXPECT_EQ(ov::is_local_origin(GetParam().uri, ov::kOrigin), GetParam().local) << GetParam().uri;
 }
 
-INSTANTIATE_TEST_SUITE_P(Uris, LocalOrigin,
-                         testing::Values(OriginCase{"ombrelvistan://localhost/index.html", true},
-                                         OriginCase{"ombrelvistan://localhost", true},
-                                         OriginCase{"ombrelvistan://localhost/#/cards", true},
-                                         OriginCase{"ombrelvistan://localhost?x=1", true},
-                                         OriginCase{"ombrelvistan://localhost.evil.example/", false},
-                                         OriginCase{"ombrelvistan://localhost:8080/", false},
-                                         OriginCase{"ombrelvistan://other/index.html", false},
-                                         OriginCase{"http://127.0.0.1:4000/", false},
-                                         OriginCase{"http://localhost/ombrelvistan://localhost/", false},
-                                         OriginCase{"about:blank", false}, OriginCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Uris, LocalOrigin,
+    testing::Values(OriginCase{"APage", "ombrelvistan://localhost/index.html", true},
+                    OriginCase{"TheOriginAlone", "ombrelvistan://localhost", true},
+                    OriginCase{"ARoute", "ombrelvistan://localhost/#/cards", true},
+                    OriginCase{"AQuery", "ombrelvistan://localhost?x=1", true},
+                    OriginCase{"ALongerHost", "ombrelvistan://localhost.evil.example/", false},
+                    OriginCase{"APort", "ombrelvistan://localhost:8080/", false},
+                    OriginCase{"AnotherHost", "ombrelvistan://other/index.html", false},
+                    OriginCase{"AWebServer", "http://127.0.0.1:4000/", false},
+                    OriginCase{"OursInsideAnotherAddress", "http://localhost/ombrelvistan://localhost/",
+                               false},
+                    OriginCase{"Blank", "about:blank", false}, OriginCase{"Empty", "", false}),
+    ovtest::by_name);
 
 TEST(InvokeMessage, ReadsCommandAndArguments) {
     auto parsed = ov::parse_invoke_message(R"({"cmd":"plugin:fs|exists","args":{"path":"/a","z":1,"b":2}})");
@@ -45,18 +52,28 @@ TEST(InvokeMessage, MissingArgumentsAreAnEmptyObject) {
     EXPECT_EQ(std::get<ov::Request>(parsed).args, ov::Json::object());
 }
 
-class BadInvokeMessage : public testing::TestWithParam<const char*> {};
+struct BadMessage {
+    const char* name;
+    const char* text;
+};
+
+class BadInvokeMessage : public testing::TestWithParam<BadMessage> {};
 
 TEST_P(BadInvokeMessage, IsRefusedWithAText) {
-    auto parsed = ov::parse_invoke_message(GetParam());
+    auto parsed = ov::parse_invoke_message(GetParam().text);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_TRUE(std::get<std::string>(parsed).starts_with("invalid ")) << std::get<std::string>(parsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadInvokeMessage,
-                         testing::Values("", "not json", "[1,2]", R"({"args":{}})", R"({"cmd":""})",
-                                         R"({"cmd":5})", R"({"cmd":"greet","args":[1]})",
-                                         R"({"cmd":"greet","args":"x"})"));
+                         testing::Values(BadMessage{"Empty", ""}, BadMessage{"NotJson", "not json"},
+                                         BadMessage{"NotAnObject", "[1,2]"},
+                                         BadMessage{"NoCommand", R"({"args":{}})"},
+                                         BadMessage{"EmptyCommand", R"({"cmd":""})"},
+                                         BadMessage{"CommandNotAString", R"({"cmd":5})"},
+                                         BadMessage{"ArgumentsAList", R"({"cmd":"greet","args":[1]})"},
+                                         BadMessage{"ArgumentsAString", R"({"cmd":"greet","args":"x"})"}),
+                         ovtest::by_name);
 
 TEST(ReplyEnvelope, CarriesValueErrorOrBytes) {
     EXPECT_EQ(ov::reply_envelope(ov::Reply::value(ov::Json{{"b", 1}, {"a", nullptr}})),

@@ -44,37 +44,4 @@ std::vector<std::string> Capability::commands() const {
     return out;
 }
 
-Capability Capability::standard() {
-    Capability c;
-    const Grant main_local{{"main"}, true};
-    const char* granted[] = {
-        // SQL
-        "plugin:sql|load",
-        "plugin:sql|execute",
-        "plugin:sql|select",
-        "plugin:sql|close",
-        // file
-        "plugin:fs|exists",
-        "plugin:fs|mkdir",
-        "plugin:fs|read_dir",
-        "plugin:fs|read_file",
-        "plugin:fs|write_file",
-        "plugin:fs|rename",
-        "plugin:fs|remove",
-        // path
-        "plugin:path|resolve_directory",
-        "plugin:path|join",
-        "plugin:path|basename",
-        // dialog
-        "plugin:dialog|open",
-        "plugin:dialog|save",
-        "plugin:dialog|confirm",
-        "plugin:dialog|message",
-        // opener
-        "plugin:shell|open",
-    };
-    for (const char* name : granted) c.grant(name, main_local);
-    return c;
-}
-
 }  // namespace ov

@@ -1,5 +1,5 @@
 #pragma once
-// The compiled-in access list: which commands the page may send from which window.
+// Access lists: which commands the page may send from which window and origin.
 
 #include <set>
 #include <string>
@@ -15,9 +15,6 @@ struct Grant {
 
 class Capability {
 public:
-    // The application's one capability.
-    static Capability standard();
-
     void grant(std::string command, Grant g);
     // True when a grant for `command` matches the window and origin.
     bool allows(std::string_view command, std::string_view window, bool local_origin) const;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config.hpp"
-#include "embedded.hpp"
+#include "text/percent.hpp"
 
 namespace ov {
 
@@ -24,9 +23,9 @@ Json bytes_as_json(const Bytes& bytes) {
 
 }  // namespace
 
-bool is_local_origin(std::string_view uri) {
-    if (!uri.starts_with(kOrigin)) return false;
-    const auto rest = uri.substr(kOrigin.size());
+bool is_local_origin(std::string_view uri, std::string_view origin) {
+    if (!uri.starts_with(origin)) return false;
+    const auto rest = uri.substr(origin.size());
     // "ombrelvistan://localhost.example/" or "...localhost:8080/" is someone else.
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
@@ -54,12 +53,13 @@ std::variant<Request, std::string> parse_invoke_message(std::string_view text, s
 std::string reply_envelope(const Reply& reply) {
     Json envelope = Json::object();
     envelope["ok"] = reply.ok();
-    if (!reply.ok())
+    if (!reply.ok()) {
         envelope["error"] = reply.message();
-    else if (reply.is_bytes())
+    } else if (reply.is_bytes()) {
         envelope["value"] = bytes_as_json(reply.data());
-    else
+    } else {
         envelope["value"] = reply.json();
+    }
     // Text that is not valid UTF-8 is replaced rather than failing the reply.
     return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -17,9 +17,9 @@ namespace ov {
 // Path prefix of raw-byte requests posted to the app's own scheme.
 inline constexpr std::string_view kIpcPathPrefix = "/__ov_ipc/";
 
-// True when `uri` is a document of our own origin (ombrelvistan://localhost),
-// the only documents whose commands may be granted.
-bool is_local_origin(std::string_view uri);
+// True when `uri` is a document of `origin` (the app's own,
+// ombrelvistan://localhost), the only documents whose commands may be granted.
+bool is_local_origin(std::string_view uri, std::string_view origin);
 
 // One script message: the JSON text {"cmd": "...", "args": {...}, "key": "..."}.
 // Returns the request or the text of why it could not be read; the sender's

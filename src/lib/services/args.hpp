@@ -56,15 +56,9 @@ public:
         return it->get<bool>();
     }
 
-    // An optional object argument; anything else but null is an error.
-    const Json* object(std::string_view key) {
-        const Json* v = find(key);
-        if (v && !v->is_object()) {
-            fail(key, "invalid type: " + std::string(v->type_name()) + ", expected an object");
-            return nullptr;
-        }
-        return v;
-    }
+    // Optional object and list arguments; anything else but null is an error.
+    const Json* object(std::string_view key) { return optional_of(key, &Json::is_object, "an object"); }
+    const Json* list(std::string_view key) { return optional_of(key, &Json::is_array, "a list"); }
 
     void fail(std::string_view key, const std::string& why) {
         if (error_) return;
@@ -75,6 +69,16 @@ public:
     const std::optional<std::string>& error() const { return error_; }
 
 private:
+    const Json* optional_of(std::string_view key, bool (Json::*is)() const noexcept,
+                            std::string_view expected) {
+        const Json* v = find(key);
+        if (v && !(v->*is)()) {
+            fail(key, "invalid type: " + std::string(v->type_name()) + ", expected " + std::string(expected));
+            return nullptr;
+        }
+        return v;
+    }
+
     std::string_view command_;
     const Json& args_;
     std::optional<std::string> error_;

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "bridge/bridge.hpp"
+#include "bridge/registry.hpp"
 #include "services/desktop.hpp"
 #include "services/scope.hpp"
-#include "startup.hpp"
 
 namespace ov {
 

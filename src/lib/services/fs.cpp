@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "embedded.hpp"
 #include "services/args.hpp"
+#include "text/percent.hpp"
+#include "text/utf8.hpp"
 
 namespace ov {
 
@@ -52,22 +53,6 @@ private:
     int fd_;
 };
 
-bool valid_utf8(const std::string& s) {
-    try {
-        (void)Json(s).dump();
-        return true;
-    } catch (const Json::type_error&) {
-        return false;
-    }
-}
-
-// A name the operating system gave that is not UTF-8 is shown with U+FFFD in
-// place of the broken bytes rather than failing the whole listing.
-std::string lossy_utf8(const std::string& s) {
-    if (valid_utf8(s)) return s;
-    return Json::parse(Json(s).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
-}
-
 Reply exists(const std::string& real) {
     struct stat st {};
     return Reply::value(::stat(real.c_str(), &st) == 0);
@@ -96,7 +81,9 @@ Reply read_dir(std::string_view path, const std::string& real) {
         std::error_code type_ec;
         const auto status = entry.symlink_status(type_ec);
         entries.push_back(Json{
-            {"name", lossy_utf8(entry.path().filename().string())},
+            // A name the operating system gave that is not UTF-8 is shown with U+FFFD in
+            // place of the broken bytes rather than failing the whole listing.
+            {"name", repaired_utf8(entry.path().filename().string())},
             {"isDirectory", !type_ec && fs::is_directory(status)},
             {"isFile", !type_ec && fs::is_regular_file(status)},
             {"isSymlink", !type_ec && fs::is_symlink(status)},
@@ -289,7 +276,7 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
             return;
         }
         path = percent_decode(header->second);
-        if (!valid_utf8(path)) {
+        if (!is_valid_utf8(path)) {
             respond(Reply::error("path is not a valid UTF-8"));
             return;
         }

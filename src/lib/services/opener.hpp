@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "bridge/bridge.hpp"
+#include "bridge/registry.hpp"
 #include "services/desktop.hpp"
-#include "startup.hpp"
 
 namespace ov {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bridge/bridge.hpp"
+#include "bridge/registry.hpp"
 #include "config.hpp"
-#include "startup.hpp"
 
 namespace ov {
 

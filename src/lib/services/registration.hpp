@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "bridge/registry.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
-#include "startup.hpp"
 
 namespace ov {
 
@@ -15,10 +15,12 @@ struct ServiceDeps {
     std::shared_ptr<UriLauncher> launcher = nullptr;
 };
 
-// The shell's own path service, then steps 2 to 6 of start-up: dialog, file,
-// dialog again, SQL, opener. The second dialog registration replaces the
-// first, so the effective order of the services is file, dialog, SQL, opener.
-// A missing dialog provider or launcher makes those commands fail cleanly.
-void register_services(ShellBuilder& builder, const ServiceDeps& deps);
+// The path service first, as the shell's own, then the plugins: file, dialog,
+// SQL, opener. Their order is the order their start-up scripts run in the page
+// (the dialogs' replaces alert and confirm, the opener's routes links to the
+// desktop). One file scope serves the file and dialog services, so a path
+// picked in a dialog becomes one the file commands may touch. A missing dialog
+// provider or launcher makes those commands fail cleanly.
+void register_services(ServiceRegistry& registry, const ServiceDeps& deps);
 
 }  // namespace ov

@@ -17,8 +17,10 @@
 #include <utility>
 #include <variant>
 
+#include "services/args.hpp"
 #include "services/sql_value.hpp"
 #include "services/sqlite_ptr.hpp"
+#include "text/utf8.hpp"
 
 namespace ov {
 
@@ -106,9 +108,10 @@ public:
             file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
         SqlitePtr db(raw);
         if (rc != SQLITE_OK) {
-            if (!db)
+            if (!db) {
                 return Error{"error returned from database: (code: " + std::to_string(rc) + ") " +
                              sqlite3_errstr(rc)};
+            }
             return Error{database_error(db.get())};
         }
         if (auto e = configure(db.get(), is_new)) return *e;
@@ -204,7 +207,7 @@ private:
                 const int n = sqlite3_column_count(stmt);
                 for (int i = 0; i < n; ++i) {
                     const char* name = sqlite3_column_name(stmt, i);
-                    names.push_back(name ? valid_utf8(name) : std::string());
+                    names.push_back(name ? repaired_utf8(name) : std::string());
                 }
             }
             Json row = Json::object();
@@ -223,28 +226,6 @@ private:
     SqlitePtr db_;
     StatementCache cache_;
 };
-
-Error missing_key(std::string_view command, std::string_view key) {
-    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                 "`: command " + std::string(command) + " missing required key " + std::string(key)};
-}
-
-Error wrong_type(std::string_view command, std::string_view key, std::string_view expected) {
-    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                 "`: invalid type, expected " + std::string(expected)};
-}
-
-// A string argument; nullopt when it may be absent and is.
-Result<std::optional<std::string>> string_arg(const Request& req, std::string_view command, const char* key,
-                                              bool required) {
-    const auto it = req.args.find(key);
-    if (it == req.args.end() || it->is_null()) {
-        if (required) return missing_key(command, key);
-        return std::optional<std::string>{};
-    }
-    if (!it->is_string()) return wrong_type(command, key, "a string");
-    return std::optional<std::string>{it->get<std::string>()};
-}
 
 }  // namespace
 
@@ -424,38 +405,42 @@ bool SqlService::shutdown(std::chrono::milliseconds bound) {
 }
 
 void SqlService::handle(std::string_view command, Request req, Respond respond) {
-    const std::string cmd(command);
-    if (cmd == "load") {
-        auto db = string_arg(req, cmd, "db", true);
-        if (auto* e = std::get_if<Error>(&db)) return respond(Reply::error(e->message));
-        state_->enqueue([s = state_.get(), db = **std::get_if<0>(&db)] { return s->load(db); },
-                        std::move(respond));
+    const bool run = command == "execute" || command == "select";
+    if (command != "load" && command != "close" && !run) {
+        respond(Reply::error(not_found(req.cmd)));
         return;
     }
-    if (cmd == "execute" || cmd == "select") {
-        auto db = string_arg(req, cmd, "db", true);
-        if (auto* e = std::get_if<Error>(&db)) return respond(Reply::error(e->message));
-        auto query = string_arg(req, cmd, "query", true);
-        if (auto* e = std::get_if<Error>(&query)) return respond(Reply::error(e->message));
-        Json values = Json::array();
-        if (const auto it = req.args.find("values"); it != req.args.end() && !it->is_null()) {
-            if (!it->is_array()) return respond(Reply::error(wrong_type(cmd, "values", "a list").message));
-            values = std::move(*it);
+    Args args(command, req.args);
+    if (command == "close") {
+        auto db = args.optional_string("db");
+        if (args.error()) {
+            respond(Reply::error(*args.error()));
+            return;
         }
-        state_->enqueue([s = state_.get(), db = **std::get_if<0>(&db), query = **std::get_if<0>(&query),
-                         values = std::move(values),
-                         select = cmd == "select"] { return s->run(db, query, values, select); },
-                        std::move(respond));
+        state_->enqueue([s = state_.get(), db = std::move(db)] { return s->close(db); }, std::move(respond));
         return;
     }
-    if (cmd == "close") {
-        auto db = string_arg(req, cmd, "db", false);
-        if (auto* e = std::get_if<Error>(&db)) return respond(Reply::error(e->message));
-        state_->enqueue([s = state_.get(), db = *std::get_if<0>(&db)] { return s->close(db); },
-                        std::move(respond));
+    auto db = args.string("db");
+    if (command == "load") {
+        if (args.error()) {
+            respond(Reply::error(*args.error()));
+            return;
+        }
+        state_->enqueue([s = state_.get(), db = std::move(db)] { return s->load(db); }, std::move(respond));
         return;
     }
-    respond(Reply::error(not_found(req.cmd)));
+    auto query = args.string("query");
+    const bool has_values = args.list("values") != nullptr;
+    if (args.error()) {
+        respond(Reply::error(*args.error()));
+        return;
+    }
+    // Moved, not copied: a large save binds tens of thousands of values.
+    Json values = has_values ? std::move(req.args["values"]) : Json::array();
+    state_->enqueue(
+        [s = state_.get(), db = std::move(db), query = std::move(query), values = std::move(values),
+         select = command == "select"] { return s->run(db, query, values, select); },
+        std::move(respond));
 }
 
 std::shared_ptr<SqlService> make_sql_service(const Dirs& dirs) {

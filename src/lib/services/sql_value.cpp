@@ -5,41 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/utf8.hpp"
+
 namespace ov {
 
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 sequence at `i`, or the negated length of
-// the longest prefix of one (at least 1) that must be replaced.
-int sequence_at(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        if (b0 == 0xE0) lo = 0xA0;  // overlong
-        if (b0 == 0xED) hi = 0x9F;  // surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        if (b0 == 0xF0) lo = 0x90;  // overlong
-        if (b0 == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-    } else {
-        return -1;
-    }
-    for (int k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) return -k;
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < lo || b > hi) return -k;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return need + 1;
-}
 
 std::optional<std::uint64_t> parse_number(std::string_view digits) {
     std::uint64_t n = 0;
@@ -53,30 +23,7 @@ std::optional<std::uint64_t> parse_number(std::string_view digits) {
 
 std::string database_error(sqlite3* db) {
     return "error returned from database: (code: " + std::to_string(sqlite3_extended_errcode(db)) + ") " +
-           valid_utf8(sqlite3_errmsg(db));
-}
-
-std::string valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const int n = sequence_at(text, i);
-        if (n < 0) break;
-        i += static_cast<std::size_t>(n);
-    }
-    if (i == text.size()) return std::string(text);
-
-    std::string out(text.substr(0, i));
-    while (i < text.size()) {
-        const int n = sequence_at(text, i);
-        if (n > 0) {
-            out.append(text.substr(i, static_cast<std::size_t>(n)));
-            i += static_cast<std::size_t>(n);
-        } else {
-            out.append(kReplacement);
-            i += static_cast<std::size_t>(-n);
-        }
-    }
-    return out;
+           repaired_utf8(sqlite3_errmsg(db));
 }
 
 int bind_json(sqlite3_stmt* stmt, int index, const Json& value) {
@@ -98,7 +45,7 @@ Json column_json(sqlite3_stmt* stmt, int column) {
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-            return p ? valid_utf8({p, n}) : std::string();
+            return p ? repaired_utf8({p, n}) : std::string();
         }
         case SQLITE_BLOB: {
             const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));

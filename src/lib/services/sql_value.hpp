@@ -15,10 +15,6 @@ namespace ov {
 // "error returned from database: (code: N) message", with the extended result code.
 std::string database_error(sqlite3* db);
 
-// The text as it is when it is valid UTF-8; otherwise every ill-formed
-// sequence replaced by U+FFFD, so the reply can always be serialised.
-std::string valid_utf8(std::string_view text);
-
 // null as NULL, a string as TEXT, every number as REAL, anything else as the
 // text of its compact JSON.
 int bind_json(sqlite3_stmt* stmt, int index, const Json& value);

@@ -8,6 +8,7 @@
 
 #include "bridge/wire.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/scheme_response.hpp"
 #include "shell/transport.hpp"
 
 #ifdef OV_AUTOMATION
@@ -38,19 +39,7 @@ void serve_embedded(Shell& shell, WebKitURISchemeRequest* request, std::string_v
         webkit_uri_scheme_request_finish_error(request, err.get());
         return;
     }
-    auto* body = new std::vector<std::uint8_t>(std::move(found->body));
-    GBytesPtr bytes(g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-        body));
-    GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
-    webkit_uri_scheme_response_set_content_type(response.get(), found->mime.c_str());
-    // Without the header itself the page's fetch sees no Content-Type.
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", found->mime.c_str());
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
+    finish_scheme_request(request, SchemeResponse{200, std::move(found->mime), std::move(found->body), {}});
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {
@@ -118,8 +107,8 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
 
     Shell shell{std::move(context), Bridge(nullptr, {}, {}), nullptr, nullptr, nullptr, {}};
     shell.bridge = Bridge(shell.context.capability, builder.services.order(), std::move(builder.invoke));
-    shell.transport =
-        std::make_unique<Transport>(shell.bridge, [&shell] { return is_local_origin(shell.committed_uri); });
+    shell.transport = std::make_unique<Transport>(
+        shell.bridge, [&shell] { return is_local_origin(shell.committed_uri, kOrigin); });
 
     // Local storage and IndexedDB live here, so they outlast the process.
     const Dirs dirs = user_dirs();
@@ -185,7 +174,7 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (wc.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 
     gtk_main();
-    for (auto& hook : builder.shutdown_hooks) hook();
+    builder.services.shut_down();
     return 0;
 }
 

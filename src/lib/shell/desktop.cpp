@@ -44,10 +44,11 @@ void add_filters(Chooser& chooser) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.name.c_str());
         for (const auto& ext : f.extensions) {
-            if (ext == "*")
+            if (ext == "*") {
                 gtk_file_filter_add_pattern(filter, "*");
-            else
+            } else {
                 gtk_file_filter_add_pattern(filter, any_case_glob(ext).c_str());
+            }
         }
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.dialog), filter);
         chooser.gtk_filters.push_back(filter);
@@ -55,10 +56,9 @@ void add_filters(Chooser& chooser) {
 }
 
 std::optional<std::string> chosen_path(Chooser& chooser) {
-    char* raw = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser.dialog));
+    const GCharPtr raw(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser.dialog)));
     if (!raw) return std::nullopt;
-    std::string path(raw);
-    g_free(raw);
+    std::string path(raw.get());
     if (!chooser.save) return path;
     GtkFileFilter* selected = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser.dialog));
     for (std::size_t i = 0; i < chooser.gtk_filters.size(); ++i) {
@@ -123,10 +123,11 @@ GtkWidget* message_box(GtkWindow* parent, const MessageOptions& options, bool wi
         gtk_box_reorder_child(GTK_BOX(row), image, 0);
     }
     gtk_window_set_title(GTK_WINDOW(box), options.title.c_str());
-    if (with_cancel)
+    if (with_cancel) {
         gtk_dialog_add_button(GTK_DIALOG(box),
                               options.cancel_label ? options.cancel_label->c_str() : "_Cancel",
                               GTK_RESPONSE_CANCEL);
+    }
     gtk_dialog_add_button(GTK_DIALOG(box), options.ok_label ? options.ok_label->c_str() : "_OK",
                           GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
@@ -161,11 +162,12 @@ void GtkDialogProvider::open(const OpenDialogOptions& options,
     add_filters(*chooser);
     if (options.default_path) {
         std::error_code ec;
-        if (std::filesystem::is_directory(*options.default_path, ec))
+        if (std::filesystem::is_directory(*options.default_path, ec)) {
             gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->dialog),
                                                 options.default_path->c_str());
-        else
+        } else {
             gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser->dialog), options.default_path->c_str());
+        }
     }
     run_chooser(std::move(chooser));
 }
@@ -183,9 +185,10 @@ void GtkDialogProvider::save(const SaveDialogOptions& options,
     if (options.default_path && !options.default_path->empty()) {
         const std::filesystem::path suggested(*options.default_path);
         std::error_code ec;
-        if (suggested.has_parent_path() && std::filesystem::is_directory(suggested.parent_path(), ec))
+        if (suggested.has_parent_path() && std::filesystem::is_directory(suggested.parent_path(), ec)) {
             gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->dialog),
                                                 suggested.parent_path().c_str());
+        }
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser->dialog), suggested.filename().c_str());
     }
     run_chooser(std::move(chooser));

@@ -10,6 +10,7 @@
 #include "config.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/scheme_response.hpp"
 
 namespace ov::shell {
 
@@ -203,29 +204,24 @@ private:
 // `readable_elsewhere`: a refusal that a document of another origin may read,
 // so it learns why instead of seeing a bare network failure.
 void finish(WebKitURISchemeRequest* request, IpcResponse response, bool readable_elsewhere = false) {
-    auto* body = new Bytes(std::move(response.body));
-    GBytesPtr bytes(g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, body));
-    GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GPtr<WebKitURISchemeResponse> reply(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
-    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
-    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
-    // Without the header itself the page's fetch sees no Content-Type.
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+    SchemeResponse out{response.status, std::move(response.content_type), std::move(response.body), {}};
     // The page sizes its buffer from this and streams the bytes into it.
-    soup_message_headers_append(headers, "Content-Length",
-                                std::to_string(g_bytes_get_size(bytes.get())).c_str());
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    out.headers.emplace_back("Content-Length", std::to_string(out.body.size()));
+    out.headers.emplace_back("Cache-Control", "no-store");
     if (readable_elsewhere) {
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-        soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
-        soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+        out.headers.emplace_back("Access-Control-Allow-Origin", "*");
+        out.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+        out.headers.emplace_back("Access-Control-Allow-Headers", "*");
     }
-    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, reply.get());
+    finish_scheme_request(request, std::move(out));
 }
+
+inline void script_reply_ref(WebKitScriptMessageReply* r) {
+    webkit_script_message_reply_ref(r);
+}
+// A script message's reply, held until the answer is sent.
+using ScriptReplyRef =
+    SharedRef<WebKitScriptMessageReply, script_reply_ref, webkit_script_message_reply_unref>;
 
 }  // namespace
 
@@ -264,25 +260,20 @@ void Transport::attach(WebKitUserContentManager* manager) {
 gboolean Transport::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer data) {
     auto* self = static_cast<Transport*>(data);
-    JSCContext* context = jsc_value_get_context(value);
-    g_object_ref(context);
-    webkit_script_message_reply_ref(reply);
-    auto deliver = [context, reply](Reply answer) {
+    // Both are let go where the reply is sent: on the main thread.
+    auto deliver = [context = GRef<JSCContext>::share(jsc_value_get_context(value)),
+                    reply = ScriptReplyRef::share(reply)](const Reply& answer) {
         const std::string text = reply_envelope(answer);
-        JSCValue* js = jsc_value_new_string(context, text.c_str());
-        webkit_script_message_reply_return_value(reply, js);
-        g_object_unref(js);
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
+        const GPtr<JSCValue> js(jsc_value_new_string(context.get(), text.c_str()));
+        webkit_script_message_reply_return_value(reply.get(), js.get());
     };
 
     if (!jsc_value_is_string(value)) {
         deliver(Reply::error("invalid bridge message: expected a JSON string"));
         return TRUE;
     }
-    char* raw = jsc_value_to_string(value);
-    std::string text(raw ? raw : "");
-    g_free(raw);
+    const GCharPtr raw(jsc_value_to_string(value));
+    const std::string text(raw ? raw.get() : "");
     std::string key;
     auto parsed = parse_invoke_message(text, &key);
     if (auto* error = std::get_if<std::string>(&parsed)) {
@@ -327,17 +318,15 @@ void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& c
         expected = static_cast<gsize>(g_ascii_strtoull(length->second.c_str(), nullptr, 10));
         if (expected > kLargestAnnounced) expected = 0;
     }
-    g_object_ref(request);
-    BodyRead::start(
-        request, expected,
-        [this, request, cmd, headers = std::move(headers)](std::variant<Bytes, std::string> body) mutable {
-            if (auto* error = std::get_if<std::string>(&body)) {
-                finish(request, ipc_response(Reply::error(*error)));
-            } else {
-                respond(request, cmd, headers, std::move(std::get<Bytes>(body)), true);
-            }
-            g_object_unref(request);
-        });
+    BodyRead::start(request, expected,
+                    [this, held = SchemeRequestRef::share(request), cmd,
+                     headers = std::move(headers)](std::variant<Bytes, std::string> body) mutable {
+                        if (auto* error = std::get_if<std::string>(&body)) {
+                            finish(held.get(), ipc_response(Reply::error(*error)));
+                        } else {
+                            respond(held.get(), cmd, headers, std::move(std::get<Bytes>(body)), true);
+                        }
+                    });
 }
 
 void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
@@ -350,11 +339,10 @@ void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
     Request req = std::move(std::get<Request>(parsed));
     req.local_origin = local;
     const bool foreign = !local;
-    g_object_ref(request);
-    bridge_.dispatch(std::move(req), respond_on_main(cmd, [request, foreign](Reply answer) {
+    bridge_.dispatch(std::move(req),
+                     respond_on_main(cmd, [held = SchemeRequestRef::share(request), foreign](Reply answer) {
                          const bool refusal = foreign && !answer.ok();
-                         finish(request, ipc_response(std::move(answer)), refusal);
-                         g_object_unref(request);
+                         finish(held.get(), ipc_response(std::move(answer)), refusal);
                      }));
 }
 

@@ -37,7 +37,7 @@ private:
     void respond(WebKitURISchemeRequest* request, const std::string& cmd,
                  const std::map<std::string, std::string>& headers, Bytes body, bool local);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer self);
+                               gpointer data);
 
     const Bridge& bridge_;
     std::function<bool()> is_local_document_;

@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "shell/run.hpp"
 
 #include <pthread.h>
 
@@ -12,7 +12,7 @@
 
 #ifdef OV_AUTOMATION
 #include "bridge/capability.hpp"
-#include "shell/automation/scripted_dialogs.hpp"
+#include "shell/automation/automation_service.hpp"
 #endif
 
 namespace ov {
@@ -25,9 +25,9 @@ void run() {
         ServiceDeps deps{user_dirs(), std::make_shared<shell::GtkDialogProvider>(shell::main_window),
                          std::make_shared<shell::GioUriLauncher>()};
 #ifdef OV_AUTOMATION
-        shell::register_automation_services(b, std::move(deps));
+        shell::register_automation_services(b.services, std::move(deps));
 #else
-        register_services(b, deps);
+        register_services(b.services, deps);
 #endif
     };
 #ifdef OV_AUTOMATION
