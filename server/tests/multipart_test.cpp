@@ -46,7 +46,9 @@ Parsed parse(const std::string& body, std::size_t piece) {
 
 TEST(MultipartStream, SamePartsWhateverThePieces) {
     // An archive holding what looks like the delimiter's start, CRs and dashes.
-    std::string archive = "PK\x03\x04\r\n--" + kBoundary.substr(0, 10) + "\r\n-\r\r\n--\0bytes";
+    // Sized from the array, so the text goes on past its NUL byte.
+    static constexpr char kTail[] = "\r\n-\r\r\n--\0bytes";
+    std::string archive = "PK\x03\x04\r\n--" + kBoundary.substr(0, 10) + std::string(kTail, sizeof kTail - 1);
     archive += std::string(5000, '\r');
     const std::string body = form_body(archive);
     for (std::size_t piece : {1u, 2u, 3u, 7u, 31u, 32u, 33u, 4096u, 100000u}) {
