@@ -197,9 +197,9 @@ describe("shrink to fit", () => {
 
 describe("shrink to fit finds what a shrink of one pixel at a time finds", () => {
   /** The shrink as it was: every reduction in turn until the text is less tall than the box. */
-  function linearReduction(tokens: string[], spec: TextSpec, measurer: Measure): number | undefined {
-    for (let reduction = 0; reduction <= spec.box.height; reduction++) {
-      if (textHeight(tokens, spec, measurer, reduction) < spec.box.height) return reduction;
+  function linearReduction(tokens: string[], textSpec: TextSpec, measurer: Measure): number | undefined {
+    for (let reduction = 0; reduction <= textSpec.box.height; reduction++) {
+      if (textHeight(tokens, textSpec, measurer, reduction) < textSpec.box.height) return reduction;
     }
     return undefined;
   }
@@ -255,28 +255,28 @@ describe("shrink to fit finds what a shrink of one pixel at a time finds", () =>
   cases.push(["empty text, low box", "", { family: "Test", fontSize: "300", justification: "", box: { width: 100, height: 7 } }, measure]);
   cases.push(["a word per line", words(200, random, false), { family: "Test", fontSize: "90", justification: "", box: { width: 1, height: 400 } }, measure]);
 
-  it.each(cases)("%s", (_, text, spec, measurer) => {
+  it.each(cases)("%s", (_, text, textSpec, measurer) => {
     const tokens = tokenize(text);
-    const expected = linearReduction(tokens, spec, measurer);
-    const found = layoutText(tokens, spec, measurer);
+    const expected = linearReduction(tokens, textSpec, measurer);
+    const found = layoutText(tokens, textSpec, measurer);
     expect(found?.reduction).toBe(expected);
     if (expected === undefined || found === undefined) return;
-    expect(textHeight(tokens, spec, measurer, expected)).toBeLessThan(spec.box.height);
+    expect(textHeight(tokens, textSpec, measurer, expected)).toBeLessThan(textSpec.box.height);
     // The plan is the one laid out at that reduction.
-    expect(found).toEqual(layoutText(tokens, spec, measurer, expected));
+    expect(found).toEqual(layoutText(tokens, textSpec, measurer, expected));
   });
 
   it("tries a number of sizes that grows with the logarithm of the box height", () => {
     // Without markup every size measured is the base size of one attempt.
     const tokens = tokenize(words(3000, seeded(7), false));
-    const spec: TextSpec = { family: "Test", fontSize: "400", justification: "", box: { width: 300, height: 400 } };
+    const textSpec: TextSpec = { family: "Test", fontSize: "400", justification: "", box: { width: 300, height: 400 } };
     const sizes = new Set<number>();
     const counting: Measure = (text, font) => {
       sizes.add(sizeOf(font));
       return measure(text, font);
     };
-    const found = layoutText(tokens, spec, counting);
-    expect(found?.reduction).toBe(linearReduction(tokens, spec, measure));
+    const found = layoutText(tokens, textSpec, counting);
+    expect(found?.reduction).toBe(linearReduction(tokens, textSpec, measure));
     expect(found!.reduction).toBeGreaterThan(350);
     expect(sizes.size).toBeLessThanOrEqual(Math.ceil(Math.log2(401)) + 1);
   });
