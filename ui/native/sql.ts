@@ -1,4 +1,4 @@
-import { invoke } from "./invoke";
+import { invoke, invokeBytes } from "./invoke";
 
 export interface QueryResult {
   lastInsertId: number;
@@ -30,6 +30,17 @@ export class Database {
 
   select<T>(query: string, values?: unknown[]): Promise<T> {
     return invoke<T>("plugin:sql|select", { db: this.path, query, values: values ?? [] });
+  }
+
+  /**
+   * A select whose rows come as the bytes of their JSON text, where the host
+   * can send them so: a large value then never becomes a string in the page.
+   * Elsewhere (the test harness) they come as rows.
+   */
+  selectAsBytes<T>(query: string, values?: unknown[]): Promise<Uint8Array | T> {
+    return invokeBytes<Uint8Array | T>("plugin:sql|select", { db: this.path, query, values: values ?? [] }, undefined, {
+      "X-Ov-Reply": "bytes",
+    });
   }
 
   async close(): Promise<boolean> {

@@ -22,6 +22,8 @@ export const sql = {
     host(() => new Database(db).execute(query, values as unknown[])),
   select: (db: string, query: string, values: readonly unknown[] = []) =>
     host(() => new Database(db).select<Row[]>(query, values as unknown[])),
+  selectAsBytes: (db: string, query: string, values: readonly unknown[] = []) =>
+    host(() => new Database(db).selectAsBytes<Row[]>(query, values as unknown[])),
   close: (db: string) => host(() => new Database(db).close()),
 };
 

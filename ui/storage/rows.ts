@@ -268,6 +268,44 @@ export function decodeFileBytes(text: unknown): Uint8Array {
   return bytes.slice(0, count);
 }
 
+const REPLY_START = Array.from('[{"data":"[', (c) => c.charCodeAt(0));
+const REPLY_END = Array.from(']"}]', (c) => c.charCodeAt(0));
+
+/**
+ * The rows of `SELECT data FROM Files …`: parsed rows, or the bytes of their
+ * JSON text. One row's text of byte values is read straight from those bytes
+ * into bytes, so a picture of a few megabytes never exists as a string of
+ * tens of megabytes or a list of millions of numbers; any other reply is
+ * decoded and read as rows. Gives each row's bytes, as `decodeFileBytes`.
+ */
+export function fileBytesOfReply(answer: unknown): Uint8Array[] {
+  if (!ArrayBuffer.isView(answer)) return (answer as Row[]).map((row) => decodeFileBytes(row.data));
+  const reply = new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength);
+  const asRows = () => fileBytesOfReply(JSON.parse(new TextDecoder().decode(reply)) as Row[]);
+  const end = reply.length - REPLY_END.length;
+  if (end < REPLY_START.length) return asRows();
+  for (let i = 0; i < REPLY_START.length; i++) if (reply[i] !== REPLY_START[i]) return asRows();
+  for (let i = 0; i < REPLY_END.length; i++) if (reply[end + i] !== REPLY_END[i]) return asRows();
+  const bytes = new Uint8Array((end - REPLY_START.length + 1) >> 1);
+  let count = 0;
+  let value = -1;
+  for (let i = REPLY_START.length; i < end; i++) {
+    const c = reply[i];
+    if (c >= 0x30 && c <= 0x39) {
+      value = value < 0 ? c - 0x30 : value * 10 + (c - 0x30);
+      if (value > 255) return asRows();
+    } else if (c === 0x2c && value >= 0) {
+      bytes[count++] = value;
+      value = -1;
+    } else if (c !== 0x20) {
+      return asRows();
+    }
+  }
+  if (value >= 0) bytes[count++] = value;
+  else if (count > 0) return asRows();
+  return [bytes.slice(0, count)];
+}
+
 // Rows to records. Members whose column is NULL are left out.
 
 function assign(target: Record<string, unknown>, key: string, value: unknown): void {

@@ -350,10 +350,12 @@ void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
     Request req = std::move(std::get<Request>(parsed));
     req.local_origin = local;
     const bool foreign = !local;
+    const auto wanted = req.headers.find(kReplyAsBytesHeader);
+    const bool as_bytes = wanted != req.headers.end() && wanted->second == "bytes";
     g_object_ref(request);
-    bridge_.dispatch(std::move(req), respond_on_main(cmd, [request, foreign](Reply answer) {
+    bridge_.dispatch(std::move(req), respond_on_main(cmd, [request, foreign, as_bytes](Reply answer) {
                          const bool refusal = foreign && !answer.ok();
-                         finish(request, ipc_response(std::move(answer)), refusal);
+                         finish(request, ipc_response(std::move(answer), as_bytes), refusal);
                          g_object_unref(request);
                      }));
 }
