@@ -80,7 +80,8 @@ describe("card pages on many cards", () => {
   });
 
   it("keeps the search's order while the grid is virtual", async () => {
-    await app.run(`window.scrollTo(0, 0); done()`);
+    // The grid scrolls inside its own viewport, left down there by the test before.
+    await app.run(`document.querySelector('[data-slot="card-tile"]').closest('[data-slot="scroll-area-viewport"]').scrollTop = 0; done()`);
     const search = await app.driver.findElement(By.css('input[placeholder="Search"]'));
     await typeSlowly(search, "Art 1");
     await search.sendKeys(Key.TAB);
@@ -103,7 +104,8 @@ describe("card pages on many cards", () => {
     await clickText("Print Preview");
     const sheet = await app.driver.wait(until.elementLocated(By.css('img[alt="Sheet 1"]')), 60_000);
     await app.driver.wait(async () => (await app.run<number>(`done(document.querySelector('img[alt="Sheet 1"]').naturalWidth)`)) > 0, 60_000);
-    expect(await sheet.isDisplayed()).toBe(true);
+    // Shown once the dialog has faded in.
+    await app.driver.wait(until.elementIsVisible(sheet), 10_000);
     // The sheet holds the cards on white paper: its margin is white, a card is not.
     const pixels = await app.run<number[][]>(
       `const image = document.querySelector('img[alt="Sheet 1"]');

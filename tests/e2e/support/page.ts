@@ -110,11 +110,11 @@ export function pageOf(app: AppSession) {
     if (children === 0) throw new Error(`${where}: #root is empty`);
   }
 
-  // Every rendered card image (data URLs) inside `css`, once at least `count` are drawn.
+  // Every rendered card image (data URLs, or Blobs' object URLs) inside `css`, once at least `count` are drawn.
   async function renderedImages(css: string, count = 1, ms = 30_000): Promise<number> {
     return waitFor(async () => {
       const n = await app.run<number>(
-        `done([...document.querySelectorAll(args[0] + " img")].filter((i) => i.src.startsWith("data:image/png") && i.complete && i.naturalWidth > 0).length)`,
+        `done([...document.querySelectorAll(args[0] + " img")].filter((i) => (i.src.startsWith("data:image/png") || i.src.startsWith("blob:")) && i.complete && i.naturalWidth > 0).length)`,
         css,
       );
       return n >= count ? n : undefined;
