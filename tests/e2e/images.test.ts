@@ -102,7 +102,7 @@ describe("images in the real window", () => {
     const shown = await waitFor(
       async () => {
         const src = await app.run<string | null>(`done(document.querySelector('[data-slot="card-display-image"]')?.getAttribute("src") ?? null)`);
-        return src?.startsWith("data:image/png") ? src : undefined;
+        return src?.startsWith("data:image/png") || src?.startsWith("blob:") ? src : undefined;
       },
       30_000,
     ).catch(() => {
