@@ -151,6 +151,12 @@ TEST(IpcResponse, StatusAndTypeFollowTheReply) {
     EXPECT_EQ(value.content_type, "application/json");
     EXPECT_EQ(std::string(value.body.begin(), value.body.end()), R"({"ok":true})");
 
+    auto as_bytes = ov::ipc_response(ov::Reply::value(ov::Json::array({ov::Json{{"data", "[1,2]"}}})), true);
+    EXPECT_EQ(as_bytes.status, 200);
+    EXPECT_EQ(as_bytes.content_type, "application/octet-stream");
+    EXPECT_EQ(std::string(as_bytes.body.begin(), as_bytes.body.end()), R"([{"data":"[1,2]"}])");
+    EXPECT_EQ(ov::ipc_response(ov::Reply::error("no such table: Files"), true).status, 400);
+
     auto nothing = ov::ipc_response(ov::Reply::value(nullptr));
     EXPECT_EQ(std::string(nothing.body.begin(), nothing.body.end()), "null");
 

@@ -1,4 +1,4 @@
-import { invoke } from "./invoke";
+import { invoke, invokeBytes } from "./invoke";
 
 export interface QueryResult {
   lastInsertId: number;
@@ -27,6 +27,17 @@ export function select<T>(db: string, query: string, values?: readonly unknown[]
   return invoke<T>("plugin:sql|select", { db, query, values: values ?? [] });
 }
 
+/**
+ * A select whose rows come as the bytes of their JSON text, where the host
+ * can send them so: a large value then never becomes a string in the page.
+ * Elsewhere (the test harness) they come as rows.
+ */
+export function selectAsBytes<T>(db: string, query: string, values?: readonly unknown[]): Promise<Uint8Array | T> {
+  return invokeBytes<Uint8Array | T>("plugin:sql|select", { db, query, values: values ?? [] }, undefined, {
+    "X-Ov-Reply": "bytes",
+  });
+}
+
 export function close(db: string): Promise<boolean> {
   return invoke<boolean>("plugin:sql|close", { db });
 }
@@ -49,6 +60,10 @@ export class Database {
 
   select<T>(query: string, values?: unknown[]): Promise<T> {
     return select<T>(this.path, query, values);
+  }
+
+  selectAsBytes<T>(query: string, values?: unknown[]): Promise<Uint8Array | T> {
+    return selectAsBytes<T>(this.path, query, values);
   }
 
   close(): Promise<boolean> {

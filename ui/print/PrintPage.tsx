@@ -50,6 +50,7 @@ import {
   type SettingKind,
 } from "./printSettings";
 import { getPDFPageAsDataURL } from "./sheet";
+import { heldSheet, releaseSheets } from "./sheetImages";
 
 const ANY_CATEGORY = "any";
 const categoryValue = (category: Category) => "category:" + category.id;
@@ -207,24 +208,40 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   }
 
   const rebuilds = useRef<SheetRebuilds>(undefined);
-  rebuilds.current ??= new SheetRebuilds((outcome: RebuildOutcome) => {
-    setPages(outcome.pages);
-    setSelectedPageIndex(0);
-    setRebuildError(outcome.error);
-  });
+  rebuilds.current ??= new SheetRebuilds(
+    (outcome: RebuildOutcome) => {
+      setPages(outcome.pages);
+      setSelectedPageIndex(0);
+      setRebuildError(outcome.error);
+    },
+    (dropped) => releaseSheets(dropped.pages),
+  );
   useEffect(() => {
     const current = rebuilds.current!;
     return () => current.stop();
   }, []);
+  // Sheets shown no more (replaced, or the page left) are let go.
+  useEffect(() => () => releaseSheets(pages), [pages]);
 
   // updatePages: every change of quantities or settings makes the sheets anew.
   useEffect(() => {
     const print = readPrintSettings(settings, centered);
     const job = { data: appData, quantities: cardsWithQuantity, settings: print, backs: printBackside, bleed: showBleed };
-    rebuilds.current!.start(async (signal) => ({
-      pages: await buildSheets(job, generateCard, makeSheet, signal),
-      pageSize: print.sheet.pageSize,
-    }));
+    rebuilds.current!.start(async (signal) => {
+      // The sheets of a rebuild that fails or is superseded halfway are let go.
+      const made: string[] = [];
+      const keep: MakeSheet = async (...args) => {
+        const sheet = await makeSheet(...args);
+        made.push(sheet);
+        return sheet;
+      };
+      try {
+        return { pages: await buildSheets(job, generateCard, keep, signal), pageSize: print.sheet.pageSize };
+      } catch (error) {
+        releaseSheets(made);
+        throw error;
+      }
+    });
   }, [appData, cardsWithQuantity, settings, printBackside, showBleed, centered, generateCard, makeSheet]);
 
   const setSetting = (key: SettingKey, text: string) =>
@@ -286,7 +303,8 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   const handlePrintGame = async () => {
     const outcome = await currentSheets();
     if (!outcome) return;
-    const sheets = outcome.pages;
+    // The Blobs themselves, which a rebuild meanwhile cannot take away.
+    const sheets = outcome.pages.map((page) => heldSheet(page) ?? page);
     await writeOrAlert(async () => {
       const path = await save({
         defaultPath: appData.projectName || "cards",

@@ -4,11 +4,12 @@
 import { writeFile } from "../native/fs";
 import { dataUrlBytes } from "./dataUrl";
 import { ownPdf } from "./pdfOwn";
+import { imageBytes } from "./sheetImages";
 import { buildZip, planZip } from "./zip";
 
 // One page per sheet, each exactly the page size, the sheet covering it.
 export async function downloadCardsPdf(
-  pages: readonly string[],
+  pages: readonly (string | Blob)[],
   filePath: string | null | undefined,
   pageSize: readonly [number, number],
   unit = "in",
@@ -21,12 +22,13 @@ export async function downloadCardsPdf(
 // One stored entry per image, named by the name at the same place. Lists of
 // different lengths, or empty ones, write nothing.
 export async function downloadImagesZip(
-  dataURLs: readonly string[],
+  images: readonly (string | Blob)[],
   names: readonly string[],
   filePath: string | null | undefined,
 ): Promise<void> {
-  if (!filePath || dataURLs.length !== names.length || dataURLs.length === 0) return;
-  const files = dataURLs.map(dataUrlBytes);
+  if (!filePath || images.length !== names.length || images.length === 0) return;
+  const files: Uint8Array[] = [];
+  for (const image of images) files.push(await imageBytes(image));
   const entries = planZip(
     names,
     files.map((file) => file.length),

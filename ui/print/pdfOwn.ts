@@ -1,9 +1,9 @@
 // Our PDF writer, one full-page image per page. Opaque sheets go in as
 // their PNG data stands; any other image is decoded by the engine, flattened
 // onto white as RGB and deflated natively.
-import { dataUrlBytes } from "./dataUrl";
 import { assemblePdf, checkPageSize, pointsPerUnit, type PdfImage } from "./pdf";
 import { pngAsPdfImage } from "./pngStream";
+import { imageBytes } from "./sheetImages";
 import { pngAsRgb, whiteRgbDeflated } from "../render/encodePool";
 
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
@@ -22,8 +22,8 @@ function drawingSurface(width: number, height: number): Context2D {
   return context;
 }
 
-export async function sheetAsPdfImage(dataUrl: string): Promise<PdfImage> {
-  const bytes = dataUrlBytes(dataUrl);
+export async function sheetAsPdfImage(sheet: string | Blob): Promise<PdfImage> {
+  const bytes = await imageBytes(sheet);
   const asIs = pngAsPdfImage(bytes);
   if (asIs) return asIs;
   // WebKit encodes even opaque canvases with alpha: such sheets are flattened
@@ -47,7 +47,7 @@ export async function decodedAsPdfImage(bytes: Uint8Array): Promise<PdfImage> {
   return { width, height, colors: 3, predicted: false, data };
 }
 
-export async function ownPdf(pages: readonly string[], pageSize: readonly [number, number], unit = "in"): Promise<Uint8Array> {
+export async function ownPdf(pages: readonly (string | Blob)[], pageSize: readonly [number, number], unit = "in"): Promise<Uint8Array> {
   checkPageSize(pageSize);
   const k = pointsPerUnit(unit);
   const images: PdfImage[] = [];

@@ -180,9 +180,13 @@ function gate<T>() {
 }
 
 describe("rebuilds", () => {
-  it("apply only the newest one and abort the ones it replaces", async () => {
+  it("apply only the newest one, abort the ones it replaces and hand their sheets back", async () => {
     const applied: RebuildOutcome[] = [];
-    const rebuilds = new SheetRebuilds((outcome) => applied.push(outcome));
+    const dropped: RebuildOutcome[] = [];
+    const rebuilds = new SheetRebuilds(
+      (outcome) => applied.push(outcome),
+      (outcome) => dropped.push(outcome),
+    );
     const first = gate<{ pages: string[] }>();
     const second = gate<{ pages: string[] }>();
     const signals: AbortSignal[] = [];
@@ -197,6 +201,7 @@ describe("rebuilds", () => {
     expect((await waiting).pages).toEqual(["new"]);
     await Promise.resolve();
     expect(applied.map((o) => o.pages)).toEqual([["new"]]);
+    expect(dropped.map((o) => o.pages)).toEqual([["old"]]);
   });
 
   it("wait, when asked, for a rebuild started while waiting", async () => {

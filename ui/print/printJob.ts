@@ -310,7 +310,11 @@ export class SheetRebuilds {
   private running: Promise<void> | undefined;
   private outcome: RebuildOutcome = { pages: [] };
 
-  constructor(private readonly apply: (outcome: RebuildOutcome) => void) {}
+  /** `discard` is given each finished outcome that is dropped instead of applied. */
+  constructor(
+    private readonly apply: (outcome: RebuildOutcome) => void,
+    private readonly discard: (outcome: RebuildOutcome) => void = () => {},
+  ) {}
 
   start(job: (signal: AbortSignal) => Promise<Omit<RebuildOutcome, "error">>): void {
     this.controller?.abort();
@@ -324,7 +328,10 @@ export class SheetRebuilds {
       } catch (error) {
         outcome = { pages: [], error: errorText(error) };
       }
-      if (generation !== this.generation) return;
+      if (generation !== this.generation) {
+        this.discard(outcome);
+        return;
+      }
       this.outcome = outcome;
       this.apply(outcome);
     })();

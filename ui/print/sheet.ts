@@ -1,7 +1,8 @@
 // Draws one print sheet from the plan that imposition.ts makes.
-import { blobToDataUrl, encodePng } from "../render/encodePool";
+import { encodePng } from "../render/encodePool";
 import { isEmptyImage } from "../render/renderer";
 import { fitImage, planSheet } from "./imposition";
+import { holdSheet } from "./sheetImages";
 
 async function decodeImage(dataUrl: string): Promise<HTMLImageElement> {
   const image = new Image();
@@ -29,8 +30,9 @@ function decodedCard(dataUrl: string): Promise<HTMLImageElement> {
   return image;
 }
 
-// Sheet n as a PNG data URL, or "" when it holds no card. With backs, odd
-// sheets hold the backs of the sheet before them, in the same slots.
+// Sheet n as the object URL of a held PNG (see sheetImages.ts; the caller
+// releases it), or "" when it holds no card. With backs, odd sheets hold the
+// backs of the sheet before them, in the same slots.
 export async function getPDFPageAsDataURL(
   cardDataUrls: readonly string[],
   cardBackDataUrls: readonly string[],
@@ -89,9 +91,8 @@ export async function getPDFPageAsDataURL(
   });
 
   try {
-    // Encoded by a worker from a copy; the engine's own base64 is many times
-    // faster than a FileReader on sheets of several megabytes.
-    return await blobToDataUrl(await encodePng(canvas));
+    // Encoded by a worker from a copy.
+    return holdSheet(await encodePng(canvas));
   } finally {
     // Let the pixels go now rather than when the element is collected.
     canvas.width = 0;

@@ -316,6 +316,29 @@ describe("generateCard", () => {
     expect(pixel(canvas, 10, 10)).toEqual(WHITE);
   });
 
+  it("lets the page's events run between elements once a slice is used up, and stops there when superseded", async () => {
+    const controller = new AbortController();
+    const { store } = memoryStore();
+    // Every element seems to take 20 ms.
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 20));
+    // A drag step waiting behind the render supersedes it.
+    const events = new MessageChannel();
+    events.port1.onmessage = () => controller.abort();
+    events.port2.postMessage(undefined);
+    const canvas = await createRenderer(store).generateImage(
+      card,
+      layout(20, 20, [colorBlock("top", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff"), colorBlock("under", { x: 0, y: 0, width: 20, height: 20 }, "#0000ffff")]),
+      undefined,
+      "front",
+      false,
+      project,
+      controller.signal,
+    );
+    events.port1.close();
+    expect(pixel(canvas, 10, 10)).toEqual(BLUE);
+  });
+
   it("fails with 'Unable to get canvas context' when the canvas has no 2D context", async () => {
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
     const { store } = memoryStore();

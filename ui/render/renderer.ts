@@ -126,6 +126,24 @@ export const DECODED_MAX_SIDE = 1536;
 // hundreds of megabytes on large pictures.
 const LOADS_AT_ONCE = 1;
 
+// Drawing gives the page its thread back between elements once it has held
+// it this long: a layout of large pictures takes tens of milliseconds an
+// element, and as one task it would stall input (a drag) for the whole card.
+// A render superseded meanwhile stops at the next element.
+const DRAW_SLICE_MS = 12;
+
+/** Resolves after the page's pending events have run; unlike a timeout, never clamped. */
+function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(undefined);
+  });
+}
+
 // A scope per open project object, so a project opened anew (restored,
 // imported over) never draws what another one stored under the same file id.
 const scopes = new WeakMap<Project, number>();
@@ -230,10 +248,16 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
       return image;
     });
     let next = elements.length - 1;
+    let sliceStart = performance.now();
     try {
       for (; next >= 0; next--) {
         await applyElement(ctx, elements[next], card, category, bleed, project, files, images[next]);
         if (signal?.aborted) break;
+        if (next > 0 && performance.now() - sliceStart > DRAW_SLICE_MS) {
+          await yieldToPage();
+          if (signal?.aborted) break;
+          sliceStart = performance.now();
+        }
       }
     } finally {
       // Images whose turn never came are released.

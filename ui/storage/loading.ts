@@ -4,7 +4,7 @@ import { logFailure, messageOf } from "./log";
 import {
   cardFromRow,
   categoryFromRow,
-  decodeFileBytes,
+  fileBytesOfReply,
   decodeFileData,
   elementsFromRows,
   fieldFromRow,
@@ -23,6 +23,7 @@ import {
   QueryFieldValues,
   QueryFields,
   QueryFile,
+  queryFileData,
   QueryLayout,
   QueryLayouts,
   connectionOf,
@@ -311,5 +312,10 @@ export function LoadFile(project: Project, fileId: string): Promise<number[] | u
 
 /** The stored file's bytes as bytes, for drawing: the same file as `LoadFile` gives. */
 export function LoadFileBytes(project: Project, fileId: string): Promise<Uint8Array | undefined> {
-  return loadFileAs(project, fileId, decodeFileBytes);
+  return logged(["Error loading file: ", fileId], async () => {
+    const files = fileBytesOfReply(await queryFileData(project, fileId));
+    if (files.length === 0) return undefined;
+    if (files.length > 1) throw new Error("There are " + files.length + " files matching file id: " + fileId);
+    return files[0];
+  });
 }

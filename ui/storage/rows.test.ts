@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parentChainFailure, emptyState } from "./model";
 import { projectNameProblem } from "./projectStore";
-import { cell, decodeFileBytes, elementCells, elementsFromRows, encodeFileData, key, valueCells } from "./rows";
+import { cell, decodeFileBytes, elementCells, elementsFromRows, encodeFileData, fileBytesOfReply, key, valueCells } from "./rows";
 import type { LayoutElement } from "./types";
 
 describe("project names", () => {
@@ -58,6 +58,27 @@ describe("cells", () => {
   });
   it.each(["[1,]", "[,1]", "[1,,2]", "1,2", "[1;2]"])("refuses %j as JSON does", (stored) => {
     expect(() => decodeFileBytes(stored)).toThrow(SyntaxError);
+  });
+
+  // The host's reply to the file's select, as the bytes of its JSON text.
+  const reply = (rows: unknown) => new TextEncoder().encode(JSON.stringify(rows));
+  it.each<[string, unknown, number[][]]>([
+    ["one row", [{ data: "[137,80,0,255]" }], [[137, 80, 0, 255]]],
+    ["one row written with spaces", [{ data: "[1, 2, 3]" }], [[1, 2, 3]]],
+    ["one empty file", [{ data: "[]" }], [[]]],
+    ["no row", [], []],
+    ["two rows", [{ data: "[1]" }, { data: "[2,3]" }], [[1], [2, 3]]],
+    ["a value past a byte, as the list reads", [{ data: "[256,1]" }], [[0, 1]]],
+  ])("reads %s of a reply in bytes as it reads the rows", (_name, rows, files) => {
+    expect(fileBytesOfReply(reply(rows)).map((bytes) => [...bytes])).toEqual(files);
+    expect(fileBytesOfReply(rows).map((bytes) => [...bytes])).toEqual(files);
+  });
+  it("reads back every byte value from a reply in bytes", () => {
+    const all = Uint8Array.from({ length: 256 }, (_, i) => i);
+    expect(fileBytesOfReply(reply([{ data: encodeFileData(all) }]))).toEqual([all]);
+  });
+  it.each(["[1,]", "[1;2]", "[1,,2]"])("refuses a reply in bytes of the stored text %j as JSON does", (stored) => {
+    expect(() => fileBytesOfReply(reply([{ data: stored }]))).toThrow(SyntaxError);
   });
 });
 

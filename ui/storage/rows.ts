@@ -262,25 +262,57 @@ export function decodeFileBytes(text: unknown): Uint8Array {
   if (Array.isArray(text)) return Uint8Array.from(text as number[]);
   const source = String(text);
   const end = source.length - 1;
-  if (source.charCodeAt(0) !== 0x5b || source.charCodeAt(end) !== 0x5d) return Uint8Array.from(JSON.parse(source) as number[]);
-  const bytes = new Uint8Array(end >> 1);
+  const asJson = () => Uint8Array.from(JSON.parse(source) as number[]);
+  if (source.charCodeAt(0) !== 0x5b || source.charCodeAt(end) !== 0x5d) return asJson();
+  return byteList((i) => source.charCodeAt(i), 1, end) ?? asJson();
+}
+
+/**
+ * The byte values of a list's text between its brackets, character codes
+ * `from` up to `to` read through `code`; undefined for anything but decimal
+ * values of at most 255 parted by commas (and spaces).
+ */
+function byteList(code: (i: number) => number, from: number, to: number): Uint8Array | undefined {
+  const bytes = new Uint8Array((to - from + 1) >> 1);
   let count = 0;
   let value = -1;
-  for (let i = 1; i < end; i++) {
-    const c = source.charCodeAt(i);
+  for (let i = from; i < to; i++) {
+    const c = code(i);
     if (c >= 0x30 && c <= 0x39) {
       value = value < 0 ? c - 0x30 : value * 10 + (c - 0x30);
-      if (value > 255) return Uint8Array.from(JSON.parse(source) as number[]);
+      if (value > 255) return undefined;
     } else if (c === 0x2c && value >= 0) {
       bytes[count++] = value;
       value = -1;
     } else if (c !== 0x20) {
-      return Uint8Array.from(JSON.parse(source) as number[]);
+      return undefined;
     }
   }
   if (value >= 0) bytes[count++] = value;
-  else if (count > 0) return Uint8Array.from(JSON.parse(source) as number[]);
+  else if (count > 0) return undefined;
   return bytes.slice(0, count);
+}
+
+const REPLY_START = Array.from('[{"data":"[', (c) => c.charCodeAt(0));
+const REPLY_END = Array.from(']"}]', (c) => c.charCodeAt(0));
+
+/**
+ * The rows of `SELECT data FROM Files …`: parsed rows, or the bytes of their
+ * JSON text. One row's text of byte values is read straight from those bytes
+ * into bytes, so a picture of a few megabytes never exists as a string of
+ * tens of megabytes or a list of millions of numbers; any other reply is
+ * decoded and read as rows. Gives each row's bytes, as `decodeFileBytes`.
+ */
+export function fileBytesOfReply(answer: unknown): Uint8Array[] {
+  if (!ArrayBuffer.isView(answer)) return (answer as Row[]).map((row) => decodeFileBytes(row.data));
+  const reply = new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength);
+  const asRows = () => fileBytesOfReply(JSON.parse(new TextDecoder().decode(reply)) as Row[]);
+  const end = reply.length - REPLY_END.length;
+  if (end < REPLY_START.length) return asRows();
+  for (let i = 0; i < REPLY_START.length; i++) if (reply[i] !== REPLY_START[i]) return asRows();
+  for (let i = 0; i < REPLY_END.length; i++) if (reply[end + i] !== REPLY_END[i]) return asRows();
+  const bytes = byteList((i) => reply[i], REPLY_START.length, end);
+  return bytes ? [bytes] : asRows();
 }
 
 // Rows to records. Members whose column is NULL are left out.

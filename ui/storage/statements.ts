@@ -177,6 +177,9 @@ export const QuerySetting = (project: Project, name: string) =>
 export const queryFileIds = (project: Project, fileId: string) =>
   query(project, "SELECT id FROM Files WHERE id = $1", [fileId]);
 export const queryFileEntries = (project: Project) => query(project, "SELECT id, name FROM Files");
+/** The file's stored text, as the bytes of the reply where the host sends them so (see `fileBytesOfReply`). */
+export const queryFileData = (project: Project, fileId: string) =>
+  sql.selectAsBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]);
 
 // Update
 

@@ -92,7 +92,7 @@ std::variant<Request, std::string> ipc_request(std::string cmd,
     return req;
 }
 
-IpcResponse ipc_response(Reply reply) {
+IpcResponse ipc_response(Reply reply, bool value_as_bytes) {
     IpcResponse out;
     if (!reply.ok()) {
         out.status = 400;
@@ -102,7 +102,7 @@ IpcResponse ipc_response(Reply reply) {
         out.content_type = "application/octet-stream";
         out.body = std::move(reply.data());
     } else {
-        out.content_type = "application/json";
+        out.content_type = value_as_bytes ? "application/octet-stream" : "application/json";
         const auto text = reply.json().dump(-1, ' ', false, Json::error_handler_t::replace);
         out.body.assign(text.begin(), text.end());
     }

@@ -47,7 +47,13 @@ struct IpcResponse {
 };
 
 // 200 application/octet-stream for bytes, 200 application/json for values,
-// 400 text/plain with the plain error text for failures.
-IpcResponse ipc_response(Reply reply);
+// 400 text/plain with the plain error text for failures. With
+// `value_as_bytes` a value's JSON text goes labelled as bytes: the page reads
+// it into a buffer instead of making a string of it (a stored picture's text
+// runs to tens of megabytes).
+IpcResponse ipc_response(Reply reply, bool value_as_bytes = false);
+
+// The request header by which the page asks for a value's JSON text as bytes.
+inline constexpr const char* kReplyAsBytesHeader = "x-ov-reply";
 
 }  // namespace ov
