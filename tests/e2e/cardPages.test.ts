@@ -30,7 +30,17 @@ async function clickText(text: string): Promise<void> {
     30_000,
     `nothing to click named ${text}`,
   );
-  await element.click();
+  // An overlay that is still fading out can stand in front of it for a moment.
+  await waitFor(async () => {
+    try {
+      await element.click();
+      return true;
+    } catch (error) {
+      const name = error instanceof Error ? error.name : "";
+      if (name === "ElementNotInteractableError" || name === "ElementClickInterceptedError") return undefined;
+      throw error;
+    }
+  }, 10_000);
 }
 
 // Tiles on the page and, of those, the ones whose shown face has its image.
@@ -85,12 +95,14 @@ describe("card pages on many cards", () => {
     const search = await app.driver.findElement(By.css('input[placeholder="Search"]'));
     await typeSlowly(search, "Art 1");
     await search.sendKeys(Key.TAB);
-    const found = await allShown('[data-slot="card-tile"]');
-    const names = await app.run<string[]>(
-      `done([...document.querySelectorAll('[data-slot="card-tile"] img[data-slot="card-display-image"]')].map((i) => i.alt))`,
-    );
+    // The grid shows the search's result once every tile mounted is a match; the
+    // names come from the tiles' cards, since images below the screen may still be drawing.
+    const names = await waitFor(async () => {
+      const now = await allShown('[data-slot="card-tile"]');
+      const mounted = now.ids.map((id) => `Art ${Number(id) - 1_700_000_000_000}`);
+      return mounted.length > 0 && mounted.every((n) => n.includes("Art 1")) ? mounted : undefined;
+    }, 60_000);
     const expected = Array.from({ length: CARDS }, (_, c) => `Art ${c}`).filter((n) => n.includes("art 1".replace("art", "Art")));
-    expect(found.ids.length).toBeGreaterThan(0);
     expect(names.filter((n, i) => names.indexOf(n) === i)).toEqual(expected.slice(0, new Set(names).size));
     await app.screenshot("card-viewer-search");
   });
@@ -107,16 +119,23 @@ describe("card pages on many cards", () => {
     // The dialog fades in; the sheet may be ready before it is.
     await app.driver.wait(until.elementIsVisible(sheet), 10_000, "the first sheet is not shown");
     // The sheet holds the cards on white paper: its margin is white, a card is not.
-    const pixels = await app.run<number[][]>(
-      `const image = document.querySelector('img[alt="Sheet 1"]');
-       await image.decode();
-       const canvas = document.createElement("canvas");
-       canvas.width = image.naturalWidth;
-       canvas.height = image.naturalHeight;
-       const context = canvas.getContext("2d");
-       context.drawImage(image, 0, 0);
-       done([[5, 5], [100, 100]].map(([x, y]) => [...context.getImageData(x, y, 1, 1).data]));`,
-    );
+    // A rebuild still under way can swap the sheet's image while it is read; read again until it holds.
+    const pixels = await waitFor(async () => {
+      const read = await app.run<number[][] | null>(
+        `const image = document.querySelector('img[alt="Sheet 1"]');
+         await image.decode().catch(() => {});
+         if (!image.complete || image.naturalWidth === 0) return done(null);
+         const canvas = document.createElement("canvas");
+         canvas.width = image.naturalWidth;
+         canvas.height = image.naturalHeight;
+         const context = canvas.getContext("2d");
+         context.drawImage(image, 0, 0);
+         done([[5, 5], [100, 100]].map(([x, y]) => [...context.getImageData(x, y, 1, 1).data]));`,
+      );
+      return read && read[0]!.join() === "255,255,255,255" ? read : undefined;
+    }, 30_000).catch(() => {
+      throw new Error("the first sheet's margin never read as white paper");
+    });
     expect(pixels[0]).toEqual([255, 255, 255, 255]);
     expect(pixels[1]).not.toEqual([255, 255, 255, 255]);
     // The dialog paints a sheet this large a moment after it has decoded.

@@ -1,9 +1,24 @@
 // What outlasts the process, and how the process ends.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { closeWindow, findWindow, makeHome, releaseBinary, startApp, waitFor } from "./support/app";
+import {
+  closeWindow,
+  endProcess,
+  findWindow,
+  findWindows,
+  makeHome,
+  releaseBinary,
+  screenshotWindow,
+  startApp,
+  waitFor,
+} from "./support/app";
+
+// How many colours a picture of a window holds: one for a blank window.
+function colours(file: string): number {
+  return Number(spawnSync("identify", ["-format", "%k", file], { encoding: "utf8" }).stdout.trim());
+}
 
 describe("web data", () => {
   it("keeps local storage and IndexedDB across a restart", async () => {
@@ -60,6 +75,36 @@ describe("web data", () => {
       expect(await app.driver.executeScript("return localStorage.length")).toBe(0);
     } finally {
       await app.stop();
+    }
+  });
+});
+
+describe("the page's process", () => {
+  // WebDriver ends its session when the page's process dies, so this drives
+  // the release binary and looks at its window.
+  it("is started again, showing the page, when it dies under the window", async () => {
+    const home = makeHome();
+    const child = spawn(releaseBinary, [], { env: home.env, stdio: ["ignore", "ignore", "pipe"] });
+    let printed = "";
+    child.stderr?.on("data", (chunk: Buffer) => (printed += chunk.toString()));
+    try {
+      const id = await waitFor(() => findWindows(child.pid)[0], 30_000);
+      const pageProcess = () =>
+        Number(spawnSync("pgrep", ["-P", String(child.pid), "WebKitWebProces"], { encoding: "utf8" }).stdout.trim() || 0);
+      const first = await waitFor(() => pageProcess() || undefined, 30_000);
+      // Drawn once the start page's heading is there: the window is no longer one colour.
+      await waitFor(() => (colours(screenshotWindow("page-process-before", id)) > 1 ? true : undefined), 30_000);
+      process.kill(first, "SIGKILL");
+      const second = await waitFor(() => {
+        const now = pageProcess();
+        return now && now !== first ? now : undefined;
+      }, 30_000);
+      expect(second).not.toBe(first);
+      await waitFor(() => (colours(screenshotWindow("page-process-after", id)) > 1 ? true : undefined), 30_000);
+      expect(printed).toContain("the page's process crashed; showing the page again");
+    } finally {
+      child.kill();
+      await endProcess(child.pid!);
     }
   });
 });

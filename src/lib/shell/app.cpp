@@ -59,6 +59,36 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user_d
     static_cast<Shell*>(user_data)->committed_uri = uri ? uri : "";
 }
 
+// The page's process can die under it (a crash inside the engine, or the
+// system running out of memory). Without this the window would stay blank
+// until the user restarts; every change is already stored, so showing the
+// page afresh loses nothing. A page that dies again at once is left dead
+// rather than restarted in a loop.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    static gint64 last_restart = 0;
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+    const gint64 now = g_get_monotonic_time();
+    constexpr gint64 kRestartWindowUs = 10 * G_USEC_PER_SEC;
+    if (last_restart != 0 && now - last_restart < kRestartWindowUs) {
+        g_printerr("ombrelvistan: the page's process %s again; not restarting it\n", why);
+        return;
+    }
+    g_printerr("ombrelvistan: the page's process %s; showing the page again\n", why);
+    last_restart = now;
+    webkit_web_view_reload(view);
+}
+
+// A page that stops answering for seconds is what a user sees as a frozen
+// window; said on the error stream so a log tells when it happened.
+void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer) {
+    if (webkit_web_view_get_is_web_process_responsive(view)) {
+        g_printerr("ombrelvistan: the page answers again\n");
+    } else {
+        g_printerr("ombrelvistan: the page has not answered for a while\n");
+    }
+}
+
 GdkPixbuf* window_icon() {
     return gdk_pixbuf_new_from_data(kWindowIconRgba, GDK_COLORSPACE_RGB, TRUE, 8, kIconWidth, kIconHeight,
                                     kIconWidth * 4, nullptr, nullptr);
@@ -140,6 +170,8 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (!view) throw std::runtime_error("failed to create the web view");
     shell.view = view;
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), nullptr);
 #ifdef OV_AUTOMATION
     g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), nullptr);
 #endif

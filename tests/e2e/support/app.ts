@@ -129,26 +129,47 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
     Promise.all([...document.images].map((i) => i.decode().catch(() => {})))
       .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
 
+  // A lost session (the page's process died, or the application) says what the
+  // application printed, so the failure names its cause.
+  const explained = async <T>(call: () => Promise<T>): Promise<T> => {
+    try {
+      return await call();
+    } catch (error) {
+      if (error instanceof Error && error.name === "NoSuchSessionError") {
+        error.message += `\nwhat WebKitWebDriver and the application printed last:\n${driverLog.slice(-4000)}`;
+      }
+      throw error;
+    }
+  };
+
   const run = <T>(body: string, ...args: unknown[]) =>
-    driver.executeAsyncScript<T>(
-      `const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);
+    explained(() =>
+      driver.executeAsyncScript<T>(
+        `const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);
        (async () => { ${body} })().then(done, (e) => done({ __thrown: String(e) }));`,
-      ...args,
+        ...args,
+      ),
     );
 
   const invoke = (cmd: string, args: Record<string, unknown> = {}) =>
-    driver.executeAsyncScript<Outcome>(
-      `const [cmd, args, done] = arguments;
+    explained(() =>
+      driver.executeAsyncScript<Outcome>(
+        `const [cmd, args, done] = arguments;
        window.__ovIpc.invoke(cmd, args).then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
-      cmd,
-      args,
+        cmd,
+        args,
+      ),
     );
 
-  const appPid = Number(
-    spawnSync("pgrep", ["-P", String(driverProcess.pid), "-f", options.binary ?? e2eBinary], { encoding: "utf8" })
-      .stdout.trim()
-      .split("\n")[0],
-  );
+  const binary = options.binary ?? e2eBinary;
+  const appPid = await waitFor(() => {
+    const found = Number(
+      spawnSync("pgrep", ["-P", String(driverProcess.pid), "-f", binary], { encoding: "utf8" }).stdout.trim().split("\n")[0],
+    );
+    return found > 0 ? found : undefined;
+  }).catch(() => {
+    throw new Error(`the application started by WebKitWebDriver was not found\n${driverLog}`);
+  });
 
   let stopped = false;
   return {
@@ -173,8 +194,39 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
         // the application may already be gone
       }
       driverProcess.kill();
+      // When the session was lost, WebKitWebDriver leaves the application
+      // running; its window would stand in front of every later test.
+      await endProcess(appPid);
+      // Kept for a failure's reader: the application's own messages say when the page froze or died.
+      mkdirSync(artifactsDir, { recursive: true });
+      writeFileSync(join(artifactsDir, `app-${appPid}.log`), driverLog);
     },
   };
+}
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export async function endProcess(pid: number): Promise<void> {
+  const gone = (ms: number) => waitFor(() => (alive(pid) ? undefined : true), ms).then(() => true, () => false);
+  const send = (signal: NodeJS.Signals) => {
+    try {
+      process.kill(pid, signal);
+    } catch {
+      // ended meanwhile
+    }
+  };
+  if (await gone(5_000)) return;
+  send("SIGTERM");
+  if (await gone(5_000)) return;
+  send("SIGKILL");
+  await gone(5_000);
 }
 
 // Every visible window titled "ombrelvistan" (the main window and message
