@@ -6,7 +6,7 @@
 namespace ov::sync {
 namespace {
 
-constexpr std::size_t kMaxHeaderBlock = 8 * 1024;
+constexpr std::size_t kMaxHeaderBlock = std::size_t{8} * 1024;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -17,7 +17,7 @@ struct Limits {
     std::size_t max_username_chars = 64;
     int login_attempts_per_user = 5;  // failed log-ins per window
     int login_attempts_per_address = 20;
-    std::int64_t login_window_seconds = 15 * 60;
+    std::int64_t login_window_seconds = std::int64_t{15} * 60;
     std::int64_t session_seconds = 30ll * 24 * 3600;
     std::int64_t share_seconds = 30ll * 24 * 3600;
 };

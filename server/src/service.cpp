@@ -26,12 +26,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-constexpr std::size_t kMaxCredentialsBody = 16 * 1024;
+constexpr std::size_t kMaxCredentialsBody = std::size_t{16} * 1024;
 constexpr std::size_t kMaxFileNameBytes = 1024;
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{256} * 1024;
+// An id is 36 characters, each of which may arrive percent-escaped as three.
+constexpr std::size_t kMaxEscapedIdBytes = std::size_t{3} * 36;
 // Room for the multipart framing and the name around an archive of the largest size.
-constexpr std::uint64_t kFormOverhead = 64 * 1024;
+constexpr std::uint64_t kFormOverhead = std::uint64_t{64} * 1024;
 
 // --- answers -----------------------------------------------------------------
 
@@ -135,7 +137,8 @@ std::optional<std::string> decode_segment(std::string_view raw) {
 std::optional<std::string> id_after(std::string_view path, std::string_view prefix) {
     if (!path.starts_with(prefix)) return std::nullopt;
     std::string_view raw = path.substr(prefix.size());
-    if (raw.empty() || raw.size() > 3 * 36 || raw.find('/') != std::string_view::npos) return std::nullopt;
+    if (raw.empty() || raw.size() > kMaxEscapedIdBytes || raw.find('/') != std::string_view::npos)
+        return std::nullopt;
     auto id = decode_segment(raw);
     if (!id || !is_uuid(*id)) return std::nullopt;
     return id;
@@ -268,21 +271,24 @@ void SyncService::credentials(const httplib::Request& req, httplib::Response& re
 
     json parsed = json::parse(body, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("username") || !parsed.contains("password") ||
-        !parsed["username"].is_string() || !parsed["password"].is_string())
+        !parsed["username"].is_string() || !parsed["password"].is_string()) {
         return text(res, 400, kCredentialsRule);
+    }
     const std::string username = parsed["username"].get<std::string>();
     const std::string password = parsed["password"].get<std::string>();
 
     if (sign_up) {
         auto chars = printable_chars(username);
-        if (!chars || *chars < 1 || *chars > limits_.max_username_chars)
+        if (!chars || *chars < 1 || *chars > limits_.max_username_chars) {
             return text(res, 400,
                         "Username must be 1 to " + std::to_string(limits_.max_username_chars) +
                             " characters, without control characters");
-        if (utf8_chars(password) < limits_.min_password_chars)
+        }
+        if (utf8_chars(password) < limits_.min_password_chars) {
             return text(
                 res, 400,
                 "Password must be at least " + std::to_string(limits_.min_password_chars) + " characters");
+        }
         if (password.size() > kMaxPasswordBytes) return text(res, 400, "Password is too long");
         std::string hash = hash_password(password);
         if (hash.empty()) return text(res, 503, "The service is busy; try again");
@@ -354,17 +360,19 @@ std::optional<Upload> SyncService::receive(const httplib::Request& req, httplib:
         [&](const char* data, std::size_t size) {
             if (part == Part::file) {
                 std::uint64_t total = upload.archive->size() + size;
-                if (total > limits_.max_upload_bytes)
+                if (total > limits_.max_upload_bytes) {
                     refusal = {{413, too_large}};
-                else if (total > room)
+                } else if (total > room) {
                     refusal = {{507, no_room}};
-                else if (!upload.archive->write(data, size))
+                } else if (!upload.archive->write(data, size)) {
                     refusal = {{500, "The service could not store the archive"}};
+                }
             } else if (part == Part::file_name) {
-                if (upload.filename->size() + size > kMaxFileNameBytes)
+                if (upload.filename->size() + size > kMaxFileNameBytes) {
                     refusal = {{400, "The file name is too long"}};
-                else
+                } else {
                     upload.filename->append(data, size);
+                }
             }
             return !refusal;
         });
@@ -561,7 +569,7 @@ void SyncService::install(httplib::Server& server) {
     server.Delete(kAny, [this](const httplib::Request& req, httplib::Response& res,
                                const httplib::ContentReader&) { remove(req, res); });
     server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
             try {
                 if (error) std::rethrow_exception(error);
             } catch (const std::exception& e) {
@@ -668,7 +676,9 @@ int serve(const Options& options) {
     server->listen_after_bind();
     // listen_after_bind returns once the workers have finished; a failed
     // accept loop ends here too, so wake the waiter if no signal came.
-    pthread_kill(waiter.native_handle(), SIGTERM);
+    // SIGTERM is blocked in every thread and the waiter sigwaits for it, so
+    // this ends the wait rather than the process.
+    pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     waiter.join();
     std::fprintf(stderr, "ombrelvistan-sync: stopped\n");
     return 0;

@@ -57,7 +57,7 @@ public:
     }
     std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
     std::string text(int column) {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
                  : std::string();
     }

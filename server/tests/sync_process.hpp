@@ -111,7 +111,8 @@ private:
             OV_SYNC_BINARY,   "--data", data_.string(), "--listen", "127.0.0.1:0",
             "--min-password", "4",      "--threads",    "16"};
         args.insert(args.end(), flags.begin(), flags.end());
-        std::ofstream(log_path(), std::ios::trunc);
+        // An empty log, so the port read from it below is this run's.
+        std::ofstream(log_path(), std::ios::trunc).close();
         pid_ = ::fork();
         if (pid_ == 0) {
             int fd = ::open(log_path().c_str(), O_WRONLY | O_APPEND);
@@ -150,17 +151,18 @@ inline httplib::Headers bearer(const std::string& token) {
 }
 
 inline httplib::Result post_json(httplib::Client& c, const std::string& path, const json& body) {
-    return c.Post(path.c_str(), body.dump(), "application/json");
+    return c.Post(path, body.dump(), "application/json");
 }
 
 // A new account; the session token it was given.
 inline std::string sign_up(httplib::Client& c, const std::string& username,
                            const std::string& password = "secret") {
     auto res = post_json(c, "/auth/sign-up", {{"username", username}, {"password", password}});
-    if (!res || res->status != 200)
+    if (!res || res->status != 200) {
         throw std::runtime_error(
             "sign-up failed for " + username + ": " +
             (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error())));
+    }
     return json::parse(res->body).at("session_token").get<std::string>();
 }
 
