@@ -6,7 +6,7 @@
 // account.
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startApp, waitFor, type AppSession } from "./support/app";
+import { startApp, waitFor, type AppSession, countOf } from "./support/app";
 import { startLocalSync, type LocalSync } from "./support/sync";
 
 let sync: LocalSync;
@@ -64,7 +64,7 @@ function page(session: AppSession) {
     async closeDialog() {
       await session.driver.actions().sendKeys(Key.ESCAPE).perform();
       await session.driver.wait(
-        async () => (await session.driver.findElements(By.css('[data-slot="dialog-content"], [data-slot="dialog-overlay"]'))).length === 0,
+        async () => (await countOf(session, '[data-slot="dialog-content"], [data-slot="dialog-overlay"]')) === 0,
         30_000,
         "the dialog stayed open",
       );
@@ -181,7 +181,7 @@ describe("account, cloud backup and share codes against the real service", () =>
     await app.driver.wait(until.elementIsVisible(name), 30_000);
     await name.sendKeys(Key.END, ...Array<string>("Dragons".length).fill(Key.BACK_SPACE), "Wyverns");
     await p().click("Save changes");
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-slot="dialog-content"]'))).length === 0, 30_000);
+    await app.driver.wait(async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0, 30_000);
 
     await p().click("Main Menu");
     await p().click("Cloud Backups");

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createTables } from "../../ui/storage/schema";
-import { findWindows, makeHome, screenshotWindow, startApp, waitFor, xprop, type AppSession, type Home } from "./support/app";
+import { findWindows, makeHome, screenshotWindow, startApp, waitFor, xprop, type AppSession, type Home, countOf } from "./support/app";
 
 let app: AppSession;
 let home: Home;
@@ -141,7 +141,7 @@ describe("images in the real window", () => {
   it.each(hostile)("the card form refuses an SVG holding %s", async (_what, content, hazard) => {
     const file = pickable(content);
     // The stored card, not the draft of a new one.
-    if ((await app.driver.findElements(By.css('button[aria-label="Edit Title text"]'))).length === 0) {
+    if ((await countOf(app, 'button[aria-label="Edit Title text"]')) === 0) {
       await (await app.driver.wait(until.elementLocated(By.css('[data-slot="card-front"]')), 30_000)).click();
       await app.driver.wait(until.elementLocated(By.css('button[aria-label="Edit Title text"]')), 30_000);
     }
@@ -155,7 +155,7 @@ describe("images in the real window", () => {
   it.each(hostile)("the symbol picker refuses an SVG holding %s", async (_what, content, hazard) => {
     // The text editor's side sheet holds the symbols; a click while the form redraws may miss it.
     await app.driver.wait(async () => {
-      if ((await app.driver.findElements(By.css('button[aria-label="Add Symbol"]'))).length > 0) return true;
+      if ((await countOf(app, 'button[aria-label="Add Symbol"]')) > 0) return true;
       for (const pencil of await app.driver.findElements(By.css('button[aria-label="Edit Title text"]'))) await pencil.click().catch(() => undefined);
       return (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 3_000).then(() => true, () => false));
     }, 30_000);
@@ -178,7 +178,7 @@ describe("images in the real window", () => {
     await waitForText(`The chosen SVG image holds ${hazard}, which a card cannot show.`);
     // The dialog stays open with its message; nothing was stored.
     await name.sendKeys(Key.ESCAPE);
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('input[placeholder="Symbol Name"]'))).length === 0, 30_000);
+    await app.driver.wait(async () => (await countOf(app, 'input[placeholder="Symbol Name"]')) === 0, 30_000);
     const files = spawnSync("sqlite3", [join(home.appData, "user-projects", "Pics", "Pics.db"), "SELECT count(*) FROM Files"], { encoding: "utf8" });
     expect(files.stdout.trim()).toBe("1");
   });
@@ -187,7 +187,7 @@ describe("images in the real window", () => {
     if (!(await app.run<boolean>(`done(location.hash === "#/layout")`))) {
       // Out of the text editor's side sheet first.
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-      await app.driver.wait(async () => (await app.driver.findElements(By.css('button[aria-label="Add Symbol"]'))).length === 0, 30_000);
+      await app.driver.wait(async () => (await countOf(app, 'button[aria-label="Add Symbol"]')) === 0, 30_000);
       await click("Layout Editor");
       await waitForHash("#/layout");
       await (await app.driver.wait(until.elementLocated(By.css('[data-slot="element-list"] button')), 30_000)).click();

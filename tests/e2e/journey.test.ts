@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { makeHome, screenshotWindow, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
+import { makeHome, screenshotWindow, sleep, startApp, waitFor, type AppSession, type Home, countOf } from "./support/app";
 import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, SYMBOL_NAME, writeFixtureProject } from "./support/fixture";
 import { tool, written } from "./support/output";
 import { pageOf, type Page } from "./support/page";
@@ -255,7 +255,7 @@ describe("the card table", () => {
     await app.driver.wait(async () => (await card.getAttribute("data-face")) === "back", 10_000);
     await page.renderedImages('[data-testid="table-card"]', 2);
     // Let the card land before it is touched.
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-testid="flying-card"]'))).length === 0, 10_000);
+    await app.driver.wait(async () => (await countOf(app, '[data-testid="flying-card"]')) === 0, 10_000);
     await card.click();
     await app.driver.wait(async () => (await card.getAttribute("data-face")) === "front", 10_000, "the card did not turn");
 

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { zipSync, type Zippable } from "fflate";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
+import { screenshotWindow, startApp, waitFor, type AppSession, countOf } from "./support/app";
 import { pageOf, type Page } from "./support/page";
 
 let app: AppSession;
@@ -158,7 +158,7 @@ describe("a journey through projects", () => {
     await click("Save changes");
 
     await sidebarProjectName("Wyverns");
-    await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-slot="dialog-content"]'))).length === 0, 30_000, "the rename dialog stayed open");
+    await app.driver.wait(async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0, 30_000, "the rename dialog stayed open");
     expect(await lastLoaded()).toBe("Wyverns");
     expect(readdirSync(projectsDir())).toEqual(["Wyverns"]);
     await waitForText("Main Category");

@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startApp, waitFor, type AppSession } from "./support/app";
+import { startApp, waitFor, type AppSession, countOf } from "./support/app";
 
 let app: AppSession;
 const PROJECT = "Typing";
@@ -53,12 +53,12 @@ async function visible(css: string): Promise<WebElement> {
 
 // Dialogs fade out; until they are gone their overlay takes the clicks.
 async function noDialog(): Promise<void> {
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('[data-slot="dialog-content"]'))).length === 0, 30_000, "a dialog stays open");
+  await app.driver.wait(async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0, 30_000, "a dialog stays open");
 }
 
 // A menu closing still covers the page.
 async function noMenu(): Promise<void> {
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('[role="menu"]'))).length === 0, 30_000, "a menu stays open");
+  await app.driver.wait(async () => (await countOf(app, '[role="menu"]')) === 0, 30_000, "a menu stays open");
 }
 
 const HOME = Key.HOME;

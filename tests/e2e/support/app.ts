@@ -283,6 +283,13 @@ export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefi
   }
 }
 
+// How many elements match `css`, counted inside the page in one step: an
+// element that leaves while it is being looked at is simply not counted
+// (WebDriver's own search can fail on it with a stale reference).
+export function countOf(app: Pick<AppSession, "driver">, css: string): Promise<number> {
+  return app.driver.executeScript<number>("return document.querySelectorAll(arguments[0]).length", css);
+}
+
 // The enabled link or button whose whole text is `text`, once it is on the page.
 export async function control(app: Pick<AppSession, "driver">, text: string): Promise<WebElement> {
   const literal = JSON.stringify(text);
