@@ -9,6 +9,8 @@ import { createServer as createNetServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import type { BrowserType } from "playwright-core";
+import type { Builder as DriverBuilder } from "selenium-webdriver";
 
 import { chromiumLaunch } from "../ui/testing/chromium";
 import { descendants, ownRenderers, parseStat, type ProcessInfo, type RendererKind } from "./processes";
@@ -230,7 +232,7 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
       }
       await sleep(50);
     }
-    const { Builder } = uiRequire("selenium-webdriver") as { Builder: new () => any };
+    const { Builder } = uiRequire("selenium-webdriver") as { Builder: typeof DriverBuilder };
     const opening = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
@@ -267,7 +269,8 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
 
 /** Headless Chromium showing an empty page of the source server. */
 export async function chromiumPage(sources: Sources): Promise<PageSession> {
-  const playwright = await load<any>("playwright-core");
+  // Loaded as CommonJS, its exports may sit on the default export.
+  const playwright = await load<{ chromium?: BrowserType; default: { chromium: BrowserType } }>("playwright-core");
   const chromium = playwright.chromium ?? playwright.default.chromium;
   const before = new Set(descendants(listProcesses(), process.pid).map((p) => p.pid));
   // One renderer, so the page's memory is one process's.
