@@ -181,7 +181,9 @@ export async function restoreBackup(
     await LoadProjectData(staged);
   } catch (error) {
     await discard(staged ?? { name: staging }, staged !== undefined);
-    throw new Error(`The backup of ${JSON.stringify(name)} is not a project that opens: ${String(error)}`);
+    throw new Error(`The backup of ${JSON.stringify(name)} is not a project that opens: ${String(error)}`, {
+      cause: error,
+    });
   }
 
   await DeleteProject(await LoadProject(name));

@@ -137,7 +137,7 @@ export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanE
   try {
     entries = readZipDirectory(bytes);
   } catch (error) {
-    throw new Error("The file is not a readable project archive: " + asError(error).message);
+    throw new Error("The file is not a readable project archive: " + asError(error).message, { cause: error });
   }
   if (entries.length > MAX_ARCHIVE_ENTRIES) {
     throw new Error(`The archive holds more than ${MAX_ARCHIVE_ENTRIES} entries`);
@@ -194,7 +194,9 @@ async function unpackEntry(bytes: Uint8Array, planned: ArchivePlanEntry, sink: (
   try {
     await streamEntry(bytes, planned.entry, sink);
   } catch (error) {
-    if (error instanceof DamagedEntryError) throw new Error(`Archive entry ${describe(planned.entryName)} is damaged: ${error.message}`);
+    if (error instanceof DamagedEntryError) {
+      throw new Error(`Archive entry ${describe(planned.entryName)} is damaged: ${error.message}`, { cause: error });
+    }
     throw error;
   }
 }
@@ -290,7 +292,7 @@ async function checkDatabase(path: string, entryName: string): Promise<void> {
   } catch (error) {
     const text = asError(error).message;
     if (!text.startsWith(ENGINE_ERROR)) throw error;
-    throw new Error(`Archive entry ${describe(entryName)} is not a project database: ${text}`);
+    throw new Error(`Archive entry ${describe(entryName)} is not a project database: ${text}`, { cause: error });
   }
   try {
     let verdict: string;

@@ -104,7 +104,7 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
     await waitForDriver(url, driverProcess);
   } catch (e) {
     driverProcess.kill();
-    throw new Error(`${e}\n${driverLog}`);
+    throw new Error(`${e}\n${driverLog}`, { cause: e });
   }
   let driver: WebDriver;
   try {
@@ -117,7 +117,7 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
       .build();
   } catch (e) {
     driverProcess.kill();
-    throw new Error(`${e}\n${driverLog}`);
+    throw new Error(`${e}\n${driverLog}`, { cause: e });
   }
   await driver.manage().setTimeouts({ script: 60_000 });
   // Ready once the script has rendered into #root, its images are in and a frame has been drawn.
