@@ -324,7 +324,6 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
   staging.add(stage);
   const folder = await GetProjectDirectory({ name });
   const moved: string[] = [];
-  let reused = false;
   try {
     await files.mkdirAll(stage);
     for (const planned of plan) {
@@ -335,8 +334,7 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
     const database = plan.find((planned) => !planned.folder && planned.target === databaseName)!;
     await checkDatabase(await paths.join(stage, databaseName), database.entryName);
 
-    reused = await files.exists(folder);
-    if (!reused) {
+    if (!(await files.exists(folder))) {
       await files.mkdirAll(await GetProjectDirectory());
       await host(() => rename(stage, folder));
       return;
