@@ -20,7 +20,7 @@ Capability standard_capability() {
         "plugin:fs|mkdir",
         "plugin:fs|read_dir",
         "plugin:fs|read_file",
-        "plugin:fs|file_size",
+        "plugin:fs|stat",
         "plugin:fs|write_file",
         "plugin:fs|open_write",
         "plugin:fs|write_part",

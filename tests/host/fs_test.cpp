@@ -398,7 +398,7 @@ TEST_F(FsCommands, ManyCommandsAtOnce) {
 }
 
 // Ranges read only what they ask for; a range past the end reads nothing.
-TEST_F(FsCommands, ReadsARangeAndTellsTheSize) {
+TEST_F(FsCommands, ReadsARangeAndTellsTheSizeAndVersion) {
     const std::string p = app("range.bin");
     spill(p, "0123456789");
     const auto range = [&](ov::Json options) {
@@ -413,11 +413,18 @@ TEST_F(FsCommands, ReadsARangeAndTellsTheSize) {
     EXPECT_EQ(range({{"length", 0}}), "");
     EXPECT_FALSE(call("plugin:fs|read_file", {{"path", p}, {"options", {{"offset", -1}}}}).ok());
     EXPECT_FALSE(call("plugin:fs|read_file", {{"path", p}, {"options", {{"length", 1.5}}}}).ok());
-    const auto size = call("plugin:fs|file_size", {{"path", p}});
-    ASSERT_TRUE(size.ok()) << size.message();
-    EXPECT_EQ(size.json(), 10);
-    EXPECT_FALSE(call("plugin:fs|file_size", {{"path", dirs.app_data}}).ok());
-    EXPECT_REFUSED(call("plugin:fs|file_size", {{"path", outside("x")}}), "forbidden path: " + outside("x"));
+    const auto before = call("plugin:fs|stat", {{"path", p}});
+    ASSERT_TRUE(before.ok()) << before.message();
+    EXPECT_EQ(before.json()["size"], 10);
+    EXPECT_EQ(call("plugin:fs|stat", {{"path", p}}).json(), before.json());
+    // Replaced by a file of the same size: another version.
+    spill(p + ".new", "9876543210");
+    fs::rename(p + ".new", p);
+    const auto after = call("plugin:fs|stat", {{"path", p}});
+    EXPECT_EQ(after.json()["size"], 10);
+    EXPECT_NE(after.json()["version"], before.json()["version"]);
+    EXPECT_FALSE(call("plugin:fs|stat", {{"path", dirs.app_data}}).ok());
+    EXPECT_REFUSED(call("plugin:fs|stat", {{"path", outside("x")}}), "forbidden path: " + outside("x"));
 }
 
 // Writes in parts: parts land at their offsets in any order, and only the

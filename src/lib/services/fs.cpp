@@ -236,14 +236,21 @@ std::optional<std::uint64_t> count_arg(Args& args, const Json* object, std::stri
     return n;
 }
 
-Reply file_size(std::string_view path, const std::string& real) {
+// A regular file's size and a token that changes whenever its content may
+// have: a file read in several ranges is one reading of it only if the token
+// is the same before and after.
+Reply stat_file(std::string_view path, const std::string& real) {
     struct stat st {};
     if (::stat(real.c_str(), &st) != 0) {
         return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
     }
     if (!S_ISREG(st.st_mode))
         return Reply::error(failure("failed to open file at path: ", path, "not a regular file"));
-    return Reply::value(static_cast<std::uint64_t>(st.st_size));
+    const std::string version = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+                                ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+                                std::to_string(st.st_ctim.tv_nsec);
+    return Reply::value(Json{{"size", static_cast<std::uint64_t>(st.st_size)}, {"version", version}});
 }
 
 }  // namespace
@@ -257,7 +264,7 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         mkdir,
         read_dir,
         read_file,
-        file_size,
+        stat,
         write_file,
         open_write,
         write_part,
@@ -267,10 +274,18 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         remove
     };
     static const std::map<std::string_view, Op> kOps{
-        {"exists", Op::exists},           {"mkdir", Op::mkdir},           {"read_dir", Op::read_dir},
-        {"read_file", Op::read_file},     {"file_size", Op::file_size},   {"write_file", Op::write_file},
-        {"open_write", Op::open_write},   {"write_part", Op::write_part}, {"commit_write", Op::commit_write},
-        {"abort_write", Op::abort_write}, {"rename", Op::rename},         {"remove", Op::remove},
+        {"exists", Op::exists},
+        {"mkdir", Op::mkdir},
+        {"read_dir", Op::read_dir},
+        {"read_file", Op::read_file},
+        {"stat", Op::stat},
+        {"write_file", Op::write_file},
+        {"open_write", Op::open_write},
+        {"write_part", Op::write_part},
+        {"commit_write", Op::commit_write},
+        {"abort_write", Op::abort_write},
+        {"rename", Op::rename},
+        {"remove", Op::remove},
     };
     const auto found = kOps.find(command);
     if (found == kOps.end()) {
@@ -406,8 +421,8 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                     case Op::read_file:
                         reply = read_file(path, *real, offset, length);
                         break;
-                    case Op::file_size:
-                        reply = file_size(path, *real);
+                    case Op::stat:
+                        reply = stat_file(path, *real);
                         break;
                     case Op::open_write:
                         reply = writes->open(path, *real, *length);

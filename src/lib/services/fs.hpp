@@ -1,6 +1,6 @@
 #pragma once
 // The file service ("fs"): exists, mkdir, read_dir, read_file (whole or a
-// range), file_size, write_file, rename and remove, each on a path the file
+// range), stat, write_file, rename and remove, each on a path the file
 // scope admits, and writes in parts (open_write, write_part, commit_write,
 // abort_write) for large files. The work runs on a small pool
 // of worker threads; replies are sent from there.
