@@ -189,9 +189,14 @@ export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanE
 
 const SQLITE_HEADER = new TextEncoder().encode("SQLite format 3\0");
 
-async function unpackEntry(bytes: Uint8Array, planned: ArchivePlanEntry, sink: (piece: Uint8Array) => Promise<void>): Promise<void> {
+async function unpackEntry(
+  bytes: Uint8Array,
+  planned: ArchivePlanEntry,
+  sink: (piece: Uint8Array) => Promise<void>,
+  crcChecked = false,
+): Promise<void> {
   try {
-    await streamEntry(bytes, planned.entry, sink);
+    await streamEntry(bytes, planned.entry, sink, { crcChecked });
   } catch (error) {
     if (error instanceof DamagedEntryError) throw new Error(`Archive entry ${describe(planned.entryName)} is damaged: ${error.message}`);
     throw error;
@@ -324,21 +329,27 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
   let reused = false;
   try {
     await files.mkdirAll(stage);
+    // Every entry's CRC-32 was checked over these same bytes before anything was written.
     for (const planned of plan) {
       if (planned.folder) continue;
       const target = await paths.join(stage, planned.target);
       if (planned.entry.size <= FILE_PIECE) {
-        await unpackEntry(bytes, planned, (piece) => host(() => writeFile(target, piece, { append: true })));
+        await unpackEntry(bytes, planned, (piece) => host(() => writeFile(target, piece, { append: true })), true);
         continue;
       }
       // A large entry crosses in parts side by side, put in place once whole and checked.
       await host(() =>
         writeFileInParts(target, planned.entry.size, async (put) => {
           let at = 0;
-          await unpackEntry(bytes, planned, async (piece) => {
-            await put(at, piece);
-            at += piece.length;
-          });
+          await unpackEntry(
+            bytes,
+            planned,
+            async (piece) => {
+              await put(at, piece);
+              at += piece.length;
+            },
+            true,
+          );
         }),
       );
     }
