@@ -130,18 +130,20 @@ export interface Sources {
 export async function serveSources(): Promise<Sources> {
   const { createServer } = await load<{ createServer(config: object): Promise<ViteServer> }>("vite");
   const server = await createServer({
-    root: repoRoot,
+    // The page's own folder, so its packages resolve and CommonJS ones are
+    // bundled as modules first; sources are served by absolute path.
+    root: resolve(repoRoot, "ui"),
     configFile: false,
     logLevel: "error",
     // The real window's document is of the app's own origin and imports from here.
     server: { port: 0, host: "127.0.0.1", fs: { strict: false }, hmr: false, watch: null, cors: { origin: "*" } },
-    optimizeDeps: { noDiscovery: true, include: [] },
+    optimizeDeps: { noDiscovery: true, include: ["crc-32"] },
   });
   await server.listen();
   const port = server.httpServer!.address().port;
   return {
     url: (path) => `http://127.0.0.1:${port}/@fs${resolve(repoRoot, path)}`,
-    page: (path) => `http://127.0.0.1:${port}/${path}`,
+    page: (path) => `http://127.0.0.1:${port}/@fs${resolve(repoRoot, path)}`,
     close: () => server.close(),
   };
 }

@@ -20,7 +20,12 @@ Capability standard_capability() {
         "plugin:fs|mkdir",
         "plugin:fs|read_dir",
         "plugin:fs|read_file",
+        "plugin:fs|stat",
         "plugin:fs|write_file",
+        "plugin:fs|open_write",
+        "plugin:fs|write_part",
+        "plugin:fs|commit_write",
+        "plugin:fs|abort_write",
         "plugin:fs|rename",
         "plugin:fs|remove",
         // path

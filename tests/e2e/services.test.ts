@@ -154,6 +154,36 @@ describe("the file and path commands", () => {
     expect(same).toBe(true);
   });
 
+  // Large files cross in parts side by side and are read back in ranges.
+  it("write a file in parts sent at once, out of order, and read it back in ranges", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const [path] = args;
+      const ipc = window.__ovIpc;
+      const piece = (3 << 20) + 1;
+      const bytes = new Uint8Array(4 * piece);
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 13 + (i >> 12)) & 255;
+      const id = await ipc.invoke("plugin:fs|open_write", { path, size: bytes.length });
+      const written = [3, 1, 0, 2].map((n) =>
+        ipc.invokeBytes("plugin:fs|write_part", {}, bytes.slice(n * piece, (n + 1) * piece), { id, offset: String(n * piece) }));
+      await Promise.all(written);
+      const before = await ipc.invoke("plugin:fs|exists", { path });
+      await ipc.invoke("plugin:fs|commit_write", { id });
+      const ranges = await Promise.all([0, 1, 2, 3].map((n) =>
+        ipc.invokeBytes("plugin:fs|read_file", { path, options: { offset: n * piece, length: piece } })));
+      const same = ranges.every((range, n) => range.length === piece && range.every((b, i) => b === bytes[n * piece + i]));
+      const late = await ipc.invokeBytes("plugin:fs|write_part", {}, new Uint8Array([1]), { id, offset: "0" }).then(() => "written", (e) => e);
+      return { before, same, size: (await ipc.invoke("plugin:fs|stat", { path })).size, late };`,
+      `${app.home.appData}/parts.bin`,
+    );
+    expect(outcome).toEqual({
+      before: false,
+      same: true,
+      size: 4 * ((3 << 20) + 1),
+      late: expect.stringMatching(/^no file write w[0-9a-f]+ is open/),
+    });
+  });
+
   it("refuse a body that is not bytes, and go on answering", async () => {
     const outcome = await app.run<unknown>(
       `

@@ -4,9 +4,12 @@
 #include <csignal>
 #include <cstddef>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 
 #include "service_fixture.hpp"
+#include "services/part_writes.hpp"
 
 namespace {
 
@@ -392,6 +395,213 @@ TEST_F(FsCommands, ManyCommandsAtOnce) {
     for (auto& f : replies) EXPECT_TRUE(f.get().ok());
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(slurp(app("f" + std::to_string(i))), std::string(1, static_cast<char>(i)));
+}
+
+// Ranges read only what they ask for; a range past the end reads nothing.
+TEST_F(FsCommands, ReadsARangeAndTellsTheSizeAndVersion) {
+    const std::string p = app("range.bin");
+    spill(p, "0123456789");
+    const auto range = [&](ov::Json options) {
+        const auto r = call("plugin:fs|read_file", {{"path", p}, {"options", std::move(options)}});
+        EXPECT_TRUE(r.ok()) << r.message();
+        return std::string(r.data().begin(), r.data().end());
+    };
+    EXPECT_EQ(range({{"offset", 2}, {"length", 3}}), "234");
+    EXPECT_EQ(range({{"offset", 8}, {"length", 5}}), "89");
+    EXPECT_EQ(range({{"offset", 20}, {"length", 5}}), "");
+    EXPECT_EQ(range({{"offset", 7}}), "789");
+    EXPECT_EQ(range({{"length", 0}}), "");
+    EXPECT_FALSE(call("plugin:fs|read_file", {{"path", p}, {"options", {{"offset", -1}}}}).ok());
+    EXPECT_FALSE(call("plugin:fs|read_file", {{"path", p}, {"options", {{"length", 1.5}}}}).ok());
+    const auto before = call("plugin:fs|stat", {{"path", p}});
+    ASSERT_TRUE(before.ok()) << before.message();
+    EXPECT_EQ(before.json()["size"], 10);
+    EXPECT_EQ(call("plugin:fs|stat", {{"path", p}}).json(), before.json());
+    // Replaced by a file of the same size: another version.
+    spill(p + ".new", "9876543210");
+    fs::rename(p + ".new", p);
+    const auto after = call("plugin:fs|stat", {{"path", p}});
+    EXPECT_EQ(after.json()["size"], 10);
+    EXPECT_NE(after.json()["version"], before.json()["version"]);
+    EXPECT_FALSE(call("plugin:fs|stat", {{"path", dirs.app_data}}).ok());
+    EXPECT_REFUSED(call("plugin:fs|stat", {{"path", outside("x")}}), "forbidden path: " + outside("x"));
+}
+
+// Writes in parts: parts land at their offsets in any order, and only the
+// commit puts the whole file under its name.
+class PartWriteCommands : public FsCommands {
+public:
+    std::string open(const std::string& path, std::uint64_t size) {
+        const auto r = call("plugin:fs|open_write", {{"path", path}, {"size", size}});
+        EXPECT_TRUE(r.ok()) << r.message();
+        return r.ok() ? r.json().get<std::string>() : "";
+    }
+    ov::Reply part(const std::string& id, std::uint64_t offset, const std::string& text) {
+        auto req = ovtest::request("plugin:fs|write_part");
+        req.body = ov::Bytes(text.begin(), text.end());
+        req.headers["id"] = id;
+        req.headers["offset"] = std::to_string(offset);
+        return call(std::move(req));
+    }
+    ov::Reply commit(const std::string& id) { return call("plugin:fs|commit_write", {{"id", id}}); }
+    ov::Reply abort(const std::string& id) { return call("plugin:fs|abort_write", {{"id", id}}); }
+    // What the folder holds: the target's content, or "-" without it, and no temporary file.
+    std::string folder_holds(const std::string& path) {
+        for (const auto& item : fs::directory_iterator(fs::path(path).parent_path())) {
+            if (item.path() != fs::path(path)) ADD_FAILURE() << "left behind: " << item.path();
+        }
+        return fs::exists(path) ? slurp(path) : "-";
+    }
+};
+
+TEST_F(PartWriteCommands, PartsInAnyOrderReplaceTheFileOnCommit) {
+    const std::string p = app("out/archive.ombrelvistan");
+    fs::create_directories(fs::path(p).parent_path());
+    spill(p, "the earlier archive");
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    const auto id = open(p, 10);
+    EXPECT_OK(part(id, 6, "ghij"));
+    EXPECT_OK(part(id, 0, "abc"));
+    EXPECT_OK(part(id, 3, ""));
+    EXPECT_OK(part(id, 3, "def"));
+    EXPECT_EQ(slurp(p), "the earlier archive");
+    EXPECT_OK(commit(id));
+    EXPECT_EQ(folder_holds(p), "abcdefghij");
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A commit ends the write.
+    EXPECT_FALSE(part(id, 0, "x").ok());
+    EXPECT_FALSE(commit(id).ok());
+    // An empty file needs no part.
+    EXPECT_OK(commit(open(app("out/empty"), 0)));
+    EXPECT_EQ(slurp(app("out/empty")), "");
+}
+
+struct Misstep {
+    const char* name;
+    std::function<ov::Reply(PartWriteCommands&, const std::string& id)> step;
+    const char* error;  // how the refusal ends
+};
+
+class PartWriteRefusals : public PartWriteCommands, public ::testing::WithParamInterface<Misstep> {};
+
+// Every misstep ends the write: the earlier file stays whole, the temporary
+// file goes, and nothing more reaches the write.
+TEST_P(PartWriteRefusals, EndTheWriteAndLeaveTheEarlierFile) {
+    const std::string p = app("out/deck.ombrelvistan");
+    fs::create_directories(fs::path(p).parent_path());
+    spill(p, "earlier");
+    const auto id = open(p, 8);
+    ASSERT_TRUE(part(id, 2, "2345").ok());
+    const auto r = GetParam().step(*this, id);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.message().ends_with(GetParam().error)) << r.message();
+    EXPECT_EQ(folder_holds(p), "earlier");
+    EXPECT_FALSE(part(id, 0, "01").ok());
+    EXPECT_FALSE(commit(id).ok());
+    EXPECT_EQ(folder_holds(p), "earlier");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missteps, PartWriteRefusals,
+    ::testing::Values(
+        Misstep{"OverlapBefore",
+                [](PartWriteCommands& t, const std::string& id) { return t.part(id, 0, "012"); },
+                "covers bytes already written"},
+        Misstep{"OverlapAfter",
+                [](PartWriteCommands& t, const std::string& id) { return t.part(id, 5, "56"); },
+                "covers bytes already written"},
+        Misstep{"Inside", [](PartWriteCommands& t, const std::string& id) { return t.part(id, 3, "3"); },
+                "covers bytes already written"},
+        Misstep{"PastTheEnd",
+                [](PartWriteCommands& t, const std::string& id) { return t.part(id, 6, "678"); },
+                "lies past the file's 8 bytes"},
+        Misstep{"FarPastTheEnd",
+                [](PartWriteCommands& t, const std::string& id) { return t.part(id, 9007199254740991, "x"); },
+                "lies past the file's 8 bytes"},
+        Misstep{"CommitWithBytesMissing",
+                [](PartWriteCommands& t, const std::string& id) { return t.commit(id); },
+                "only 4 of its 8 bytes were written"},
+        Misstep{"Aborted",
+                [](PartWriteCommands& t, const std::string& id) {
+                    EXPECT_OK(t.abort(id));
+                    return t.part(id, 0, "01");
+                },
+                "was never opened)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PartWriteCommands, RefusesPartsWithoutAnOpenWriteAndForeignDocuments) {
+    EXPECT_FALSE(part("w-never-opened", 0, "x").ok());
+    auto no_offset = ovtest::request("plugin:fs|write_part");
+    no_offset.body = ov::Bytes{1};
+    no_offset.headers["id"] = open(app("n.bin"), 1);
+    EXPECT_REFUSED(call(no_offset), "a file part needs the id of its write and its offset");
+    no_offset.headers["offset"] = "-1";
+    EXPECT_REFUSED(call(no_offset), "a file part needs the id of its write and its offset");
+    EXPECT_REFUSED(call("plugin:fs|open_write", {{"path", app("s.bin")}, {"size", -4}}),
+                   "invalid args `size` for command `open_write`: invalid value for size, expected a whole "
+                   "number of bytes");
+    EXPECT_REFUSED(call("plugin:fs|open_write", {{"path", outside("w")}, {"size", 1}}),
+                   "forbidden path: " + outside("w"));
+    EXPECT_FALSE(call("plugin:fs|open_write", {{"path", dirs.app_data}, {"size", 1}}).ok());
+
+    // Another document may neither open a write nor add to one the page opened.
+    const auto id = open(app("page.bin"), 2);
+    for (auto req : {ovtest::request("plugin:fs|open_write", {{"path", app("theirs.bin")}, {"size", 1}}),
+                     ovtest::request("plugin:fs|commit_write", {{"id", id}})}) {
+        req.local_origin = false;
+        EXPECT_FALSE(call(std::move(req)).ok());
+    }
+    auto foreign = ovtest::request("plugin:fs|write_part");
+    foreign.body = ov::Bytes{'x', 'y'};
+    foreign.headers = {{"id", id}, {"offset", "0"}};
+    foreign.local_origin = false;
+    EXPECT_FALSE(call(std::move(foreign)).ok());
+    EXPECT_FALSE(fs::exists(app("theirs.bin")));
+    EXPECT_OK(part(id, 0, "ok"));
+    EXPECT_OK(commit(id));
+    EXPECT_EQ(slurp(app("page.bin")), "ok");
+}
+
+// A page that goes away mid-write, or opens write after write without ending
+// them, leaves no temporary files.
+TEST_F(PartWriteCommands, AbandonedWritesLeaveNothing) {
+    fs::create_directories(app("many"));
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i <= ov::PartWrites::kMostOpen; ++i) {
+        ids.push_back(open(app("many/f" + std::to_string(i)), 4));
+        ASSERT_TRUE(part(ids.back(), 0, "ab").ok());
+    }
+    // The least recently used went to make room.
+    EXPECT_FALSE(part(ids.front(), 2, "cd").ok());
+    EXPECT_OK(part(ids.back(), 2, "cd"));
+    EXPECT_OK(commit(ids.back()));
+    const auto count = [&] {
+        return std::distance(fs::directory_iterator(app("many")), fs::directory_iterator{});
+    };
+    EXPECT_EQ(count(), static_cast<long>(ov::PartWrites::kMostOpen));
+    bridge.reset();
+    EXPECT_EQ(count(), 1);
+}
+
+// Parts of one write arrive at once from several workers.
+TEST_F(PartWriteCommands, ManyPartsAtOnce) {
+    const std::string p = app("parallel.bin");
+    constexpr std::size_t kParts = 64, kPart = 4096;
+    const auto id = open(p, kParts * kPart);
+    std::vector<std::future<ov::Reply>> replies;
+    for (std::size_t i = 0; i < kParts; ++i) {
+        auto req = ovtest::request("plugin:fs|write_part");
+        req.body = ov::Bytes(kPart, static_cast<std::uint8_t>(i));
+        req.headers = {{"id", id}, {"offset", std::to_string(i * kPart)}};
+        auto promise = std::make_shared<std::promise<ov::Reply>>();
+        replies.push_back(promise->get_future());
+        bridge->dispatch(std::move(req), [promise](ov::Reply r) { promise->set_value(std::move(r)); });
+    }
+    for (auto& f : replies) EXPECT_OK(f.get());
+    EXPECT_OK(commit(id));
+    const auto written = slurp(p);
+    ASSERT_EQ(written.size(), kParts * kPart);
+    for (std::size_t i = 0; i < kParts; ++i) EXPECT_EQ(static_cast<std::uint8_t>(written[i * kPart]), i);
 }
 
 }  // namespace

@@ -3,11 +3,22 @@ import { mkdir as nodeMkdir, readFile as nodeReadFile, writeFile as nodeWriteFil
 import { join as nodeJoin } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { open, save } from "./dialog";
-import { exists, mkdir, readDir, readFile, remove, rename, writeFile } from "./fs";
+import { FILE_PIECE, exists, mkdir, readDir, readFile, remove, rename, writeFile, writeFileInParts } from "./fs";
 import { invoke } from "./invoke";
 import { useHarness } from "./testing/useHarness";
 
-const ctx = useHarness();
+// Run before each command reaches the host, when a test sets it.
+let beforeCommand: ((cmd: string) => Promise<void>) | undefined;
+const ctx = useHarness((inner) => ({
+  invoke: async (cmd, args) => {
+    await beforeCommand?.(cmd);
+    return inner.invoke(cmd, args);
+  },
+  invokeBytes: async (cmd, args, body, headers) => {
+    await beforeCommand?.(cmd);
+    return inner.invokeBytes(cmd, args, body, headers);
+  },
+}));
 let projects: string;
 
 beforeAll(async () => {
@@ -93,6 +104,58 @@ describe("file wrappers", () => {
     const back = await readFile(file);
     expect(back.length).toBe(big.length);
     expect(Buffer.compare(Buffer.from(back), Buffer.from(big))).toBe(0);
+  });
+});
+
+describe("large files in pieces", () => {
+  const folder = () => nodeJoin(projects, "pieces");
+  const earlier = new TextEncoder().encode("the earlier archive");
+  const piecesOf = (count: number) => new Uint8Array(count * FILE_PIECE).map((_, i) => i % 251);
+
+  it.each<[string, (file: string) => Promise<void>, string | RegExp]>([
+    [
+      "a producer that fails",
+      (file) =>
+        writeFileInParts(file, 2 * FILE_PIECE, async (put) => {
+          await put(0, piecesOf(1));
+          throw new Error("the archive could not be read");
+        }),
+      "the archive could not be read",
+    ],
+    [
+      "a part past the end",
+      (file) => writeFileInParts(file, 4, (put) => put(2, new Uint8Array(3))),
+      /lies past the file's 4 bytes$/,
+    ],
+    ["bytes missing", (file) => writeFileInParts(file, 8, (put) => put(0, new Uint8Array(4))), /only 4 of its 8 bytes were written$/],
+  ])("%s ends the write and leaves the earlier file alone", async (_name, write, error) => {
+    await nodeMkdir(folder(), { recursive: true });
+    const file = nodeJoin(folder(), "deck.ombrelvistan");
+    await nodeWriteFile(file, earlier);
+    await expect(write(file)).rejects.toThrow(error);
+    expect(new Uint8Array(await nodeReadFile(file))).toEqual(earlier);
+    expect((await readDir(folder())).map((item) => item.name)).toEqual(["deck.ombrelvistan"]);
+  });
+
+  it.each<[string, string, number, number]>([
+    // Once its size is known and its first piece asked for.
+    ["grows", "plugin:fs|read_file", 1, 5],
+    // After its pieces are in: the same size, other bytes.
+    ["is rewritten", "plugin:fs|stat", 2, 0],
+  ])("reads a file that %s while it is read as one reading of it", async (_name, when, nth, more) => {
+    const file = nodeJoin(projects, "changing.bin");
+    const first = piecesOf(2);
+    await nodeWriteFile(file, first);
+    const changed = new Uint8Array(first.length + more).fill(9);
+    let seen = 0;
+    beforeCommand = async (cmd) => {
+      if (cmd !== when || ++seen !== nth) return;
+      beforeCommand = undefined;
+      await nodeWriteFile(file, changed);
+    };
+    const back = await readFile(file);
+    expect(back.length).toBe(changed.length);
+    expect(Buffer.compare(Buffer.from(back), Buffer.from(changed))).toBe(0);
   });
 });
 

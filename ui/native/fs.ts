@@ -31,18 +31,133 @@ export function readDir(path: string): Promise<DirEntry[]> {
   return invoke<DirEntry[]>("plugin:fs|read_dir", { path });
 }
 
-// The host answers with raw bytes; an answer that arrives as a JSON list of
-// byte values is accepted too.
-export async function readFile(path: string): Promise<Uint8Array> {
-  const reply = await invokeBytes<unknown>("plugin:fs|read_file", { path });
+// Large files cross in pieces, several at once: the engine moves each
+// request's bytes in small steps of its own, so pieces side by side are faster
+// than one whole file.
+export const FILE_PIECE = 16 * 1024 * 1024;
+const PIECES_AT_ONCE = 8;
+
+function asBytes(reply: unknown): Uint8Array {
   if (reply instanceof Uint8Array) return reply;
   if (reply instanceof ArrayBuffer) return new Uint8Array(reply);
   if (Array.isArray(reply)) return Uint8Array.from(reply as number[]);
   throw "unexpected reply to read_file";
 }
 
-// The bytes travel raw; the path and options go in headers.
+// The host answers with raw bytes; an answer that arrives as a JSON list of
+// byte values is accepted too.
+async function readRange(path: string, offset?: number, length?: number): Promise<Uint8Array> {
+  const options = offset === undefined ? undefined : { offset, length };
+  return asBytes(await invokeBytes<unknown>("plugin:fs|read_file", options ? { path, options } : { path }));
+}
+
+/** A regular file's size, and a token that changes whenever its content may have. */
+export interface FileStat {
+  size: number;
+  version: string;
+}
+
+export function stat(path: string): Promise<FileStat> {
+  return invoke<FileStat>("plugin:fs|stat", { path });
+}
+
+/** Runs `work` for 0 … count-1, at most `atOnce` at a time, stopping at the first failure. */
+async function eachAtOnce(count: number, atOnce: number, work: (index: number) => Promise<void>): Promise<void> {
+  let next = 0;
+  let failed = false;
+  const lane = async () => {
+    while (!failed && next < count) {
+      const index = next++;
+      try {
+        await work(index);
+      } catch (error) {
+        failed = true;
+        throw error;
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(atOnce, count) }, lane));
+}
+
+/**
+ * The whole file. A small one is one request; a larger one is read in pieces
+ * side by side into one buffer, and read again whole if it changed meanwhile,
+ * so the bytes are always one reading of the file.
+ */
+export async function readFile(path: string): Promise<Uint8Array> {
+  const before = await stat(path).catch(() => undefined);
+  // A file that cannot be looked at fails on its reading, as it always has.
+  if (!before || !(before.size > FILE_PIECE)) return readRange(path);
+  const { size } = before;
+  const out = new Uint8Array(size);
+  const pieces = Math.ceil(size / FILE_PIECE);
+  let changed = false;
+  await eachAtOnce(pieces, PIECES_AT_ONCE, async (index) => {
+    const offset = FILE_PIECE * index;
+    const wanted = Math.min(FILE_PIECE, size - offset);
+    // One byte more at the end tells a file that grew.
+    const piece = await readRange(path, offset, wanted + (index === pieces - 1 ? 1 : 0));
+    if (piece.length !== wanted) changed = true;
+    else out.set(piece, offset);
+  });
+  const after = await stat(path).catch(() => undefined);
+  return changed || after?.version !== before.version ? readRange(path) : out;
+}
+
+/** Hands a file's bytes to the host as parts at their offsets. */
+export type PutPart = (offset: number, bytes: Uint8Array) => Promise<void>;
+
+/**
+ * Writes a file of `size` bytes whose parts `produce` puts, several crossing
+ * at once (a put waits only for a free slot). The host keeps the parts in a
+ * temporary file and puts it in place, synced, once every byte has come;
+ * when `produce` or any part fails the write is ended and the file stays as
+ * it was.
+ */
+export async function writeFileInParts(path: string, size: number, produce: (put: PutPart) => Promise<void>): Promise<void> {
+  const id = await invoke<string>("plugin:fs|open_write", { path, size });
+  const running = new Set<Promise<void>>();
+  let failure: { error: unknown } | undefined;
+  const put: PutPart = async (offset, bytes) => {
+    while (running.size >= PIECES_AT_ONCE && !failure) await Promise.race(running);
+    if (failure) throw failure.error;
+    const sent = invokeBytes("plugin:fs|write_part", {}, bytes, { id, offset: String(offset) }).then(
+      () => {
+        running.delete(sent);
+      },
+      (error: unknown) => {
+        running.delete(sent);
+        failure ??= { error };
+      },
+    );
+    running.add(sent);
+  };
+  try {
+    await produce(put);
+    await Promise.all(running);
+    if (failure) throw failure.error;
+    await invoke("plugin:fs|commit_write", { id });
+  } catch (error) {
+    await Promise.all(running);
+    await invoke("plugin:fs|abort_write", { id }).catch(() => {});
+    throw error;
+  }
+}
+
+// The bytes travel raw; the path and options go in headers. A large file
+// replaced whole crosses in parts; where the host cannot take parts (a
+// folder that takes no new files) it is written in one.
 export async function writeFile(path: string, data: Uint8Array, options?: WriteFileOptions): Promise<void> {
+  if (data.length > FILE_PIECE && !options?.append) {
+    try {
+      await writeFileInParts(path, data.length, async (put) => {
+        for (let at = 0; at < data.length; at += FILE_PIECE) await put(at, data.subarray(at, at + FILE_PIECE));
+      });
+      return;
+    } catch (error) {
+      if (typeof error !== "string" || !error.startsWith("failed to open file at path: ")) throw error;
+    }
+  }
   await invokeBytes("plugin:fs|write_file", { path, options }, data, {
     path: encodeURIComponent(path),
     options: JSON.stringify(options ?? {}),

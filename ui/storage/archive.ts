@@ -2,10 +2,9 @@
 // project's queue so no save writes during the copy; imports check the whole
 // archive before the first byte is written, unpack into a staging folder and
 // move it into place only once its database has been checked.
-import { zipSync, type Zippable } from "fflate";
 import { v4 as uuidv4 } from "uuid";
 
-import { readFile, remove, rename, writeFile } from "../native/fs";
+import { FILE_PIECE, readFile, remove, rename, writeFile, writeFileInParts } from "../native/fs";
 import { files, paths, sql } from "./bridge";
 import { asError, logFailure } from "./log";
 import { GetProjectDirectory, ListProjects, ProjectExists, checkProjectName } from "./projectStore";
@@ -14,6 +13,7 @@ import { forgetStoredState } from "./save";
 import { GetProjectSetting, removeProjectSettingNow, saveProjectSettingNow } from "./settings";
 import type { Project } from "./types";
 import { DamagedEntryError, readZipDirectory, streamEntry, type ZipEntry } from "./zipReader";
+import { zipStored, type ZipSource } from "./zipWriter";
 
 export const MAX_ARCHIVE_ENTRIES = 10_000;
 export const MAX_ARCHIVE_BYTES = 2 * 1024 ** 3;
@@ -28,18 +28,17 @@ async function host<T>(work: () => Promise<T>): Promise<T> {
 
 // Export.
 
-async function zipFiles(archive: Zippable, folder: string, prefix: string): Promise<void> {
+async function gatherFiles(sources: ZipSource[], folder: string, prefix: string): Promise<void> {
   for (const item of await files.readDir(folder)) {
     // A write the host never finished is no part of the project.
     if (!item.isDirectory && isWriteLeftover(item.name)) continue;
-    const entryName = prefix + "/" + item.name;
+    const name = prefix + "/" + item.name;
     const fullPath = await paths.join(folder, item.name);
     if (item.isDirectory) {
-      // An object value becomes a folder entry ("…/") in the writer.
-      archive[entryName] = {};
-      await zipFiles(archive, fullPath, entryName);
+      sources.push({ name: name + "/" });
+      await gatherFiles(sources, fullPath, name);
     } else {
-      archive[entryName] = await host(() => readFile(fullPath));
+      sources.push({ name, data: await host(() => readFile(fullPath)) });
     }
   }
 }
@@ -51,9 +50,9 @@ export async function exportProjectNow(project: Project): Promise<Uint8Array> {
     // With everything moved from the write-ahead log into the database file,
     // the copy is one moment of the project, whichever files it holds.
     if (project.db) await sql.select(project.db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    const archive: Zippable = Object.create(null) as Zippable;
-    await zipFiles(archive, await GetProjectDirectory(project), project.name);
-    return zipSync(archive, { level: 0 });
+    const sources: ZipSource[] = [];
+    await gatherFiles(sources, await GetProjectDirectory(project), project.name);
+    return zipStored(sources);
   } catch (error) {
     logFailure("Error exporting project", error);
     throw error;
@@ -190,9 +189,14 @@ export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanE
 
 const SQLITE_HEADER = new TextEncoder().encode("SQLite format 3\0");
 
-async function unpackEntry(bytes: Uint8Array, planned: ArchivePlanEntry, sink: (piece: Uint8Array) => Promise<void>): Promise<void> {
+async function unpackEntry(
+  bytes: Uint8Array,
+  planned: ArchivePlanEntry,
+  sink: (piece: Uint8Array) => Promise<void>,
+  crcChecked = false,
+): Promise<void> {
   try {
-    await streamEntry(bytes, planned.entry, sink);
+    await streamEntry(bytes, planned.entry, sink, { crcChecked });
   } catch (error) {
     if (error instanceof DamagedEntryError) {
       throw new Error(`Archive entry ${describe(planned.entryName)} is damaged: ${error.message}`, { cause: error });
@@ -326,10 +330,29 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
   const moved: string[] = [];
   try {
     await files.mkdirAll(stage);
+    // Every entry's CRC-32 was checked over these same bytes before anything was written.
     for (const planned of plan) {
       if (planned.folder) continue;
       const target = await paths.join(stage, planned.target);
-      await unpackEntry(bytes, planned, (piece) => host(() => writeFile(target, piece, { append: true })));
+      if (planned.entry.size <= FILE_PIECE) {
+        await unpackEntry(bytes, planned, (piece) => host(() => writeFile(target, piece, { append: true })), true);
+        continue;
+      }
+      // A large entry crosses in parts side by side, put in place once whole and checked.
+      await host(() =>
+        writeFileInParts(target, planned.entry.size, async (put) => {
+          let at = 0;
+          await unpackEntry(
+            bytes,
+            planned,
+            async (piece) => {
+              await put(at, piece);
+              at += piece.length;
+            },
+            true,
+          );
+        }),
+      );
     }
     const database = plan.find((planned) => !planned.folder && planned.target === databaseName)!;
     await checkDatabase(await paths.join(stage, databaseName), database.entryName);

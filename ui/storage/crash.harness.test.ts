@@ -140,7 +140,9 @@ interface KillPoint {
 describe("a host killed during an import", () => {
   it.each<[string, KillPoint]>([
     ["after the database entry", { cmd: "plugin:fs|write_file", path: "victim.db", nth: 1, when: "after" }],
-    ["in the middle of an entry", { cmd: "plugin:fs|write_file", path: "big.bin", nth: 2, when: "before" }],
+    // The one entry large enough to cross in parts.
+    ["in the middle of an entry", { cmd: "plugin:fs|write_part", nth: 2, when: "before" }],
+    ["as an entry is put in place", { cmd: "plugin:fs|commit_write", nth: 1, when: "after" }],
     ["while the database is checked", { cmd: "plugin:sql|select", nth: 1, when: "after" }],
     ["before the folder is moved into place", { cmd: "plugin:fs|rename", nth: 1, when: "before" }],
   ])("%s leaves no project or the whole one, and no stray file", async (_when, point) => {
@@ -173,12 +175,12 @@ describe("a host killed during an import", () => {
     });
     let second: Harness | undefined;
     try {
-      // A project whose archive takes several writes: records, a stored file, and a file of 20 MiB.
+      // A project whose archive takes several writes: records, a stored file, and a file of 40 MiB.
       const source = await CreateProject("source");
       const data: ProjectData = { project: source, categories: [category], layouts: [], cards: cards(50, "kept") };
       await SaveProjectData(data);
       await SaveFile(source, "img-1", "picture.png", [137, 80, 78, 71]);
-      writeFileSync(join(first.dataDir, "user-projects", "source", "big.bin"), Buffer.alloc(20 * 1024 * 1024, 7));
+      writeFileSync(join(first.dataDir, "user-projects", "source", "big.bin"), Buffer.alloc(40 * 1024 * 1024, 7));
       const archive = await ExportProject(source);
       const before = listing(join(first.dataDir, "user-projects"));
 
@@ -213,7 +215,7 @@ describe("a host killed during an import", () => {
       if (!names.includes("victim")) {
         await ImportProject("victim", archive);
         expect((await LoadProjectData(await LoadProject("victim"))).cards).toEqual(data.cards);
-        expect(readFileSync(join(projects, "victim", "big.bin")).length).toBe(20 * 1024 * 1024);
+        expect(readFileSync(join(projects, "victim", "big.bin")).length).toBe(40 * 1024 * 1024);
       }
     } finally {
       setTransport(defaultTransport());

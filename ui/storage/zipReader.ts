@@ -118,6 +118,8 @@ export async function streamEntry(
   bytes: Uint8Array,
   entry: ZipEntry,
   sink: (piece: Uint8Array) => Promise<void>,
+  // Bytes whose CRC-32 an earlier pass over this very entry checked need not be summed again.
+  { crcChecked = false }: { crcChecked?: boolean } = {},
 ): Promise<void> {
   const packed = bytes.subarray(entry.dataOffset, entry.dataOffset + entry.compressedSize);
   let crc = 0;
@@ -125,7 +127,7 @@ export async function streamEntry(
   const take = (chunk: Uint8Array) => {
     total += chunk.length;
     if (total > entry.size) throw new DamagedEntryError("it holds more bytes than it claims");
-    crc = crc32(chunk, crc);
+    if (!crcChecked) crc = crc32(chunk, crc);
   };
 
   if (entry.compression === 0) {
@@ -170,7 +172,7 @@ export async function streamEntry(
     await flush();
   }
   if (total !== entry.size) throw new DamagedEntryError("it holds fewer bytes than it claims");
-  if (crc >>> 0 !== entry.crc) throw new DamagedEntryError("its CRC-32 does not match its content");
+  if (!crcChecked && crc >>> 0 !== entry.crc) throw new DamagedEntryError("its CRC-32 does not match its content");
 }
 
 function concat(parts: Uint8Array[], length: number): Uint8Array {

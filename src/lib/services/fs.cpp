@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <system_error>
 
 #include "services/args.hpp"
+#include "services/file_io.hpp"
+#include "services/part_writes.hpp"
 #include "text/percent.hpp"
 #include "text/utf8.hpp"
 
@@ -21,10 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kWorkers = 4;
 
-std::string os_message(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
+// Beside the error-number form, which this one would hide.
+using ov::os_message;
 std::string os_message(const std::error_code& ec) {
     return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }
@@ -32,26 +35,6 @@ std::string os_message(const std::error_code& ec) {
 std::string failure(std::string_view what, std::string_view path, const std::string& os) {
     return std::string(what) + std::string(path) + " with error: " + os;
 }
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the error, which can be the first sign of a failed write.
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 Reply exists(const std::string& real) {
     struct stat st {};
@@ -93,7 +76,10 @@ Reply read_dir(std::string_view path, const std::string& real) {
     return Reply::value(std::move(entries));
 }
 
-Reply read_file(std::string_view path, const std::string& real) {
+// `length` bytes from `offset` (fewer at the end of the file), or everything
+// from `offset` on without a length.
+Reply read_file(std::string_view path, const std::string& real, std::uint64_t offset,
+                std::optional<std::uint64_t> length) {
     constexpr std::string_view open_failed = "failed to open file at path: ";
     UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
@@ -102,12 +88,17 @@ Reply read_file(std::string_view path, const std::string& real) {
         return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
     }
     // Read straight into the reply, sized by what the file holds now; a file
-    // that grows meanwhile is read on to its end.
-    Bytes data(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{64} << 10);
+    // that grows meanwhile is read on to its end (or to the length asked for).
+    const std::uint64_t limit = length.value_or(std::numeric_limits<std::uint64_t>::max());
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    const std::uint64_t held = size > offset ? size - offset : 0;
+    Bytes data(static_cast<std::size_t>(std::min(limit, held > 0 ? held + 1 : std::uint64_t{64} << 10)));
     std::size_t filled = 0;
-    for (;;) {
-        if (filled == data.size()) data.resize(data.size() * 2);
-        const ssize_t n = ::read(fd.get(), data.data() + filled, data.size() - filled);
+    while (filled < limit) {
+        if (filled == data.size())
+            data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, data.size() * 2)));
+        const ssize_t n = ::pread(fd.get(), data.data() + filled, data.size() - filled,
+                                  static_cast<off_t>(offset + filled));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -120,27 +111,6 @@ Reply read_file(std::string_view path, const std::string& real) {
     return Reply::bytes(std::move(data));
 }
 
-// Read before any thread exists: umask can only be read by setting it.
-const mode_t kUmask = [] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-}();
-
-// Writes everything to an open descriptor; returns 0 or the error number.
-int write_all(int fd, const Bytes& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 Reply write_file(std::string_view path, const std::string& real, const Bytes& data, bool append) {
     constexpr std::string_view write_failed = "failed to write bytes to file at path: ";
     constexpr std::string_view open_failed = "failed to open file at path: ";
@@ -149,7 +119,7 @@ Reply write_file(std::string_view path, const std::string& real, const Bytes& da
         // says so, so there is no earlier content to keep safe.
         UniqueFd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
         if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
-        int err = write_all(fd.get(), data);
+        int err = write_all(fd.get(), data.data(), data.size());
         if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
         if (const int close_err = fd.close(); err == 0) err = close_err;
         if (err != 0) return Reply::error(failure(write_failed, path, os_message(err)));
@@ -161,17 +131,14 @@ Reply write_file(std::string_view path, const std::string& real, const Bytes& da
     // so a write that fails part-way (a full disk) leaves the old file whole.
     // Devices and pipes can only be written in place.
     if (!exists || S_ISREG(st.st_mode)) {
-        const fs::path target(real);
-        std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".ov-XXXXXX")).string();
-        UniqueFd fd(::mkstemp(tmp.data()));
-        if (fd.get() >= 0) {
-            ::fchmod(fd.get(), exists ? (st.st_mode & 07777) : (0666 & ~kUmask));
-            int err = write_all(fd.get(), data);
-            if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
-            if (const int close_err = fd.close(); err == 0) err = close_err;
-            if (err == 0 && ::rename(tmp.c_str(), real.c_str()) != 0) err = errno;
+        TempFile tmp = temp_beside(real);
+        if (tmp.fd.get() >= 0) {
+            int err = write_all(tmp.fd.get(), data.data(), data.size());
+            if (err == 0 && ::fsync(tmp.fd.get()) != 0) err = errno;
+            if (const int close_err = tmp.fd.close(); err == 0) err = close_err;
+            if (err == 0 && ::rename(tmp.path.c_str(), real.c_str()) != 0) err = errno;
             if (err != 0) {
-                ::unlink(tmp.c_str());
+                ::unlink(tmp.path.c_str());
                 return Reply::error(failure(write_failed, path, os_message(err)));
             }
             return Reply::value(nullptr);
@@ -181,7 +148,7 @@ Reply write_file(std::string_view path, const std::string& real, const Bytes& da
     }
     UniqueFd fd(::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
-    if (const int err = write_all(fd.get(), data); err != 0)
+    if (const int err = write_all(fd.get(), data.data(), data.size()); err != 0)
         return Reply::error(failure(write_failed, path, os_message(err)));
     if (const int err = fd.close(); err != 0)
         return Reply::error(failure(write_failed, path, os_message(err)));
@@ -232,29 +199,140 @@ std::optional<Bytes> write_body(Request& req) {
     return out;
 }
 
+// A byte count or offset the page sent: a whole number no larger than a
+// script's safe integers.
+std::optional<std::uint64_t> count_of(const Json& v) {
+    constexpr std::uint64_t kLargest = (std::uint64_t{1} << 53) - 1;
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<std::uint64_t>();
+        if (n <= kLargest) return n;
+    } else if (v.is_number_integer() && v.get<std::int64_t>() >= 0) {
+        return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> count_of(const std::string& text) {
+    if (text.empty() || text.size() > 16 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return count_of(Json(std::stoull(text)));
+}
+
+// A count among the arguments, kept as an argument error when it is not one.
+std::optional<std::uint64_t> count_arg(Args& args, const Json* object, std::string_view key,
+                                       std::string_view where, bool required) {
+    const Json* v = nullptr;
+    if (object) {
+        const auto it = object->find(key);
+        if (it != object->end() && !it->is_null()) v = &*it;
+    }
+    if (!v) {
+        if (required) args.fail(where, "missing required key " + std::string(key));
+        return std::nullopt;
+    }
+    auto n = count_of(*v);
+    if (!n) args.fail(where, "invalid value for " + std::string(key) + ", expected a whole number of bytes");
+    return n;
+}
+
+// A regular file's size and a token that changes whenever its content may
+// have: a file read in several ranges is one reading of it only if the token
+// is the same before and after.
+Reply stat_file(std::string_view path, const std::string& real) {
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) {
+        return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
+    }
+    if (!S_ISREG(st.st_mode))
+        return Reply::error(failure("failed to open file at path: ", path, "not a regular file"));
+    const std::string version = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+                                ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+                                std::to_string(st.st_ctim.tv_nsec);
+    return Reply::value(Json{{"size", static_cast<std::uint64_t>(st.st_size)}, {"version", version}});
+}
+
 }  // namespace
 
-FsService::FsService(std::shared_ptr<const FileScope> scope) : scope_(std::move(scope)), pool_(kWorkers) {}
+FsService::FsService(std::shared_ptr<const FileScope> scope)
+    : scope_(std::move(scope)), writes_(std::make_shared<PartWrites>()), pool_(kWorkers) {}
 
 void FsService::handle(std::string_view command, Request req, Respond respond) {
-    enum class Op { exists, mkdir, read_dir, read_file, write_file, rename, remove };
-    Op op;
-    if (command == "exists") {
-        op = Op::exists;
-    } else if (command == "mkdir") {
-        op = Op::mkdir;
-    } else if (command == "read_dir") {
-        op = Op::read_dir;
-    } else if (command == "read_file") {
-        op = Op::read_file;
-    } else if (command == "write_file") {
-        op = Op::write_file;
-    } else if (command == "rename") {
-        op = Op::rename;
-    } else if (command == "remove") {
-        op = Op::remove;
-    } else {
+    enum class Op {
+        exists,
+        mkdir,
+        read_dir,
+        read_file,
+        stat,
+        write_file,
+        open_write,
+        write_part,
+        commit_write,
+        abort_write,
+        rename,
+        remove
+    };
+    static const std::map<std::string_view, Op> kOps{
+        {"exists", Op::exists},
+        {"mkdir", Op::mkdir},
+        {"read_dir", Op::read_dir},
+        {"read_file", Op::read_file},
+        {"stat", Op::stat},
+        {"write_file", Op::write_file},
+        {"open_write", Op::open_write},
+        {"write_part", Op::write_part},
+        {"commit_write", Op::commit_write},
+        {"abort_write", Op::abort_write},
+        {"rename", Op::rename},
+        {"remove", Op::remove},
+    };
+    const auto found = kOps.find(command);
+    if (found == kOps.end()) {
         respond(Reply::error(not_found(req.cmd)));
+        return;
+    }
+    const Op op = found->second;
+
+    // Parts and commits name an open write, which was admitted when opened.
+    if (op == Op::write_part || op == Op::commit_write || op == Op::abort_write) {
+        std::string id;
+        std::uint64_t offset = 0;
+        Bytes data;
+        if (op == Op::write_part) {
+            if (!req.body) {
+                respond(Reply::error("unexpected invoke body"));
+                return;
+            }
+            data = std::move(*req.body);
+            const auto id_header = req.headers.find("id");
+            const auto offset_header = req.headers.find("offset");
+            const auto parsed =
+                offset_header == req.headers.end() ? std::nullopt : count_of(offset_header->second);
+            if (id_header == req.headers.end() || !parsed) {
+                respond(Reply::error("a file part needs the id of its write and its offset"));
+                return;
+            }
+            id = id_header->second;
+            offset = *parsed;
+        } else {
+            Args args(command, req.args);
+            id = args.string("id");
+            if (args.error()) {
+                respond(Reply::error(*args.error()));
+                return;
+            }
+        }
+        pool_.post([writes = writes_, op, id = std::move(id), offset, data = std::move(data),
+                    respond = std::move(respond)] {
+            if (op == Op::write_part) {
+                respond(writes->write(id, offset, data));
+            } else if (op == Op::commit_write) {
+                respond(writes->commit(id));
+            } else {
+                respond(writes->abort(id));
+            }
+        });
         return;
     }
 
@@ -262,6 +340,8 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
     std::string new_path;
     bool recursive = false;
     bool append = false;
+    std::uint64_t offset = 0;
+    std::optional<std::uint64_t> length;
     Bytes data;
     if (op == Op::write_file) {
         auto body = write_body(req);
@@ -302,14 +382,21 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         path = args.string("path");
         if (op == Op::mkdir || op == Op::remove)
             recursive = args.flag(args.object("options"), "recursive", "options");
+        if (op == Op::read_file) {
+            const Json* options = args.object("options");
+            offset = count_arg(args, options, "offset", "options", false).value_or(0);
+            length = count_arg(args, options, "length", "options", false);
+        }
+        if (op == Op::open_write) length = count_arg(args, &req.args, "size", "size", true);
         if (args.error()) {
             respond(Reply::error(*args.error()));
             return;
         }
     }
 
-    pool_.post([scope = scope_, cmd = req.cmd, op, path = std::move(path), new_path = std::move(new_path),
-                recursive, append, data = std::move(data), respond = std::move(respond)]() mutable {
+    pool_.post([scope = scope_, writes = writes_, cmd = req.cmd, op, path = std::move(path),
+                new_path = std::move(new_path), recursive, append, offset, length, data = std::move(data),
+                respond = std::move(respond)]() mutable {
         Reply reply = Reply::value(nullptr);
         try {
             // Removing or renaming a link acts on the link itself, so it is judged where it stands.
@@ -332,7 +419,13 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                         reply = read_dir(path, *real);
                         break;
                     case Op::read_file:
-                        reply = read_file(path, *real);
+                        reply = read_file(path, *real, offset, length);
+                        break;
+                    case Op::stat:
+                        reply = stat_file(path, *real);
+                        break;
+                    case Op::open_write:
+                        reply = writes->open(path, *real, *length);
                         break;
                     case Op::write_file:
                         reply = write_file(path, *real, data, append);
@@ -342,6 +435,10 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                         break;
                     case Op::remove:
                         reply = remove_path(path, *real, recursive);
+                        break;
+                    case Op::write_part:
+                    case Op::commit_write:
+                    case Op::abort_write:
                         break;
                 }
             }

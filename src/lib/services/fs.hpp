@@ -1,6 +1,8 @@
 #pragma once
-// The file service ("fs"): exists, mkdir, read_dir, read_file, write_file, rename and
-// remove, each on a path the file scope admits. The work runs on a small pool
+// The file service ("fs"): exists, mkdir, read_dir, read_file (whole or a
+// range), stat, write_file, rename and remove, each on a path the file
+// scope admits, and writes in parts (open_write, write_part, commit_write,
+// abort_write) for large files. The work runs on a small pool
 // of worker threads; replies are sent from there.
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "bridge/bridge.hpp"
 #include "bridge/registry.hpp"
+#include "services/part_writes.hpp"
 #include "services/scope.hpp"
 #include "services/worker_pool.hpp"
 
@@ -23,6 +26,7 @@ public:
 
 private:
     std::shared_ptr<const FileScope> scope_;
+    std::shared_ptr<PartWrites> writes_;
     WorkerPool pool_;  // last: joined before the scope goes
 };
 

@@ -117,6 +117,9 @@ export async function startHarness(options: { home?: string } = {}): Promise<Har
     child.on("exit", (code, signal) => finish(signal ? `killed by ${signal}` : `exited with ${code}`));
     child.on("error", (error) => finish(`failed: ${error.message}`));
   });
+  // A host killed while a request is still being written breaks the pipe;
+  // the requests waiting on it are settled when it exits.
+  child.stdin.on("error", () => {});
 
   createInterface({ input: child.stdout, crlfDelay: Infinity }).on("line", (line) => {
     const reply = parseReply(line);

@@ -1,0 +1,48 @@
+#pragma once
+// Files written in parts: a write is opened with its final size, its parts
+// arrive at any offset (several at once), and only its commit, after a sync,
+// renames the temporary file over the target. A part out of bounds or over
+// bytes already written, a commit with bytes missing, or any failure ends
+// the write and removes its temporary file, so the target is either left as
+// it was or replaced whole.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge.hpp"
+
+namespace ov {
+
+class PartWrites {
+public:
+    PartWrites() = default;
+    // Writes never committed (a page that went away) leave nothing behind.
+    ~PartWrites();
+    PartWrites(const PartWrites&) = delete;
+    PartWrites& operator=(const PartWrites&) = delete;
+
+    // `path` names the file to the page, `real` is where it lies. Answers the write's id.
+    Reply open(std::string_view path, const std::string& real, std::uint64_t size);
+    Reply write(const std::string& id, std::uint64_t offset, const Bytes& data);
+    Reply commit(const std::string& id);
+    // Ends a write; one already gone is no failure.
+    Reply abort(const std::string& id);
+
+    // At most this many writes are open; opening one more ends the least recently used.
+    static constexpr std::size_t kMostOpen = 16;
+
+private:
+    struct Write;
+    std::shared_ptr<Write> take(const std::string& id);
+    void drop(const std::string& id);
+
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Write>> writes_;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace ov
