@@ -9,6 +9,9 @@ import { join } from "node:path";
 import { line, median, realWindow, serveSources } from "./session";
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+// bench/scale asks for the archive alone, under its own names.
+const ARCHIVE_ONLY = process.env.BENCH_ARCHIVE_ONLY === "1";
+const PREFIX = process.env.BENCH_PREFIX ?? "bridge";
 const ARCHIVE_FILES = 20;
 const ARCHIVE_MIB_EACH = 10;
 
@@ -33,14 +36,22 @@ const sources = await serveSources();
 const page = await realWindow(sources);
 try {
   const module = "bench/bridgePage.ts";
-  const roundTrips = await page.call<number[]>(module, "roundTrips");
-
-  const rawPath = join(page.appData, "bench-64mib.bin");
-  const raw = await page.call<{ write: number; read: number }[]>(module, "rawBytes", rawPath, 64, RUNS);
-  rmSync(rawPath, { force: true });
-  const rawSource = join(page.home, "cp-64mib.bin");
-  writeFileSync(rawSource, Buffer.alloc(64 << 20, 7));
-  const rawCp = median(cpTimes(rawSource, false));
+  if (!ARCHIVE_ONLY) {
+    const roundTrips = await page.call<number[]>(module, "roundTrips");
+    const rawPath = join(page.appData, "bench-64mib.bin");
+    const raw = await page.call<{ write: number; read: number }[]>(module, "rawBytes", rawPath, 64, RUNS);
+    rmSync(rawPath, { force: true });
+    const rawSource = join(page.home, "cp-64mib.bin");
+    writeFileSync(rawSource, Buffer.alloc(64 << 20, 7));
+    const rawCp = median(cpTimes(rawSource, false));
+    const rawTotal = median(raw.map((r) => r.write + r.read));
+    line("bridge.roundtrip.us", median(roundTrips), "us", 1);
+    line("bridge.64mib.write.ms", median(raw.map((r) => r.write)), "ms", 1);
+    line("bridge.64mib.read.ms", median(raw.map((r) => r.read)), "ms", 1);
+    line("bridge.64mib.ms", rawTotal, "ms", 1);
+    line("bridge.cp.ms", rawCp, "ms", 1);
+    line("bridge.64mib.ratio", rawTotal / rawCp, "x", 2);
+  }
 
   await page.call(module, "makeLargeProject", "bench-archive", ARCHIVE_FILES, ARCHIVE_MIB_EACH);
   const archive = join(page.appData, "bench-archive.ombrelvistan");
@@ -64,25 +75,18 @@ try {
 
   const mib = bytes / 2 ** 20;
   const rate = (ms: number) => mib / (ms / 1000);
-  const rawTotal = median(raw.map((r) => r.write + r.read));
-  line("bridge.roundtrip.us", median(roundTrips), "us", 1);
-  line("bridge.64mib.write.ms", median(raw.map((r) => r.write)), "ms", 1);
-  line("bridge.64mib.read.ms", median(raw.map((r) => r.read)), "ms", 1);
-  line("bridge.64mib.ms", rawTotal, "ms", 1);
-  line("bridge.cp.ms", rawCp, "ms", 1);
-  line("bridge.64mib.ratio", rawTotal / rawCp, "x", 2);
-  line("bridge.archive.mib", mib, "MiB", 1);
-  line("bridge.archive.export.ms", median(exports), "ms", 1);
-  line("bridge.archive.import.ms", median(imports), "ms", 1);
-  line("bridge.archive.export.write.ms", median(exportWrites), "ms", 1);
-  line("bridge.archive.import.read.ms", median(importReads), "ms", 1);
-  line("bridge.archive.export.mibs", rate(median(exports)), "MiB/s", 1);
-  line("bridge.archive.import.mibs", rate(median(imports)), "MiB/s", 1);
-  line("bridge.archive.mibs", rate(Math.max(median(exports), median(imports))), "MiB/s", 1);
-  line("bridge.cp.mibs", rate(archiveCp), "MiB/s", 1);
-  line("bridge.cp.sync.mibs", rate(archiveCpSync), "MiB/s", 1);
-  line("bridge.archive.cp.ratio", rate(Math.max(median(exports), median(imports))) / rate(archiveCp), "x_cp", 3);
-  line("bridge.archive.cp.sync.ratio", rate(Math.max(median(exports), median(imports))) / rate(archiveCpSync), "x_cp", 3);
+  line(`${PREFIX}.archive.mib`, mib, "MiB", 1);
+  line(`${PREFIX}.archive.export.ms`, median(exports), "ms", 1);
+  line(`${PREFIX}.archive.import.ms`, median(imports), "ms", 1);
+  line(`${PREFIX}.archive.export.write.ms`, median(exportWrites), "ms", 1);
+  line(`${PREFIX}.archive.import.read.ms`, median(importReads), "ms", 1);
+  line(`${PREFIX}.archive.export.mibs`, rate(median(exports)), "MiB/s", 1);
+  line(`${PREFIX}.archive.import.mibs`, rate(median(imports)), "MiB/s", 1);
+  line(`${PREFIX}.archive.mibs`, rate(Math.max(median(exports), median(imports))), "MiB/s", 1);
+  line(`${PREFIX}.cp.mibs`, rate(archiveCp), "MiB/s", 1);
+  line(`${PREFIX}.cp.sync.mibs`, rate(archiveCpSync), "MiB/s", 1);
+  line(`${PREFIX}.archive.cp.ratio`, rate(Math.max(median(exports), median(imports))) / rate(archiveCp), "x_cp", 3);
+  line(`${PREFIX}.archive.cp.sync.ratio`, rate(Math.max(median(exports), median(imports))) / rate(archiveCpSync), "x_cp", 3);
 } finally {
   await page.stop();
   await sources.close();
