@@ -12,7 +12,7 @@ import { CardViewer } from "./cards/CardViewer";
 import { appRenderer, tileQueue } from "./render/appRenderer";
 import { CardRenderProvider } from "./render/CardDisplay";
 import { Tests } from "./selftest/Tests";
-import { PrintPage } from "./print/PrintPage";
+import { PrintPage } from "./printpage/PrintPage";
 import { CardTable } from "./table/CardTable";
 import { Imagegen } from "./app/Imagegen";
 import { Mainpage } from "./app/Mainpage";

@@ -22,20 +22,22 @@ const FLOORS: Record<string, number> = {
   // Engines over storage: the card renderer and the sync service's client.
   render: 2,
   cloud: 2,
+  // Over the renderer: print jobs, sheets and the files written of them.
+  print: 3,
   // The frame every view shares: open project, navigation, alerts, theme.
-  frame: 3,
+  frame: 4,
   // Views, each a page or the parts of one.
-  app: 4,
-  account: 4,
-  cards: 4,
-  categories: 4,
-  layouts: 4,
-  print: 4,
-  table: 4,
-  help: 4,
-  selftest: 4,
+  app: 5,
+  account: 5,
+  cards: 5,
+  categories: 5,
+  layouts: 5,
+  printpage: 5,
+  table: 5,
+  help: 5,
+  selftest: 5,
   // The composition root: the entry, the route list, the build's configuration.
-  ".": 5,
+  ".": 6,
 };
 
 const SOURCE = /\.(ts|tsx)$/;

@@ -18,7 +18,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { save } from "../native/dialog";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
 import type { Card, Category, ProjectData } from "../storage/types";
-import { downloadCardsPdf, downloadImagesZip } from "./output";
+import { downloadCardsPdf, downloadImagesZip } from "../print/output";
 import {
   addAll as addOneOfEach,
   buildSheets,
@@ -38,7 +38,7 @@ import {
   withoutQuantities,
   type CardQuantity,
   type RebuildOutcome,
-} from "./printJob";
+} from "../print/printJob";
 import {
   acceptsEdit,
   DEFAULT_PRINT_SETTINGS,
@@ -48,9 +48,9 @@ import {
   type PrintSettingTexts,
   type SettingKey,
   type SettingKind,
-} from "./printSettings";
-import { getPDFPageAsDataURL } from "./sheet";
-import { heldSheet, releaseSheets } from "./sheetImages";
+} from "../print/printSettings";
+import { getPDFPageAsDataURL } from "../print/sheet";
+import { heldSheet, releaseSheets } from "../print/sheetImages";
 
 const ANY_CATEGORY = "any";
 const categoryValue = (category: Category) => "category:" + category.id;
