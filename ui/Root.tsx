@@ -2,7 +2,7 @@ import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { CategoryViewer } from "./categories/CategoryViewer";
-import { LayoutDefaultsProvider } from "./categories/layoutDefaults";
+import { LayoutDefaultsProvider } from "./frame/layoutDefaults";
 import { LayoutView } from "./layouts/LayoutView";
 import { HelpPage } from "./help/HelpPage";
 import { Account } from "./account/Account";

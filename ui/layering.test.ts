@@ -24,7 +24,8 @@ const FLOORS: Record<string, number> = {
   cloud: 2,
   // Over the renderer: print jobs, sheets and the files written of them.
   print: 3,
-  // The frame every view shares: open project, navigation, alerts, theme.
+  // The frame every view shares: open project, navigation, alerts, theme,
+  // the defaults of new layouts.
   frame: 4,
   // Views, each a page or the parts of one.
   app: 5,
