@@ -41,6 +41,10 @@ const FLOORS: Record<string, number> = {
   ".": 6,
 };
 
+// Folders that other folders enter only through their index module, which
+// says what the folder offers.
+const ENTERED_BY_INDEX = ["print"];
+
 const SOURCE = /\.(ts|tsx)$/;
 // Tests and their fixtures may reach anywhere; the shipped modules may not.
 const TEST_ONLY = /(\.test\.tsx?$)|(^|\/)testing\//;
@@ -67,6 +71,8 @@ interface Arrow {
   to: string;
   module: string;
   specifier: string;
+  /** The imported module's path inside the page, without its extension. */
+  target: string;
 }
 
 function arrows(): Arrow[] {
@@ -77,7 +83,9 @@ function arrows(): Arrow[] {
     const text = readFileSync(file, "utf8");
     for (const match of text.matchAll(/(?:\bfrom|\bimport)\s*\(?\s*["'](\.{1,2}\/[^"']*)["']/g)) {
       const specifier = match[1];
-      found.push({ from: folderOf(file), to: folderOf(resolve(dirname(file), specifier)), module, specifier });
+      const imported = resolve(dirname(file), specifier);
+      const target = relative(root, imported).split(sep).join("/").replace(SOURCE, "");
+      found.push({ from: folderOf(file), to: folderOf(imported), module, specifier, target });
     }
   }
   return found.filter((arrow) => arrow.from !== arrow.to);
@@ -117,6 +125,11 @@ describe("the page's folders", () => {
   it("imports only run down, or sideways on one floor", () => {
     const upward = all.filter((arrow) => FLOORS[arrow.to] > FLOORS[arrow.from]);
     expect(upward.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
+  });
+
+  it("folders with an index are entered only through it", () => {
+    const around = all.filter((arrow) => ENTERED_BY_INDEX.includes(arrow.to) && ![arrow.to, `${arrow.to}/index`].includes(arrow.target));
+    expect(around.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
   });
 
   it("folders on one floor never import each other in a circle", () => {

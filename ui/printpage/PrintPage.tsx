@@ -18,39 +18,39 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { save } from "../native/dialog";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
 import type { Card, Category, ProjectData } from "../storage/types";
-import { downloadCardsPdf, downloadImagesZip } from "../print/output";
 import {
+  acceptsEdit,
   addAll as addOneOfEach,
   buildSheets,
   changeQuantity,
   copiesOf,
+  DEFAULT_PRINT_SETTINGS,
+  downloadCardsPdf,
+  downloadImagesZip,
   errorText,
+  getPDFPageAsDataURL,
+  heldSheet,
   isPdfPath,
   leaveOutEmptyImages,
   leftOutMessage,
-  type MakeSheet,
   quickPrintImages,
   quickPrintNames,
+  readPrintSettings,
+  releaseSheets,
   removeAll as removeEvery,
   renderCopies,
+  SETTING_FIELDS,
+  settledText,
   SheetRebuilds,
   sheetNames,
   withoutQuantities,
   type CardQuantity,
-  type RebuildOutcome,
-} from "../print/printJob";
-import {
-  acceptsEdit,
-  DEFAULT_PRINT_SETTINGS,
-  readPrintSettings,
-  SETTING_FIELDS,
-  settledText,
+  type MakeSheet,
   type PrintSettingTexts,
+  type RebuildOutcome,
   type SettingKey,
   type SettingKind,
-} from "../print/printSettings";
-import { getPDFPageAsDataURL } from "../print/sheet";
-import { heldSheet, releaseSheets } from "../print/sheetImages";
+} from "../print";
 
 const ANY_CATEGORY = "any";
 const categoryValue = (category: Category) => "category:" + category.id;
