@@ -2,17 +2,17 @@ import { useMemo, type ComponentType, type ReactNode } from "react";
 import { HashRouter } from "react-router";
 
 import { CategoryViewer } from "./categories/CategoryViewer";
-import { LayoutDefaultsProvider } from "./categories/layoutDefaults";
+import { LayoutDefaultsProvider } from "./frame/layoutDefaults";
 import { LayoutView } from "./layouts/LayoutView";
 import { HelpPage } from "./help/HelpPage";
 import { Account } from "./account/Account";
 import { CloudBackups } from "./account/CloudBackups";
 import { ShareCodeImport } from "./account/ShareCodeImport";
 import { CardViewer } from "./cards/CardViewer";
-import { appRenderer, tileQueue } from "./render/appRenderer";
+import { appRenderEnvironment } from "./render/appRenderer";
 import { CardRenderProvider } from "./render/CardDisplay";
 import { Tests } from "./selftest/Tests";
-import { PrintPage } from "./print/PrintPage";
+import { PrintPage } from "./printpage/PrintPage";
 import { CardTable } from "./table/CardTable";
 import { Imagegen } from "./app/Imagegen";
 import { Mainpage } from "./app/Mainpage";
@@ -45,16 +45,7 @@ const views: Partial<Record<RoutePath, ComponentType>> = {
 function AppState({ children }: { children: ReactNode }) {
   const state = useProjectState();
   const project = state.appData.project;
-  const render = useMemo(
-    () => ({
-      project,
-      generateCard: appRenderer.generateCard,
-      generateImage: appRenderer.generateImage,
-      renderBlob: appRenderer.renderBlob,
-      queue: tileQueue,
-    }),
-    [project],
-  );
+  const render = useMemo(() => appRenderEnvironment(project), [project]);
   return (
     <UserContext.Provider value={state}>
       <CardRenderProvider value={render}>{children}</CardRenderProvider>

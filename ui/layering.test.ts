@@ -22,21 +22,28 @@ const FLOORS: Record<string, number> = {
   // Engines over storage: the card renderer and the sync service's client.
   render: 2,
   cloud: 2,
-  // The frame every view shares: open project, navigation, alerts, theme.
-  frame: 3,
+  // Over the renderer: print jobs, sheets and the files written of them.
+  print: 3,
+  // The frame every view shares: open project, navigation, alerts, theme,
+  // the defaults of new layouts.
+  frame: 4,
   // Views, each a page or the parts of one.
-  app: 4,
-  account: 4,
-  cards: 4,
-  categories: 4,
-  layouts: 4,
-  print: 4,
-  table: 4,
-  help: 4,
-  selftest: 4,
+  app: 5,
+  account: 5,
+  cards: 5,
+  categories: 5,
+  layouts: 5,
+  printpage: 5,
+  table: 5,
+  help: 5,
+  selftest: 5,
   // The composition root: the entry, the route list, the build's configuration.
-  ".": 5,
+  ".": 6,
 };
+
+// Folders that other folders enter only through their index module, which
+// says what the folder offers.
+const ENTERED_BY_INDEX = ["print"];
 
 const SOURCE = /\.(ts|tsx)$/;
 // Tests and their fixtures may reach anywhere; the shipped modules may not.
@@ -64,6 +71,8 @@ interface Arrow {
   to: string;
   module: string;
   specifier: string;
+  /** The imported module's path inside the page, without its extension. */
+  target: string;
 }
 
 function arrows(): Arrow[] {
@@ -74,7 +83,9 @@ function arrows(): Arrow[] {
     const text = readFileSync(file, "utf8");
     for (const match of text.matchAll(/(?:\bfrom|\bimport)\s*\(?\s*["'](\.{1,2}\/[^"']*)["']/g)) {
       const specifier = match[1];
-      found.push({ from: folderOf(file), to: folderOf(resolve(dirname(file), specifier)), module, specifier });
+      const imported = resolve(dirname(file), specifier);
+      const target = relative(root, imported).split(sep).join("/").replace(SOURCE, "");
+      found.push({ from: folderOf(file), to: folderOf(imported), module, specifier, target });
     }
   }
   return found.filter((arrow) => arrow.from !== arrow.to);
@@ -114,6 +125,11 @@ describe("the page's folders", () => {
   it("imports only run down, or sideways on one floor", () => {
     const upward = all.filter((arrow) => FLOORS[arrow.to] > FLOORS[arrow.from]);
     expect(upward.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
+  });
+
+  it("folders with an index are entered only through it", () => {
+    const around = all.filter((arrow) => ENTERED_BY_INDEX.includes(arrow.to) && ![arrow.to, `${arrow.to}/index`].includes(arrow.target));
+    expect(around.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
   });
 
   it("folders on one floor never import each other in a circle", () => {

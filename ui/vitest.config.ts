@@ -3,7 +3,7 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { playwright } from "@vitest/browser-playwright";
-import { hostCommands } from "./print/testing/hostCommands.ts";
+import { hostCommands } from "./native/testing/hostCommands.ts";
 import { chromiumLaunch } from "./testing/chromium.ts";
 
 // Four layers: pure logic and components in Node, storage against the real

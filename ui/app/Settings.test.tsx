@@ -8,7 +8,7 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter, useLocation } from "react-router";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { DEFAULT_LAYOUT_SETTINGS, LAYOUT_DEFAULTS_KEY, LayoutDefaultsProvider } from "../categories/layoutDefaults";
+import { DEFAULT_LAYOUT_SETTINGS, LAYOUT_DEFAULTS_KEY, LayoutDefaultsProvider } from "../frame/layoutDefaults";
 import { defaultTransport, setTransport } from "../native/invoke";
 import { startHarness, type Harness } from "../native/testing/harness";
 import { CreateProject, DeleteProject, ListProjects, LoadProject, LoadProjectData, ProjectExists, SaveProjectData } from "../storage";

@@ -1,7 +1,7 @@
 import { useState, type ChangeEvent } from "react";
 import { useNavigate } from "react-router";
 
-import { useLayoutDefaults, type LayoutDefaults } from "../categories/layoutDefaults";
+import { useLayoutDefaults, type LayoutDefaults } from "../frame/layoutDefaults";
 import { Button } from "../kit/Button";
 import { Card, CardContent } from "../kit/Card";
 import { Input } from "../kit/Input";

@@ -7,7 +7,7 @@ import { Button } from "../kit/Button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";
 import { save } from "../native/dialog";
-import { downloadCard } from "../print/output";
+import { downloadCard } from "../print";
 import { useCardRenderEnvironment } from "../render/CardDisplay";
 import { DeleteCard } from "../storage";
 import type { Card, FieldValue, ProjectData } from "../storage/types";

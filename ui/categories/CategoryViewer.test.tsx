@@ -23,7 +23,7 @@ import {
 } from "../storage";
 import { nodeLabel } from "./categoryTree";
 import { CategoryViewer } from "./CategoryViewer";
-import { DEFAULT_LAYOUT_SETTINGS, LayoutDefaultsProvider } from "./layoutDefaults";
+import { DEFAULT_LAYOUT_SETTINGS, LayoutDefaultsProvider } from "../frame/layoutDefaults";
 
 // Each case opens a project and drives several dialogs through real storage.
 vi.setConfig({ testTimeout: 30_000 });

@@ -37,7 +37,7 @@ import {
 } from "./categoryEdits";
 import { CategoryTree } from "./CategoryTree";
 import { ChoiceDialogButton } from "./ChoiceDialogButton";
-import { useLayoutDefaults } from "./layoutDefaults";
+import { useLayoutDefaults } from "../frame/layoutDefaults";
 
 const DELETE_CATEGORY = "Delete Category";
 const CONFIRM_DELETE = "Click again to delete";

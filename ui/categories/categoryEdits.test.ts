@@ -22,7 +22,7 @@ import {
   withoutCategory,
   withoutOption,
 } from "./categoryEdits";
-import { DEFAULT_LAYOUT_SETTINGS } from "./layoutDefaults";
+import { DEFAULT_LAYOUT_SETTINGS } from "../frame/layoutDefaults";
 
 const fields = [
   { type: "text" as const, fieldName: "title" },

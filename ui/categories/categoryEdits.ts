@@ -18,7 +18,7 @@ import type {
   TextElement,
 } from "../storage/types";
 import { ROOT_NAME } from "./categoryTree";
-import type { LayoutDefaults } from "./layoutDefaults";
+import type { LayoutDefaults } from "../frame/layoutDefaults";
 
 // Own-property access to plain records.
 

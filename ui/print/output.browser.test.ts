@@ -8,7 +8,7 @@ import { exists, readFile } from "../native/fs";
 import { defaultTransport, setTransport } from "../native/invoke";
 import { downloadCard, downloadCardsPdf, downloadImagesZip } from "./output";
 import { getPDFPageAsDataURL } from "./sheet";
-import { startHost, toBase64, type Host } from "./testing/hostBridge";
+import { startHost, toBase64, type Host } from "../native/testing/hostBridge";
 import { PALETTE, pixelsOf, solidCard, type Rgb } from "./testing/images";
 
 let host: Host;

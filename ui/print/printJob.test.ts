@@ -121,9 +121,14 @@ describe("rendering copies", () => {
     const render = fakeRenderer();
     const cards = Array.from({ length: 100 }, (_, i) => card(`c${i}`, "monsters"));
     const quantities = cards.map((c) => ({ card: c, quantity: 10 }));
-    const job = { data: { ...data, cards }, quantities, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false };
+    const list = [{ fileId: "symbol-star", fileName: "star" }];
+    const files = vi.fn(async () => list);
+    const job = { data: { ...data, cards }, quantities, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false, files };
     const pages = await buildSheets(job, render, fakeSheet);
     expect(render).toHaveBeenCalledTimes(100);
+    // One read of the stored files for the whole job.
+    expect(files).toHaveBeenCalledTimes(1);
+    expect(render.mock.calls.every((call) => call[6] === list)).toBe(true);
     const slots = pages.flatMap((page) => page.split("|"));
     expect(slots).toEqual(cards.flatMap((c) => Array<string>(10).fill(`first:${c.id}:front`)));
   });
@@ -131,8 +136,10 @@ describe("rendering copies", () => {
   it.each([
     ["no category", card("x", "nowhere", "Lost"), 'The card "Lost" (x) has no category.'],
     ["no front layout", card("y", "broken", "Half"), 'The category "broken" of the card "Half" has no front layout.'],
-  ])("refuses a card with %s", async (_case, bad, message) => {
-    await expect(renderCopies([bad], data, { backs: false, bleed: false }, fakeRenderer())).rejects.toThrow(message);
+  ])("refuses a card with %s before reading the stored files", async (_case, bad, message) => {
+    const files = vi.fn(async () => []);
+    await expect(renderCopies([bad], data, { backs: false, bleed: false, files }, fakeRenderer())).rejects.toThrow(message);
+    expect(files).not.toHaveBeenCalled();
   });
 });
 

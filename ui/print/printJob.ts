@@ -2,7 +2,7 @@
 // those copies, the sheets made from them, the names of the written entries,
 // and rebuilds of the sheets of which only the newest counts.
 import { isEmptyImage, type RenderedPair } from "../render/renderer";
-import type { Card, Category, Layout, Project, ProjectData } from "../storage/types";
+import type { Card, Category, FileEntry, Layout, Project, ProjectData } from "../storage/types";
 import type { PrintSettings } from "./printSettings";
 import { checkPrintSettings } from "./printSettings";
 
@@ -18,6 +18,7 @@ export type GenerateCard = (
   bleedIncluded?: boolean,
   project?: Project,
   signal?: AbortSignal,
+  files?: readonly FileEntry[],
 ) => Promise<RenderedPair>;
 
 export type MakeSheet = (
@@ -119,6 +120,8 @@ function stopIfAborted(signal: AbortSignal | undefined): void {
 export interface RenderOptions {
   backs: boolean;
   bleed: boolean;
+  /** The project's stored files, read once for every render of the job; without it each render lists them. */
+  files?: () => Promise<readonly FileEntry[]>;
 }
 
 export interface CopyImages {
@@ -163,16 +166,17 @@ export async function renderCopies(
   const distinct = [...new Set(copies)];
   // Every card is checked before any is rendered.
   const sides = distinct.map((card) => sidesOf(card, data));
+  const files = options.files && distinct.length > 0 ? await options.files() : undefined;
   const images = await inOrder(
     distinct.map((card, i) => ({ card, ...sides[i] })),
     PRINT_RENDERS_AT_ONCE,
     async ({ card, category, front, back }) => {
-      const [frontImage] = await generateCard(card, front, category, options.bleed, data.project, signal);
+      const [frontImage] = await generateCard(card, front, category, options.bleed, data.project, signal, files);
       stopIfAborted(signal);
       let backImage = "";
       if (options.backs) {
         // A category without a back layout prints its front on the back.
-        backImage = (await generateCard(card, back ?? front, category, options.bleed, data.project, signal))[1];
+        backImage = (await generateCard(card, back ?? front, category, options.bleed, data.project, signal, files))[1];
         stopIfAborted(signal);
       }
       return { front: frontImage, back: backImage };
@@ -232,6 +236,7 @@ export interface SheetJob {
   settings: PrintSettings;
   backs: boolean;
   bleed: boolean;
+  files?: RenderOptions["files"];
 }
 
 // Every sheet of the given quantities and settings. No copies, no sheets;
@@ -245,7 +250,7 @@ export async function buildSheets(
   const copies = copiesOf(job.quantities);
   if (copies.length === 0) return [];
   checkPrintSettings(job.settings.sheet);
-  const images = await renderCopies(copies, job.data, { backs: job.backs, bleed: job.bleed }, generateCard, signal);
+  const images = await renderCopies(copies, job.data, { backs: job.backs, bleed: job.bleed, files: job.files }, generateCard, signal);
   return makeSheets(images, job.backs, job.settings, makeSheet, signal);
 }
 

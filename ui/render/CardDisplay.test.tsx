@@ -78,7 +78,8 @@ describe("CardDisplay and the image cache", () => {
     const { container } = show({});
     expect(await shownImage()).toBe(imageOf(card, layout));
     expect(container.querySelector(`[id="${card.id}"]`)).not.toBeNull();
-    expect(generateCard).toHaveBeenCalledWith(card, layout, category, false, { name: "p", db: "sqlite:/p.db" }, expect.any(AbortSignal));
+    // No file list to hand in: the render lists the files itself.
+    expect(generateCard).toHaveBeenCalledWith(card, layout, category, false, { name: "p", db: "sqlite:/p.db" }, expect.any(AbortSignal), undefined);
     const stored = await storedValue();
     expect(stored).toEqual({
       value: { hash: renderHash(card, layout, category), image: imageOf(card, layout) },
@@ -252,8 +253,8 @@ describe("CardDisplay at its shown size", () => {
     renderBlob = vi.fn(async () => new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], { type: "image/png" }));
   });
 
-  function showSized(props: { card?: Card; width?: number }) {
-    const environment: CardRenderEnvironment = { project: { name: "p", db: "sqlite:/p.db" }, generateCard, renderBlob };
+  function showSized(props: { card?: Card; width?: number }, files?: CardRenderEnvironment["files"]) {
+    const environment: CardRenderEnvironment = { project: { name: "p", db: "sqlite:/p.db" }, generateCard, renderBlob, files };
     const element = (p: typeof props) => (
       <CardRenderProvider value={environment}>
         <CardDisplay card={p.card ?? card} layout={layout} category={category} width={p.width} />
@@ -268,9 +269,20 @@ describe("CardDisplay at its shown size", () => {
     const img = await screen.findByRole("img");
     expect(img.getAttribute("src")).toBe("blob:tile-0");
     expect(img.style.width).toBe("150px");
-    expect(renderBlob).toHaveBeenCalledWith(card, layout, category, { name: "p", db: "sqlite:/p.db" }, 150 / 750, expect.any(AbortSignal));
+    expect(renderBlob).toHaveBeenCalledWith(card, layout, category, { name: "p", db: "sqlite:/p.db" }, 150 / 750, expect.any(AbortSignal), undefined);
     expect(generateCard).not.toHaveBeenCalled();
     await waitFor(async () => expect((await storedValue())?.value).toMatchObject({ hash: renderHash(card, layout, category), width: 150 }));
+  });
+
+  it("hands each render the environment's file list of the open project", async () => {
+    const list = [{ fileId: "symbol-star", fileName: "star" }];
+    const files = vi.fn(async () => list);
+    const { change } = showSized({ width: 150 }, files);
+    await screen.findByRole("img");
+    change({ width: 150, card: { ...card, name: "Hobgoblin" } });
+    await waitFor(() => expect(renderBlob).toHaveBeenCalledTimes(2));
+    expect(renderBlob.mock.calls.map((call) => call[6])).toEqual([list, list]);
+    expect(files.mock.calls).toEqual([[{ name: "p", db: "sqlite:/p.db" }], [{ name: "p", db: "sqlite:/p.db" }]]);
   });
 
   it("lets each object URL go when its image is replaced or the display goes", async () => {

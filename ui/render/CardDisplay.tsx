@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, useEffectEvent, useRef, useState, type ReactNode } from "react";
 
-import type { Card, Category, Layout, Project } from "../storage/types";
+import type { Card, Category, FileEntry, Layout, Project } from "../storage/types";
 import { lookupCardImage, lookupCardImageEntry, renderHash, storeCardImage, sweepImageCacheOnce } from "./imageCache";
 import type { Renderer } from "./renderer";
 import type { Priority, RenderQueue } from "./renderQueue";
@@ -13,6 +13,8 @@ export interface CardRenderEnvironment {
   generateImage?: Renderer["generateImage"];
   /** Renders images at the size they are shown, as Blobs; without it displays take `generateCard`'s images. */
   renderBlob?: Renderer["renderBlob"];
+  /** The open project's stored files, shared by the displays' renders; without it each render lists them. */
+  files?: (project: Project) => Promise<readonly FileEntry[]>;
   /** Where display renders wait their turn; without it they start at once. */
   queue?: RenderQueue;
 }
@@ -60,6 +62,10 @@ const queued = <T,>(
   signal: AbortSignal,
   priority: Priority | undefined,
 ): Promise<T> => (environment.queue ? environment.queue.run(() => task(signal), { signal, priority }) : task(signal));
+
+// The shared file list when the environment keeps one; otherwise the render lists the files itself.
+const filesOf = (environment: CardRenderEnvironment): Promise<readonly FileEntry[] | undefined> | undefined =>
+  environment.project && environment.files?.(environment.project);
 
 /** One side of one card, from the image cache or freshly rendered. */
 function CardDisplay({ card, layout, category, width, priority }: CardDisplayProps) {
@@ -112,7 +118,7 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let blob: Blob | undefined;
     try {
-      blob = await renderBlob(card, layout, category, environment.project, pixels / full, signal);
+      blob = await renderBlob(card, layout, category, environment.project, pixels / full, signal, await filesOf(environment));
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
@@ -149,7 +155,7 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let rendered: string;
     try {
-      [rendered] = await environment.generateCard(card, layout, category, false, environment.project, signal);
+      [rendered] = await environment.generateCard(card, layout, category, false, environment.project, signal, await filesOf(environment));
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);

@@ -75,6 +75,11 @@ class SpareCanvases {
 
 const spareCanvases = new SpareCanvases(4);
 
+/**
+ * Every render reads the project's file list (for the symbols of its text)
+ * once; a caller that holds a list of the project's stored files hands it in
+ * as `files`, and then the render reads none.
+ */
 export interface Renderer {
   generateCard(
     card: Card,
@@ -83,6 +88,7 @@ export interface Renderer {
     bleedIncluded?: boolean,
     project?: Project,
     signal?: AbortSignal,
+    files?: readonly FileEntry[],
   ): Promise<RenderedPair>;
   generateImage(
     card: Card,
@@ -105,6 +111,7 @@ export interface Renderer {
     project: Project | undefined,
     scale: number,
     signal?: AbortSignal,
+    files?: readonly FileEntry[],
   ): Promise<Blob | undefined>;
   applyElement(
     ctx: Context2D,
@@ -301,14 +308,15 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     bleedIncluded = false,
     project?: Project,
     signal?: AbortSignal,
+    files?: readonly FileEntry[],
   ): Promise<RenderedPair> {
     const open = requireProject(project);
-    const files = await store.listFiles(open);
+    const fileList = files ?? (await store.listFiles(open));
     const { bleed, width, height } = renderSize(layout, bleedIncluded);
     if (width === 0 || height === 0) return [EMPTY_IMAGE, EMPTY_IMAGE];
     // Only the data URL leaves here, so the canvas can serve the next render.
     const canvas = spareCanvases.take(width, height);
-    await drawLayout(canvas, card, layout, category, bleed, open, signal, files);
+    await drawLayout(canvas, card, layout, category, bleed, open, signal, fileList);
     if (signal?.aborted) {
       spareCanvases.give(canvas);
       return [...ABORTED];
@@ -331,10 +339,11 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     project: Project | undefined,
     scale: number,
     signal?: AbortSignal,
+    files?: readonly FileEntry[],
   ): Promise<Blob | undefined> {
     const open = requireProject(project);
     if (signal?.aborted) return undefined;
-    const fileList = await store.listFiles(open);
+    const fileList = files ?? (await store.listFiles(open));
     if (signal?.aborted) return undefined;
     const { width, height } = renderSize(layout, false);
     const canvas = document.createElement("canvas");

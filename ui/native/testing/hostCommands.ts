@@ -6,7 +6,7 @@ import { mkdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import type { BrowserCommand } from "vitest/node";
-import { startHarness, type Harness } from "../../native/testing/harness.ts";
+import { startHarness, type Harness } from "./harness.ts";
 
 export interface HostRequest {
   cmd: string;

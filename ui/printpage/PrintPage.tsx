@@ -18,39 +18,39 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { save } from "../native/dialog";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
 import type { Card, Category, ProjectData } from "../storage/types";
-import { downloadCardsPdf, downloadImagesZip } from "./output";
 import {
+  acceptsEdit,
   addAll as addOneOfEach,
   buildSheets,
   changeQuantity,
   copiesOf,
+  DEFAULT_PRINT_SETTINGS,
+  downloadCardsPdf,
+  downloadImagesZip,
   errorText,
+  getPDFPageAsDataURL,
+  heldSheet,
   isPdfPath,
   leaveOutEmptyImages,
   leftOutMessage,
-  type MakeSheet,
   quickPrintImages,
   quickPrintNames,
+  readPrintSettings,
+  releaseSheets,
   removeAll as removeEvery,
   renderCopies,
+  SETTING_FIELDS,
+  settledText,
   SheetRebuilds,
   sheetNames,
   withoutQuantities,
   type CardQuantity,
-  type RebuildOutcome,
-} from "./printJob";
-import {
-  acceptsEdit,
-  DEFAULT_PRINT_SETTINGS,
-  readPrintSettings,
-  SETTING_FIELDS,
-  settledText,
+  type MakeSheet,
   type PrintSettingTexts,
+  type RebuildOutcome,
   type SettingKey,
   type SettingKind,
-} from "./printSettings";
-import { getPDFPageAsDataURL } from "./sheet";
-import { heldSheet, releaseSheets } from "./sheetImages";
+} from "../print";
 
 const ANY_CATEGORY = "any";
 const categoryValue = (category: Category) => "category:" + category.id;
@@ -177,7 +177,10 @@ function CardTile({
 
 export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: MakeSheet }) {
   const { appData } = useUserContext();
-  const { generateCard } = useCardRenderEnvironment();
+  const { generateCard, files } = useCardRenderEnvironment();
+  const project = appData.project;
+  // One read of the stored files serves every render of a print.
+  const listFiles = useMemo(() => (project && files ? () => files(project) : undefined), [project, files]);
 
   const [settings, setSettings] = useState<PrintSettingTexts>({ ...DEFAULT_PRINT_SETTINGS });
   const [printBackside, setPrintBackside] = useState(false);
@@ -226,7 +229,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   // updatePages: every change of quantities or settings makes the sheets anew.
   useEffect(() => {
     const print = readPrintSettings(settings, centered);
-    const job = { data: appData, quantities: cardsWithQuantity, settings: print, backs: printBackside, bleed: showBleed };
+    const job = { data: appData, quantities: cardsWithQuantity, settings: print, backs: printBackside, bleed: showBleed, files: listFiles };
     rebuilds.current!.start(async (signal) => {
       // The sheets of a rebuild that fails or is superseded halfway are let go.
       const made: string[] = [];
@@ -242,7 +245,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
         throw error;
       }
     });
-  }, [appData, cardsWithQuantity, settings, printBackside, showBleed, centered, generateCard, makeSheet]);
+  }, [appData, cardsWithQuantity, settings, printBackside, showBleed, centered, generateCard, listFiles, makeSheet]);
 
   const setSetting = (key: SettingKey, text: string) =>
     setSettings((current) => (current[key] === text ? current : { ...current, [key]: text }));
@@ -327,7 +330,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
     }
     let images: string[];
     try {
-      const rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed }, generateCard);
+      const rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed, files: listFiles }, generateCard);
       images = quickPrintImages(rendered, printBackside);
     } catch (error) {
       console.error("Quick print failed:", error);

@@ -1,7 +1,7 @@
 // The browser side of hostCommands.ts: a transport into the real host
 // services, and the checking tools.
 import { commands } from "vitest/browser";
-import type { Transport } from "../../native/invoke";
+import type { Transport } from "../invoke";
 import type { HostInfo, HostReply, HostRequest, ToolResult } from "./hostCommands";
 
 declare module "vitest/browser" {

@@ -17,8 +17,8 @@ import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
 import { EMPTY_IMAGE, type RenderedPair } from "../render/renderer";
 import type { Card, ProjectData } from "../storage/types";
-import { planSheet } from "./imposition";
-import type { MakeSheet } from "./printJob";
+import { planSheet } from "../print/imposition";
+import type { MakeSheet } from "../print/printJob";
 import { PrintPage } from "./PrintPage";
 
 let h: Harness;

@@ -1,0 +1,37 @@
+// What the pages use of printing: the files written (a PDF of sheets, a ZIP
+// of images, one card's PNG), the print job over quantities, the settings as
+// typed, and the sheets drawn and held for the preview. The rest of this
+// folder is how those are made.
+export { downloadCard, downloadCardsPdf, downloadImagesZip } from "./output";
+export {
+  addAll,
+  buildSheets,
+  changeQuantity,
+  copiesOf,
+  errorText,
+  isPdfPath,
+  leaveOutEmptyImages,
+  leftOutMessage,
+  quickPrintImages,
+  quickPrintNames,
+  removeAll,
+  renderCopies,
+  SheetRebuilds,
+  sheetNames,
+  withoutQuantities,
+  type CardQuantity,
+  type MakeSheet,
+  type RebuildOutcome,
+} from "./printJob";
+export {
+  acceptsEdit,
+  DEFAULT_PRINT_SETTINGS,
+  readPrintSettings,
+  SETTING_FIELDS,
+  settledText,
+  type PrintSettingTexts,
+  type SettingKey,
+  type SettingKind,
+} from "./printSettings";
+export { getPDFPageAsDataURL } from "./sheet";
+export { heldSheet, releaseSheets } from "./sheetImages";
