@@ -3,7 +3,7 @@
 import { getPDFPageAsDataURL } from "../../ui/print/sheet";
 import { decodedAsPdfImage, ownPdf } from "../../ui/print/pdfOwn";
 import { assemblePdf } from "../../ui/print/pdf";
-import { jspdfPdf } from "../../ui/print/pdfJspdf";
+import { jspdfPdf } from "./pdfJspdf";
 import { dataUrlBytes } from "../../ui/print/dataUrl";
 import { makeSheets } from "../../ui/print/printJob";
 import { readPrintSettings, DEFAULT_PRINT_SETTINGS } from "../../ui/print/printSettings";

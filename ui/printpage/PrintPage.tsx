@@ -185,7 +185,6 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   const [settings, setSettings] = useState<PrintSettingTexts>({ ...DEFAULT_PRINT_SETTINGS });
   const [printBackside, setPrintBackside] = useState(false);
   const [showBleed, setShowBleed] = useState(false);
-  const centered = true;
 
   const [cardsWithQuantity, setCardsWithQuantity] = useState<CardQuantity[]>(() => withoutQuantities(appData.cards));
   const [cards, setCards] = useState<Card[]>(appData.cards);
@@ -228,7 +227,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
 
   // updatePages: every change of quantities or settings makes the sheets anew.
   useEffect(() => {
-    const print = readPrintSettings(settings, centered);
+    const print = readPrintSettings(settings);
     const job = { data: appData, quantities: cardsWithQuantity, settings: print, backs: printBackside, bleed: showBleed, files: listFiles };
     rebuilds.current!.start(async (signal) => {
       // The sheets of a rebuild that fails or is superseded halfway are let go.
@@ -245,7 +244,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
         throw error;
       }
     });
-  }, [appData, cardsWithQuantity, settings, printBackside, showBleed, centered, generateCard, listFiles, makeSheet]);
+  }, [appData, cardsWithQuantity, settings, printBackside, showBleed, generateCard, listFiles, makeSheet]);
 
   const setSetting = (key: SettingKey, text: string) =>
     setSettings((current) => (current[key] === text ? current : { ...current, [key]: text }));

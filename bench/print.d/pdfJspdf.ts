@@ -1,6 +1,6 @@
 // The PDF made with jsPDF, kept to measure our own writer against.
 import { jsPDF } from "jspdf";
-import { checkPageSize } from "./pdf";
+import { checkPageSize } from "../../ui/print/pdf";
 
 export function jspdfPdf(pages: readonly string[], pageSize: readonly [number, number], unit = "in"): Uint8Array {
   checkPageSize(pageSize);
