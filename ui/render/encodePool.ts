@@ -66,6 +66,13 @@ function workerMain(): void {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
+  // A worker's heap is small and seldom collected, so a canvas left to the
+  // collector keeps its pixels (a whole sheet's) for a long time: each is
+  // emptied as soon as its job is done.
+  const release = (canvas: OffscreenCanvas) => {
+    canvas.width = 0;
+    canvas.height = 0;
+  };
   scope.onmessage = async (event: MessageEvent) => {
     const { id, job } = event.data as { id: number; job: Job };
     try {
@@ -76,8 +83,12 @@ function workerMain(): void {
         if (!context) throw new Error("Unable to get canvas context");
         context.drawImage(bitmap, 0, 0);
         bitmap.close();
-        const blob = await canvas.convertToBlob({ type: "image/png" });
-        scope.postMessage({ id, blob });
+        try {
+          const blob = await canvas.convertToBlob({ type: "image/png" });
+          scope.postMessage({ id, blob });
+        } finally {
+          release(canvas);
+        }
         return;
       }
       if (job.kind === "decode") {
@@ -100,8 +111,13 @@ function workerMain(): void {
       const canvas = new OffscreenCanvas(width, height);
       const context = canvas.getContext("2d", { willReadFrequently: true });
       if (!context) throw new Error("Unable to get canvas context");
-      const data = (await whiteRgbDeflated(context, bitmap)).buffer as ArrayBuffer;
-      bitmap.close();
+      let data: ArrayBuffer;
+      try {
+        data = (await whiteRgbDeflated(context, bitmap)).buffer as ArrayBuffer;
+      } finally {
+        bitmap.close();
+        release(canvas);
+      }
       scope.postMessage({ id, width, height, data }, [data]);
     } catch (error) {
       scope.postMessage({ id, error: String(error) });
