@@ -31,12 +31,14 @@ import {
   type MakeSheet,
   quickPrintImages,
   quickPrintNames,
+  releaseCopyImages,
   removeAll as removeEvery,
   renderCopies,
   SheetRebuilds,
   sheetNames,
   withoutQuantities,
   type CardQuantity,
+  type CopyImages,
   type RebuildOutcome,
 } from "./printJob";
 import {
@@ -50,7 +52,7 @@ import {
   type SettingKind,
 } from "./printSettings";
 import { getPDFPageAsDataURL } from "./sheet";
-import { heldSheet, releaseSheets } from "./sheetImages";
+import { heldRenders, heldSheet, releaseSheets } from "./sheetImages";
 
 const ANY_CATEGORY = "any";
 const categoryValue = (category: Category) => "category:" + category.id;
@@ -177,7 +179,9 @@ function CardTile({
 
 export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: MakeSheet }) {
   const { appData } = useUserContext();
-  const { generateCard } = useCardRenderEnvironment();
+  const { generateCard: cardImages, renderBlob } = useCardRenderEnvironment();
+  // Full-size renders held as Blobs where the renderer makes them, else its data URLs.
+  const generateCard = useMemo(() => (renderBlob ? heldRenders(renderBlob) : cardImages), [renderBlob, cardImages]);
 
   const [settings, setSettings] = useState<PrintSettingTexts>({ ...DEFAULT_PRINT_SETTINGS });
   const [printBackside, setPrintBackside] = useState(false);
@@ -325,14 +329,21 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
       setNoCardsOpen(true);
       return;
     }
-    let images: string[];
+    let rendered: CopyImages;
     try {
-      const rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed }, generateCard);
-      images = quickPrintImages(rendered, printBackside);
+      rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed }, generateCard);
     } catch (error) {
       console.error("Quick print failed:", error);
       return;
     }
+    try {
+      await writeQuickPrint(copies, quickPrintImages(rendered, printBackside));
+    } finally {
+      releaseCopyImages(rendered);
+    }
+  };
+
+  const writeQuickPrint = async (copies: Card[], images: string[]) => {
     const names = quickPrintNames(
       copies.map((card) => card.name),
       printBackside,

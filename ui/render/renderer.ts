@@ -95,8 +95,9 @@ export interface Renderer {
     files?: readonly FileEntry[],
   ): Promise<HTMLCanvasElement>;
   /**
-   * One render drawn `scale` times its size (bleed excluded), as a PNG Blob;
-   * undefined when `signal` was aborted first, and then nothing is encoded.
+   * One render drawn `scale` times its size (bleed excluded unless
+   * `bleedIncluded`), as a PNG Blob; undefined when `signal` was aborted
+   * first, and then nothing is encoded.
    */
   renderBlob(
     card: Card,
@@ -105,6 +106,7 @@ export interface Renderer {
     project: Project | undefined,
     scale: number,
     signal?: AbortSignal,
+    bleedIncluded?: boolean,
   ): Promise<Blob | undefined>;
   applyElement(
     ctx: Context2D,
@@ -154,6 +156,16 @@ const scopeOf = (project: Project) => {
   return scope;
 };
 const imageKey = (project: Project, fileId: string) => `${scopeOf(project)}\u0000${fileId}`;
+
+/** The pixel size of a layout's render, with its bleed on every side when included; 0 where it has none. */
+export function renderSize(layout: Layout, bleedIncluded: boolean): { bleed: number; width: number; height: number } {
+  const bleed = bleedIncluded ? layout.margin || 0 : 0;
+  // A size that is no finite number of pixels has none.
+  const pixels = (length: number) => (Number.isFinite(length) && length > 0 ? Math.trunc(length) : 0);
+  const width = pixels(layout.width + 2 * bleed);
+  const height = pixels(layout.height + 2 * bleed);
+  return { bleed, width, height };
+}
 
 /** Forgets the decoded image of one stored file, in every project scope. */
 export function forgetDecodedFile(images: DecodedImageCache, fileId: string): void {
@@ -265,15 +277,6 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     }
   }
 
-  function renderSize(layout: Layout, bleedIncluded: boolean) {
-    const bleed = bleedIncluded ? layout.margin || 0 : 0;
-    // A size that is no finite number of pixels has none.
-    const pixels = (length: number) => (Number.isFinite(length) && length > 0 ? Math.trunc(length) : 0);
-    const width = pixels(layout.width + 2 * bleed);
-    const height = pixels(layout.height + 2 * bleed);
-    return { bleed, width, height };
-  }
-
   async function generateImage(
     card: Card,
     layout: Layout,
@@ -331,17 +334,18 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     project: Project | undefined,
     scale: number,
     signal?: AbortSignal,
+    bleedIncluded = false,
   ): Promise<Blob | undefined> {
     const open = requireProject(project);
     if (signal?.aborted) return undefined;
     const fileList = await store.listFiles(open);
     if (signal?.aborted) return undefined;
-    const { width, height } = renderSize(layout, false);
+    const { bleed, width, height } = renderSize(layout, bleedIncluded);
     const canvas = document.createElement("canvas");
     canvas.width = Math.max(1, Math.round(width * scale));
     canvas.height = Math.max(1, Math.round(height * scale));
     try {
-      await drawLayout(canvas, card, layout, category, 0, open, signal, fileList, canvas.width / Math.max(1, width));
+      await drawLayout(canvas, card, layout, category, bleed, open, signal, fileList, canvas.width / Math.max(1, width));
       if (signal?.aborted) return undefined;
       return await encodePng(canvas);
     } finally {
