@@ -24,7 +24,7 @@ async function decodeCard(url: string): Promise<DecodedImage> {
   const held = heldSheet(url);
   const bytes = held !== undefined ? new Uint8Array(await held.arrayBuffer()) : dataUrlBytes(url);
   // Off the page's thread where the web view can.
-  return decodeImage(bytes, Infinity, true);
+  return decodeImage(bytes, { maxSide: Infinity }, true);
 }
 
 async function leaseCard(url: string): Promise<CardImage> {

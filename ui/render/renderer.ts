@@ -3,6 +3,7 @@
 import type { Card, Category, FileEntry, Layout, LayoutElement, Project, TextElement } from "../storage/types";
 import {
   type Context2D,
+  type ImageBox,
   type StoredFiles,
   applyBorder,
   applyColor,
@@ -119,8 +120,33 @@ export interface Renderer {
   ): Promise<void>;
 }
 
-/** Decoded images are kept at most this long on a side: twice the boxes of a common card layout. */
+/**
+ * Decoded images are kept at most this long on a side where nothing tells
+ * the box they are drawn into (symbols in text): twice the boxes of a
+ * common card layout.
+ */
 export const DECODED_MAX_SIDE = 1536;
+
+/**
+ * An image element's picture is kept with no more pixels than its box, at
+ * most this long on a side: a photo decoded at full size for a box a fifth of
+ * its width holds 25 times the pixels the card can show. Renders never draw
+ * an image larger than its box (prints render cards at their layout's size),
+ * so this loses nothing a card shows.
+ */
+export const DECODED_BOX_MAX_SIDE = 4096;
+
+/**
+ * The box an image is decoded for: the element's box rounded up to a step of
+ * a fourth of an octave on each side, so a resize by the pointer decodes the
+ * picture anew only every 19 %, not at every step.
+ */
+export function decodeBox(box: ImageBox): ImageBox | undefined {
+  const step = (length: number) =>
+    Math.min(DECODED_BOX_MAX_SIDE, Math.ceil(2 ** (Math.ceil(Math.log2(length) * 4 - 1e-9) / 4)));
+  if (!(box.width >= 1 && box.height >= 1 && Number.isFinite(box.width) && Number.isFinite(box.height))) return undefined;
+  return { width: step(box.width), height: step(box.height) };
+}
 
 // Stored images are read and decoded one at a time: each holds its file's
 // bytes several times over (the stored text, the bytes, the full-size
@@ -155,7 +181,9 @@ const scopeOf = (project: Project) => {
   if (scope === undefined) scopes.set(project, (scope = nextScope++));
   return scope;
 };
-const imageKey = (project: Project, fileId: string) => `${scopeOf(project)}\u0000${fileId}`;
+// Scope, the size decoded for and the file; the file id may hold any character, so it stands last.
+const imageKey = (project: Project, fileId: string, box: ImageBox | undefined) =>
+  `${scopeOf(project)}\u0000${box ? `${box.width}x${box.height}` : ""}\u0000${fileId}`;
 
 /** The pixel size of a layout's render, with its bleed on every side when included; 0 where it has none. */
 export function renderSize(layout: Layout, bleedIncluded: boolean): { bleed: number; width: number; height: number } {
@@ -167,9 +195,9 @@ export function renderSize(layout: Layout, bleedIncluded: boolean): { bleed: num
   return { bleed, width, height };
 }
 
-/** Forgets the decoded image of one stored file, in every project scope. */
+/** Forgets the decoded images of one stored file, at every size, in every project scope. */
 export function forgetDecodedFile(images: DecodedImageCache, fileId: string): void {
-  images.forget((key) => key.slice(key.indexOf("\u0000") + 1) === fileId);
+  images.forget((key) => key.slice(key.indexOf("\u0000", key.indexOf("\u0000") + 1) + 1) === fileId);
 }
 
 /**
@@ -183,14 +211,17 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     ? {
         listFiles: (project) => source.listFiles(project),
         loadFile: (project, fileId) => source.loadFile(project, fileId),
-        leaseImage: (project, fileId): Promise<Lease | undefined> =>
-          decoded.acquire(imageKey(project, fileId), () =>
+        leaseImage: (project, fileId, box): Promise<Lease | undefined> => {
+          const fitted = box && decodeBox(box);
+          const fit = fitted ? { maxSide: DECODED_BOX_MAX_SIDE, box: fitted } : { maxSide: DECODED_MAX_SIDE };
+          return decoded.acquire(imageKey(project, fileId, fitted), () =>
             loads.run(async () => {
               const bytes = await source.loadFile(project, fileId);
               if (bytes === undefined || bytes === null) return undefined;
-              return decodeDrawable(bytes, DECODED_MAX_SIDE, true);
+              return decodeDrawable(bytes, fit, true);
             }),
-          ),
+          );
+        },
       }
     : source;
   async function applyElement(
