@@ -341,8 +341,8 @@ void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
     const bool foreign = !local;
     const auto wanted = req.headers.find(kReplyAsBytesHeader);
     const bool as_bytes = wanted != req.headers.end() && wanted->second == "bytes";
-    bridge_.dispatch(std::move(req),
-                     respond_on_main(cmd, [held = SchemeRequestRef::share(request), foreign, as_bytes](Reply answer) {
+    bridge_.dispatch(std::move(req), respond_on_main(cmd, [held = SchemeRequestRef::share(request), foreign,
+                                                           as_bytes](Reply answer) {
                          const bool refusal = foreign && !answer.ok();
                          finish(held.get(), ipc_response(std::move(answer), as_bytes), refusal);
                      }));
