@@ -19,7 +19,9 @@ export {
   SheetRebuilds,
   sheetNames,
   withoutQuantities,
+  releaseCopyImages,
   type CardQuantity,
+  type CopyImages,
   type MakeSheet,
   type RebuildOutcome,
 } from "./printJob";
@@ -34,4 +36,4 @@ export {
   type SettingKind,
 } from "./printSettings";
 export { getPDFPageAsDataURL } from "./sheet";
-export { heldSheet, releaseSheets } from "./sheetImages";
+export { heldRenders, heldSheet, releaseSheets } from "./sheetImages";

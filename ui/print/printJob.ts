@@ -5,6 +5,7 @@ import { isEmptyImage, type RenderedPair } from "../render/renderer";
 import type { Card, Category, FileEntry, Layout, Project, ProjectData } from "../storage/types";
 import type { PrintSettings } from "./printSettings";
 import { checkPrintSettings } from "./printSettings";
+import { releaseSheets } from "./sheetImages";
 
 export interface CardQuantity {
   card: Card;
@@ -167,22 +168,40 @@ export async function renderCopies(
   // Every card is checked before any is rendered.
   const sides = distinct.map((card) => sidesOf(card, data));
   const files = options.files && distinct.length > 0 ? await options.files() : undefined;
-  const images = await inOrder(
-    distinct.map((card, i) => ({ card, ...sides[i] })),
-    PRINT_RENDERS_AT_ONCE,
-    async ({ card, category, front, back }) => {
-      const [frontImage] = await generateCard(card, front, category, options.bleed, data.project, signal, files);
-      stopIfAborted(signal);
-      let backImage = "";
-      if (options.backs) {
-        // A category without a back layout prints its front on the back.
-        backImage = (await generateCard(card, back ?? front, category, options.bleed, data.project, signal, files))[1];
+  // Held renders (see sheetImages.ts) are let go when the whole set fails.
+  const made: string[] = [];
+  let failed = false;
+  // The front is the first of its pair, the back the second.
+  const render = async (side: 0 | 1, ...args: Parameters<GenerateCard>) => {
+    const image = (await generateCard(...args))[side];
+    // A render still running when another failed is let go as it ends.
+    if (failed) releaseSheets([image]);
+    else made.push(image);
+    return image;
+  };
+  let images: { front: string; back: string }[];
+  try {
+    images = await inOrder(
+      distinct.map((card, i) => ({ card, ...sides[i] })),
+      PRINT_RENDERS_AT_ONCE,
+      async ({ card, category, front, back }) => {
+        const frontImage = await render(0, card, front, category, options.bleed, data.project, signal, files);
         stopIfAborted(signal);
-      }
-      return { front: frontImage, back: backImage };
-    },
-    signal,
-  );
+        let backImage = "";
+        if (options.backs) {
+          // A category without a back layout prints its front on the back.
+          backImage = await render(1, card, back ?? front, category, options.bleed, data.project, signal, files);
+          stopIfAborted(signal);
+        }
+        return { front: frontImage, back: backImage };
+      },
+      signal,
+    );
+  } catch (error) {
+    failed = true;
+    releaseSheets(made);
+    throw error;
+  }
   const rendered = new Map(distinct.map((card, i) => [card, images[i]]));
   const fronts: string[] = [];
   const backs: string[] = [];
@@ -251,7 +270,17 @@ export async function buildSheets(
   if (copies.length === 0) return [];
   checkPrintSettings(job.settings.sheet);
   const images = await renderCopies(copies, job.data, { backs: job.backs, bleed: job.bleed, files: job.files }, generateCard, signal);
-  return makeSheets(images, job.backs, job.settings, makeSheet, signal);
+  try {
+    return await makeSheets(images, job.backs, job.settings, makeSheet, signal);
+  } finally {
+    // The sheets hold their cards now; held card renders are done with.
+    releaseCopyImages(images);
+  }
+}
+
+/** Lets go of the held renders among copy images; data URLs are left alone. */
+export function releaseCopyImages(images: CopyImages): void {
+  releaseSheets([...new Set([...images.fronts, ...images.backs])]);
 }
 
 // A quick print's images in entry order: each front, then its back.

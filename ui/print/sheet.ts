@@ -1,33 +1,38 @@
 // Draws one print sheet from the plan that imposition.ts makes.
+import { decodeImage, type DecodedImage } from "../render/canvas";
+import { DecodedImageCache } from "../render/decodedImages";
 import { encodePng } from "../render/encodePool";
 import { isEmptyImage } from "../render/renderer";
-import { fitImage, planSheet } from "./imposition";
-import { holdSheet } from "./sheetImages";
-
-async function decodeImage(dataUrl: string): Promise<HTMLImageElement> {
-  const image = new Image();
-  image.src = dataUrl;
-  await image.decode();
-  return image;
-}
+import { dataUrlBytes } from "./dataUrl";
+import { fitImage, planSheet, type SheetPlan } from "./imposition";
+import { heldSheet, holdSheet } from "./sheetImages";
 
 // Card images decoded for the latest sheets. Copies of a card stand together,
 // so the sheets after one mostly hold the same cards: each is decoded once
-// for all of them, not once per sheet.
-const RECENT_CARDS = 24;
-const recentCards = new Map<string, Promise<HTMLImageElement>>();
+// for all of them, not once per sheet. They are bitmaps closed as they leave,
+// not image elements, whose pixels the web view keeps until it collects them.
+const recentCards = new DecodedImageCache(64 * 2 ** 20);
 
-function decodedCard(dataUrl: string): Promise<HTMLImageElement> {
-  let image = recentCards.get(dataUrl);
-  if (image !== undefined) {
-    recentCards.delete(dataUrl);
-  } else {
-    image = decodeImage(dataUrl);
-    image.catch(() => recentCards.delete(dataUrl));
-  }
-  recentCards.set(dataUrl, image);
-  while (recentCards.size > RECENT_CARDS) recentCards.delete(recentCards.keys().next().value!);
-  return image;
+interface CardImage {
+  source: CanvasImageSource;
+  width: number;
+  height: number;
+  release(): void;
+}
+
+async function decodeCard(url: string): Promise<DecodedImage> {
+  const held = heldSheet(url);
+  const bytes = held !== undefined ? new Uint8Array(await held.arrayBuffer()) : dataUrlBytes(url);
+  // Off the page's thread where the web view can.
+  return decodeImage(bytes, { maxSide: Infinity }, true);
+}
+
+async function leaseCard(url: string): Promise<CardImage> {
+  const lease = await recentCards.acquire(url, () => decodeCard(url));
+  if (lease === undefined) throw new Error("The card image did not decode.");
+  // Card renders decode to bitmaps (an image element, detached, gives its natural size too).
+  const { width, height } = lease.source as ImageBitmap | HTMLImageElement;
+  return { source: lease.source, width, height, release: lease.release };
 }
 
 // Sheet n as the object URL of a held PNG (see sheetImages.ts; the caller
@@ -57,16 +62,29 @@ export async function getPDFPageAsDataURL(
   if (!plan) return "";
   const list = plan.side === "back" ? cardBackDataUrls : cardDataUrls;
 
-  // Copies of one card share their data URL: decode each image once, all of
-  // them at the same time. A card whose layout has no pixels keeps its slot
-  // and is drawn as nothing.
-  const decoded = new Map<string, Promise<HTMLImageElement>>();
+  // Copies of one card share their image: decode each once, all of them at
+  // the same time. A card whose layout has no pixels keeps its slot and is
+  // drawn as nothing. Held renders no longer held are forgotten first.
+  recentCards.forget((url) => url.startsWith("blob:") && heldSheet(url) === undefined);
+  const decoded = new Map<string, Promise<CardImage>>();
   for (const slot of plan.slots) {
     const url = list[slot.image];
-    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, decodedCard(url));
+    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, leaseCard(url));
   }
-  const images = await Promise.all(plan.slots.map((slot) => decoded.get(list[slot.image])));
+  const leases = [...decoded.values()];
+  try {
+    const images = await Promise.all(plan.slots.map((slot) => decoded.get(list[slot.image])));
+    return await drawSheet(plan, images, border);
+  } finally {
+    for (const lease of leases) lease.then((image) => image.release(), () => {});
+  }
+}
 
+async function drawSheet(
+  plan: SheetPlan,
+  images: readonly (CardImage | undefined)[],
+  border: readonly [number, string],
+): Promise<string> {
   const canvas = document.createElement("canvas");
   canvas.width = plan.width;
   canvas.height = plan.height;
@@ -85,8 +103,8 @@ export async function getPDFPageAsDataURL(
   plan.slots.forEach((slot, i) => {
     const image = images[i];
     if (image === undefined) return;
-    const { width, height } = fitImage(image.naturalWidth, image.naturalHeight, plan.slotWidth, plan.slotHeight);
-    context.drawImage(image, slot.x, slot.y, width, height);
+    const { width, height } = fitImage(image.width, image.height, plan.slotWidth, plan.slotHeight);
+    context.drawImage(image.source, slot.x, slot.y, width, height);
     if (borderWidth >= 1) context.strokeRect(slot.x, slot.y, width, height);
   });
 

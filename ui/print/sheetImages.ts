@@ -1,7 +1,9 @@
-// Print sheets are held as PNG Blobs behind object URLs: a sheet of a few
+// Print sheets, and the card images they are made of, are held as PNG Blobs behind object URLs: a sheet of a few
 // megabytes held as a data URL is a base64 string a third larger than its
 // bytes, kept in the page's own heap, and a preview of a thousand copies
 // holds a hundred of them. Whoever replaces or drops sheets releases them.
+import { ABORTED, EMPTY_IMAGE, renderSize, type RenderedPair, type Renderer } from "../render/renderer";
+import type { Card, Category, FileEntry, Layout, Project } from "../storage/types";
 import { dataUrlBytes } from "./dataUrl";
 
 const held = new Map<string, Blob>();
@@ -40,4 +42,30 @@ export async function imageBytes(image: string | Blob): Promise<Uint8Array> {
   if (blob !== undefined) return new Uint8Array(await blob.arrayBuffer());
   if (typeof image === "string" && image.startsWith("blob:")) throw new Error("The sheet was released before it was written.");
   return dataUrlBytes(image as string);
+}
+
+/**
+ * Card renders for printing at their full size, held like sheets: the Blobs'
+ * bytes live outside the page, where a hundred data URLs of large art would
+ * hold a few hundred megabytes of text in it. The pair is two copies of one
+ * held URL (release it once), `EMPTY_IMAGE` for a layout without pixels, or
+ * `ABORTED`.
+ */
+export function heldRenders(renderBlob: Renderer["renderBlob"]) {
+  return async (
+    card: Card,
+    layout: Layout,
+    category: Category | undefined,
+    bleedIncluded = false,
+    project?: Project,
+    signal?: AbortSignal,
+    files?: readonly FileEntry[],
+  ): Promise<RenderedPair> => {
+    const { width, height } = renderSize(layout, bleedIncluded);
+    if (width === 0 || height === 0) return [EMPTY_IMAGE, EMPTY_IMAGE];
+    const blob = await renderBlob(card, layout, category, project, 1, signal, files, bleedIncluded);
+    if (blob === undefined) return [...ABORTED];
+    const url = holdSheet(blob);
+    return [url, url];
+  };
 }

@@ -29,6 +29,7 @@ import {
   downloadImagesZip,
   errorText,
   getPDFPageAsDataURL,
+  heldRenders,
   heldSheet,
   isPdfPath,
   leaveOutEmptyImages,
@@ -36,6 +37,7 @@ import {
   quickPrintImages,
   quickPrintNames,
   readPrintSettings,
+  releaseCopyImages,
   releaseSheets,
   removeAll as removeEvery,
   renderCopies,
@@ -45,6 +47,7 @@ import {
   sheetNames,
   withoutQuantities,
   type CardQuantity,
+  type CopyImages,
   type MakeSheet,
   type PrintSettingTexts,
   type RebuildOutcome,
@@ -177,10 +180,12 @@ function CardTile({
 
 export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: MakeSheet }) {
   const { appData } = useUserContext();
-  const { generateCard, files } = useCardRenderEnvironment();
+  const { generateCard: cardImages, renderBlob, files } = useCardRenderEnvironment();
   const project = appData.project;
   // One read of the stored files serves every render of a print.
   const listFiles = useMemo(() => (project && files ? () => files(project) : undefined), [project, files]);
+  // Full-size renders held as Blobs where the renderer makes them, else its data URLs.
+  const generateCard = useMemo(() => (renderBlob ? heldRenders(renderBlob) : cardImages), [renderBlob, cardImages]);
 
   const [settings, setSettings] = useState<PrintSettingTexts>({ ...DEFAULT_PRINT_SETTINGS });
   const [printBackside, setPrintBackside] = useState(false);
@@ -327,14 +332,21 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
       setNoCardsOpen(true);
       return;
     }
-    let images: string[];
+    let rendered: CopyImages;
     try {
-      const rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed, files: listFiles }, generateCard);
-      images = quickPrintImages(rendered, printBackside);
+      rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed, files: listFiles }, generateCard);
     } catch (error) {
       console.error("Quick print failed:", error);
       return;
     }
+    try {
+      await writeQuickPrint(copies, quickPrintImages(rendered, printBackside));
+    } finally {
+      releaseCopyImages(rendered);
+    }
+  };
+
+  const writeQuickPrint = async (copies: Card[], images: string[]) => {
     const names = quickPrintNames(
       copies.map((card) => card.name),
       printBackside,

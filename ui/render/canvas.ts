@@ -2,7 +2,7 @@
 
 import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
 import type { Decoded, Lease } from "./decodedImages";
-import { decodeInWorker } from "./encodePool";
+import { type DecodeFit, decodeInWorker, decodedSize } from "./encodePool";
 import { detectImageType } from "./imageType";
 import { elementValue } from "./value";
 
@@ -20,10 +20,16 @@ export interface StoredFiles {
    * The stored file's decoded image, shared with other renders; nothing when
    * no file has that id. Without it, every draw reads and decodes its own.
    */
-  leaseImage?(project: Project, fileId: string): Promise<Lease | undefined>;
+  leaseImage?(project: Project, fileId: string, box?: ImageBox): Promise<Lease | undefined>;
 }
 
 export type Context2D = CanvasRenderingContext2D;
+
+/** The box, in layout pixels, an image is drawn stretched into. */
+export interface ImageBox {
+  width: number;
+  height: number;
+}
 
 /** Image bytes the web view could not decode. */
 export class ImageLoadError extends Error {
@@ -66,10 +72,10 @@ export interface DecodedImage extends Decoded {
 
 /**
  * Decodes image bytes; fails with "failed to load image" when the web view
- * cannot. A bitmap longer than `maxSide` on either side is scaled down to it,
- * keeping its proportions.
+ * cannot. A bitmap larger than `fit` allows is scaled down to it (an SVG
+ * image is kept as it is).
  */
-export async function decodeImage(value: Bytes, maxSide = Infinity, offThread = false): Promise<DecodedImage> {
+export async function decodeImage(value: Bytes, fit: DecodeFit = { maxSide: Infinity }, offThread = false): Promise<DecodedImage> {
   const bytes = toUint8(value);
   const type = detectImageType(bytes);
   if (offThread && type !== "image/svg+xml") {
@@ -77,7 +83,7 @@ export async function decodeImage(value: Bytes, maxSide = Infinity, offThread = 
     const own = bytes === value ? bytes.slice() : bytes;
     let bitmap: ImageBitmap | null;
     try {
-      bitmap = await decodeInWorker(own, type, maxSide);
+      bitmap = await decodeInWorker(own, type, fit);
     } catch (err) {
       throw new ImageLoadError(err, value);
     }
@@ -96,14 +102,10 @@ export async function decodeImage(value: Bytes, maxSide = Infinity, offThread = 
       return { source: image, width, height, bytes: width * height * 4, close: () => {} };
     }
     let bitmap = await createImageBitmap(blob);
-    const scale = maxSide / Math.max(bitmap.width, bitmap.height);
-    if (scale < 1) {
+    const size = decodedSize(bitmap.width, bitmap.height, fit);
+    if (size.width < bitmap.width || size.height < bitmap.height) {
       const full = bitmap;
-      bitmap = await createImageBitmap(full, {
-        resizeWidth: Math.max(1, Math.round(full.width * scale)),
-        resizeHeight: Math.max(1, Math.round(full.height * scale)),
-        resizeQuality: "high",
-      });
+      bitmap = await createImageBitmap(full, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: "high" });
       full.close();
     }
     const shown = bitmap;
@@ -142,8 +144,12 @@ export function imageTaints(image: DecodedImage): boolean {
  * such an image (stored before images were checked, or brought by an archive)
  * is drawn as missing, so the rest of the card still renders and reads back.
  */
-export async function decodeDrawable(value: Bytes, maxSide = Infinity, offThread = false): Promise<DecodedImage | undefined> {
-  const image = await decodeImage(value, maxSide, offThread);
+export async function decodeDrawable(
+  value: Bytes,
+  fit: DecodeFit = { maxSide: Infinity },
+  offThread = false,
+): Promise<DecodedImage | undefined> {
+  const image = await decodeImage(value, fit, offThread);
   if (!imageTaints(image)) return image;
   image.close();
   console.warn("An image that would make the card unreadable is left out of the card");
@@ -162,8 +168,13 @@ export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: numb
 }
 
 /** The decoded image of a stored file, shared when the store shares them; undefined when there is no such file. */
-export async function leaseStoredImage(store: StoredFiles, project: Project, fileId: string): Promise<Lease | undefined> {
-  if (store.leaseImage) return store.leaseImage(project, fileId);
+export async function leaseStoredImage(
+  store: StoredFiles,
+  project: Project,
+  fileId: string,
+  box?: ImageBox,
+): Promise<Lease | undefined> {
+  if (store.leaseImage) return store.leaseImage(project, fileId, box);
   const bytes = await store.loadFile(project, fileId);
   if (bytes === undefined || bytes === null) return undefined;
   const image = await decodeDrawable(bytes);
@@ -180,7 +191,7 @@ export async function loadElementImage(
 ): Promise<Lease | undefined> {
   const fileId = elementValue(element, card, category);
   if (!fileId) return undefined;
-  return leaseStoredImage(store, project, fileId);
+  return leaseStoredImage(store, project, fileId, { width: element.pos.width, height: element.pos.height });
 }
 
 /**

@@ -14,7 +14,34 @@ export interface RgbImage {
 type Job =
   | { kind: "png"; bitmap: ImageBitmap }
   | { kind: "rgb"; bytes: ArrayBuffer }
-  | { kind: "decode"; bytes: ArrayBuffer; type: string; maxSide: number };
+  | { kind: "decode"; bytes: ArrayBuffer; type: string; fit: DecodeFit };
+
+/**
+ * How large a decoded image is kept: at most `maxSide` on either side, its
+ * proportions kept; with a `box`, no more pixels than drawing it stretched
+ * into that box needs, on each axis.
+ */
+export interface DecodeFit {
+  maxSide: number;
+  box?: { width: number; height: number };
+}
+
+/**
+ * The size an image of `width` × `height` is decoded to under `fit`; never
+ * larger than it is. The workers run it from its text: it uses nothing but
+ * its arguments and globals.
+ */
+export function decodedSize(width: number, height: number, fit: DecodeFit): { width: number; height: number } {
+  const scale = Math.min(1, fit.maxSide / Math.max(width, height));
+  let w = width * scale;
+  let h = height * scale;
+  const box = fit.box;
+  if (box !== undefined && box.width > 0 && box.height > 0) {
+    w = Math.min(w, box.width);
+    h = Math.min(h, box.height);
+  }
+  return { width: Math.max(1, Math.round(w)), height: Math.max(1, Math.round(h)) };
+}
 
 interface Reply {
   id: number;
@@ -66,6 +93,13 @@ function workerMain(): void {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
+  // A worker's heap is small and seldom collected, so a canvas left to the
+  // collector keeps its pixels (a whole sheet's) for a long time: each is
+  // emptied as soon as its job is done.
+  const release = (canvas: OffscreenCanvas) => {
+    canvas.width = 0;
+    canvas.height = 0;
+  };
   scope.onmessage = async (event: MessageEvent) => {
     const { id, job } = event.data as { id: number; job: Job };
     try {
@@ -76,20 +110,20 @@ function workerMain(): void {
         if (!context) throw new Error("Unable to get canvas context");
         context.drawImage(bitmap, 0, 0);
         bitmap.close();
-        const blob = await canvas.convertToBlob({ type: "image/png" });
-        scope.postMessage({ id, blob });
+        try {
+          const blob = await canvas.convertToBlob({ type: "image/png" });
+          scope.postMessage({ id, blob });
+        } finally {
+          release(canvas);
+        }
         return;
       }
       if (job.kind === "decode") {
         const full = await createImageBitmap(new Blob([job.bytes], job.type ? { type: job.type } : {}));
-        const scale = job.maxSide / Math.max(full.width, full.height);
+        const size = decodedSize(full.width, full.height, job.fit);
         let bitmap = full;
-        if (scale < 1) {
-          bitmap = await createImageBitmap(full, {
-            resizeWidth: Math.max(1, Math.round(full.width * scale)),
-            resizeHeight: Math.max(1, Math.round(full.height * scale)),
-            resizeQuality: "high",
-          });
+        if (size.width < full.width || size.height < full.height) {
+          bitmap = await createImageBitmap(full, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: "high" });
           full.close();
         }
         scope.postMessage({ id, bitmap }, [bitmap]);
@@ -100,8 +134,13 @@ function workerMain(): void {
       const canvas = new OffscreenCanvas(width, height);
       const context = canvas.getContext("2d", { willReadFrequently: true });
       if (!context) throw new Error("Unable to get canvas context");
-      const data = (await whiteRgbDeflated(context, bitmap)).buffer as ArrayBuffer;
-      bitmap.close();
+      let data: ArrayBuffer;
+      try {
+        data = (await whiteRgbDeflated(context, bitmap)).buffer as ArrayBuffer;
+      } finally {
+        bitmap.close();
+        release(canvas);
+      }
       scope.postMessage({ id, width, height, data }, [data]);
     } catch (error) {
       scope.postMessage({ id, error: String(error) });
@@ -121,7 +160,7 @@ class EncodePool {
 
   constructor(size: number) {
     // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n(${workerMain.toString()})()`;
+    const program = `${whiteRgbDeflated.toString()}\n${decodedSize.toString()}\n(${workerMain.toString()})()`;
     const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
     for (let i = 0; i < size; i++) {
       const worker = new Worker(url);
@@ -199,15 +238,14 @@ export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
 }
 
 /**
- * Decodes image bytes in a worker into a bitmap at most `maxSide` long on
- * either side; null where there are no workers. Rejects when the bytes do
- * not decode.
+ * Decodes image bytes in a worker into a bitmap of the size `fit` gives; null
+ * where there are no workers. Rejects when the bytes do not decode.
  */
-export async function decodeInWorker(bytes: Uint8Array, type: string | undefined, maxSide: number): Promise<ImageBitmap | null> {
+export async function decodeInWorker(bytes: Uint8Array, type: string | undefined, fit: DecodeFit): Promise<ImageBitmap | null> {
   const workers = encodePool();
   if (workers === null) return null;
   const copy = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
-  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", maxSide }, [copy as ArrayBuffer]);
+  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit }, [copy as ArrayBuffer]);
   return reply.bitmap!;
 }
 

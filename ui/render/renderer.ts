@@ -3,6 +3,7 @@
 import type { Card, Category, FileEntry, Layout, LayoutElement, Project, TextElement } from "../storage/types";
 import {
   type Context2D,
+  type ImageBox,
   type StoredFiles,
   applyBorder,
   applyColor,
@@ -101,8 +102,9 @@ export interface Renderer {
     files?: readonly FileEntry[],
   ): Promise<HTMLCanvasElement>;
   /**
-   * One render drawn `scale` times its size (bleed excluded), as a PNG Blob;
-   * undefined when `signal` was aborted first, and then nothing is encoded.
+   * One render drawn `scale` times its size (bleed excluded unless
+   * `bleedIncluded`), as a PNG Blob; undefined when `signal` was aborted
+   * first, and then nothing is encoded.
    */
   renderBlob(
     card: Card,
@@ -112,6 +114,7 @@ export interface Renderer {
     scale: number,
     signal?: AbortSignal,
     files?: readonly FileEntry[],
+    bleedIncluded?: boolean,
   ): Promise<Blob | undefined>;
   applyElement(
     ctx: Context2D,
@@ -124,8 +127,33 @@ export interface Renderer {
   ): Promise<void>;
 }
 
-/** Decoded images are kept at most this long on a side: twice the boxes of a common card layout. */
+/**
+ * Decoded images are kept at most this long on a side where nothing tells
+ * the box they are drawn into (symbols in text): twice the boxes of a
+ * common card layout.
+ */
 export const DECODED_MAX_SIDE = 1536;
+
+/**
+ * An image element's picture is kept with no more pixels than its box, at
+ * most this long on a side: a photo decoded at full size for a box a fifth of
+ * its width holds 25 times the pixels the card can show. Renders never draw
+ * an image larger than its box (prints render cards at their layout's size),
+ * so this loses nothing a card shows.
+ */
+export const DECODED_BOX_MAX_SIDE = 4096;
+
+/**
+ * The box an image is decoded for: the element's box rounded up to a step of
+ * a fourth of an octave on each side, so a resize by the pointer decodes the
+ * picture anew only every 19 %, not at every step.
+ */
+export function decodeBox(box: ImageBox): ImageBox | undefined {
+  const step = (length: number) =>
+    Math.min(DECODED_BOX_MAX_SIDE, Math.ceil(2 ** (Math.ceil(Math.log2(length) * 4 - 1e-9) / 4)));
+  if (!(box.width >= 1 && box.height >= 1 && Number.isFinite(box.width) && Number.isFinite(box.height))) return undefined;
+  return { width: step(box.width), height: step(box.height) };
+}
 
 // Stored images are read and decoded one at a time: each holds its file's
 // bytes several times over (the stored text, the bytes, the full-size
@@ -160,11 +188,23 @@ const scopeOf = (project: Project) => {
   if (scope === undefined) scopes.set(project, (scope = nextScope++));
   return scope;
 };
-const imageKey = (project: Project, fileId: string) => `${scopeOf(project)}\u0000${fileId}`;
+// Scope, the size decoded for and the file; the file id may hold any character, so it stands last.
+const imageKey = (project: Project, fileId: string, box: ImageBox | undefined) =>
+  `${scopeOf(project)}\u0000${box ? `${box.width}x${box.height}` : ""}\u0000${fileId}`;
 
-/** Forgets the decoded image of one stored file, in every project scope. */
+/** The pixel size of a layout's render, with its bleed on every side when included; 0 where it has none. */
+export function renderSize(layout: Layout, bleedIncluded: boolean): { bleed: number; width: number; height: number } {
+  const bleed = bleedIncluded ? layout.margin || 0 : 0;
+  // A size that is no finite number of pixels has none.
+  const pixels = (length: number) => (Number.isFinite(length) && length > 0 ? Math.trunc(length) : 0);
+  const width = pixels(layout.width + 2 * bleed);
+  const height = pixels(layout.height + 2 * bleed);
+  return { bleed, width, height };
+}
+
+/** Forgets the decoded images of one stored file, at every size, in every project scope. */
 export function forgetDecodedFile(images: DecodedImageCache, fileId: string): void {
-  images.forget((key) => key.slice(key.indexOf("\u0000") + 1) === fileId);
+  images.forget((key) => key.slice(key.indexOf("\u0000", key.indexOf("\u0000") + 1) + 1) === fileId);
 }
 
 /**
@@ -178,14 +218,17 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     ? {
         listFiles: (project) => source.listFiles(project),
         loadFile: (project, fileId) => source.loadFile(project, fileId),
-        leaseImage: (project, fileId): Promise<Lease | undefined> =>
-          decoded.acquire(imageKey(project, fileId), () =>
+        leaseImage: (project, fileId, box): Promise<Lease | undefined> => {
+          const fitted = box && decodeBox(box);
+          const fit = fitted ? { maxSide: DECODED_BOX_MAX_SIDE, box: fitted } : { maxSide: DECODED_MAX_SIDE };
+          return decoded.acquire(imageKey(project, fileId, fitted), () =>
             loads.run(async () => {
               const bytes = await source.loadFile(project, fileId);
               if (bytes === undefined || bytes === null) return undefined;
-              return decodeDrawable(bytes, DECODED_MAX_SIDE, true);
+              return decodeDrawable(bytes, fit, true);
             }),
-          ),
+          );
+        },
       }
     : source;
   async function applyElement(
@@ -272,15 +315,6 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     }
   }
 
-  function renderSize(layout: Layout, bleedIncluded: boolean) {
-    const bleed = bleedIncluded ? layout.margin || 0 : 0;
-    // A size that is no finite number of pixels has none.
-    const pixels = (length: number) => (Number.isFinite(length) && length > 0 ? Math.trunc(length) : 0);
-    const width = pixels(layout.width + 2 * bleed);
-    const height = pixels(layout.height + 2 * bleed);
-    return { bleed, width, height };
-  }
-
   async function generateImage(
     card: Card,
     layout: Layout,
@@ -340,17 +374,18 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     scale: number,
     signal?: AbortSignal,
     files?: readonly FileEntry[],
+    bleedIncluded = false,
   ): Promise<Blob | undefined> {
     const open = requireProject(project);
     if (signal?.aborted) return undefined;
     const fileList = files ?? (await store.listFiles(open));
     if (signal?.aborted) return undefined;
-    const { width, height } = renderSize(layout, false);
+    const { bleed, width, height } = renderSize(layout, bleedIncluded);
     const canvas = document.createElement("canvas");
     canvas.width = Math.max(1, Math.round(width * scale));
     canvas.height = Math.max(1, Math.round(height * scale));
     try {
-      await drawLayout(canvas, card, layout, category, 0, open, signal, fileList, canvas.width / Math.max(1, width));
+      await drawLayout(canvas, card, layout, category, bleed, open, signal, fileList, canvas.width / Math.max(1, width));
       if (signal?.aborted) return undefined;
       return await encodePng(canvas);
     } finally {

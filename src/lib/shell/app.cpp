@@ -146,6 +146,10 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
         webkit_website_data_manager_new("base-data-directory", dirs.web_data.c_str(), "base-cache-directory",
                                         (dirs.web_data + "/cache").c_str(), nullptr));
     GPtr<WebKitWebContext> web_context(webkit_web_context_new_with_website_data_manager(data.get()));
+    // One page that never navigates: the browser model would keep every image
+    // it has stopped showing (sheets of a preview, replaced card tiles) in its
+    // memory cache, up to a share of the machine's memory; this one lets them go.
+    webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     const std::string scheme(kScheme);
     webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve, &shell, nullptr);

@@ -19,6 +19,11 @@ namespace ov {
 
 void run() {
     pthread_setname_np(pthread_self(), "main");
+    // The web process inherits this environment (set before any other thread
+    // exists). Its picture decode and encode workers each get a malloc arena
+    // of their own, and the freed picture-sized blocks stay in them: two
+    // arenas bound what idle workers keep. A value the user chose stays.
+    setenv("MALLOC_ARENA_MAX", "2", 0);
     StartupSeams seams;
     seams.run_app = shell::run_application;
     seams.register_services = [](ShellBuilder& b) {
