@@ -61,11 +61,21 @@ try {
   const importReads: number[] = [];
   let bytes = 0;
   for (let r = 0; r < RUNS; r++) {
-    const out = await page.call<{ ms: number; writeMs: number; bytes: number }>(module, "exportArchive", "bench-archive", archive);
+    const out = await page.call<{ ms: number; writeMs: number; bytes: number }>(
+      module,
+      "exportArchive",
+      "bench-archive",
+      archive,
+    );
     exports.push(out.ms);
     exportWrites.push(out.writeMs);
     bytes = out.bytes;
-    const back = await page.call<{ ms: number; readMs: number }>(module, "importArchive", archive, `bench-imported-${r}`);
+    const back = await page.call<{ ms: number; readMs: number }>(
+      module,
+      "importArchive",
+      archive,
+      `bench-imported-${r}`,
+    );
     imports.push(back.ms);
     importReads.push(back.readMs);
   }
@@ -86,7 +96,12 @@ try {
   line(`${PREFIX}.cp.mibs`, rate(archiveCp), "MiB/s", 1);
   line(`${PREFIX}.cp.sync.mibs`, rate(archiveCpSync), "MiB/s", 1);
   line(`${PREFIX}.archive.cp.ratio`, rate(Math.max(median(exports), median(imports))) / rate(archiveCp), "x_cp", 3);
-  line(`${PREFIX}.archive.cp.sync.ratio`, rate(Math.max(median(exports), median(imports))) / rate(archiveCpSync), "x_cp", 3);
+  line(
+    `${PREFIX}.archive.cp.sync.ratio`,
+    rate(Math.max(median(exports), median(imports))) / rate(archiveCpSync),
+    "x_cp",
+    3,
+  );
 } finally {
   await page.stop();
   await sources.close();

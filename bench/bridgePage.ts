@@ -44,13 +44,20 @@ export async function rawBytes(path: string, mib: number, runs: number): Promise
 export async function makeLargeProject(name: string, files: number, mibEach: number): Promise<void> {
   const project = await CreateProject(name);
   for (let i = 0; i < files; i++) {
-    await sql.execute(project.db!, "INSERT INTO Files (id, name, data) VALUES (?, ?, randomblob(?))", [`file-${i}`, `picture-${i}.png`, mibEach << 20]);
+    await sql.execute(project.db!, "INSERT INTO Files (id, name, data) VALUES (?, ?, randomblob(?))", [
+      `file-${i}`,
+      `picture-${i}.png`,
+      mibEach << 20,
+    ]);
   }
   await CloseProject(project);
 }
 
 /** The settings page's export: the archive made, then written where the user chose. */
-export async function exportArchive(name: string, path: string): Promise<{ ms: number; writeMs: number; bytes: number }> {
+export async function exportArchive(
+  name: string,
+  path: string,
+): Promise<{ ms: number; writeMs: number; bytes: number }> {
   const project = await LoadProject(name);
   const start = performance.now();
   const bytes = await ExportProject(project);

@@ -39,7 +39,11 @@ export function descendants(list: readonly ProcessInfo[], root: number): Process
 function isRenderer(kind: RendererKind, args: string): boolean {
   const program = args.split(" ")[0] ?? "";
   if (kind === "webkit") return /(^|\/)WebKitWebProcess$/.test(program);
-  return /(^|\/)(chromium|chrome|headless_shell)$/.test(program) && args.includes("--type=renderer") && !args.includes("--extension-process");
+  return (
+    /(^|\/)(chromium|chrome|headless_shell)$/.test(program) &&
+    args.includes("--type=renderer") &&
+    !args.includes("--extension-process")
+  );
 }
 
 /** The page renderers of the browser or window started below `root`. */

@@ -18,7 +18,11 @@ try {
   try {
     const module = "bench/renderStored.ts";
     const { pictureBytes } = await window.call<{ pictureBytes: number }>(module, "store");
-    const { coldMs, warmMs, encodeMs } = await window.call<{ coldMs: number; warmMs: number; encodeMs: number }>(module, "renders", storedRuns);
+    const { coldMs, warmMs, encodeMs } = await window.call<{ coldMs: number; warmMs: number; encodeMs: number }>(
+      module,
+      "renders",
+      storedRuns,
+    );
     line("render.stored.picture.mb", pictureBytes / 2 ** 20, "MiB", 2);
     line("render.stored.cold.ms", coldMs, "ms", 2);
     line("render.stored.warm.ms", warmMs, "ms", 2);

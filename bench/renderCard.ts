@@ -41,9 +41,17 @@ export const font = { font: "DejaVu Sans", fontColor: "#111111ff" };
 /** The card's layout; its picture is the stored file `artId`, its symbol "dmg". */
 export function typicalLayout(artId: string): Layout {
   return layout(750, 1050, [
-    textBlock("title", { x: 60, y: 40, width: 630, height: 70 }, "{b}Fire Drake", { ...font, fontSize: "48", justification: "top-center" }),
+    textBlock("title", { x: 60, y: 40, width: 630, height: 70 }, "{b}Fire Drake", {
+      ...font,
+      fontSize: "48",
+      justification: "top-center",
+    }),
     textBlock("body", { x: 60, y: 640, width: 630, height: 300 }, BODY, { ...font, fontSize: "30" }),
-    textBlock("cost", { x: 620, y: 960, width: 90, height: 60 }, "{bo3}{bo#000000ff}{#ffcc00ff}7", { ...font, fontSize: "44", justification: "bottom-right" }),
+    textBlock("cost", { x: 620, y: 960, width: 90, height: 60 }, "{bo3}{bo#000000ff}{#ffcc00ff}7", {
+      ...font,
+      fontSize: "44",
+      justification: "bottom-right",
+    }),
     imageBlock("art", { x: 50, y: 130, width: 650, height: 480 }, artId),
     border("frame", { x: 0, y: 0, width: 750, height: 1050 }, 24, "#3a2a1aff"),
     colorBlock("panel", { x: 40, y: 620, width: 670, height: 340 }, "#f4ecd8ff"),

@@ -70,24 +70,47 @@ export async function run(runs: number): Promise<string[]> {
     c.getContext("2d")?.getImageData(0, 0, 1, 1);
     return c;
   };
-  const { renderMs, encodeMs, cardMs } = await renderAndEncode(runs, () => renderer.generateCard(card, typical, undefined, false, project), await rendered(typical));
+  const { renderMs, encodeMs, cardMs } = await renderAndEncode(
+    runs,
+    () => renderer.generateCard(card, typical, undefined, false, project),
+    await rendered(typical),
+  );
   const imageMs = await time(runs, () => rendered(typical));
 
   // A box whose height makes a 60-pixel text settle at 30 pixels.
-  const text = Array.from({ length: 12 }, (_, i) => `Line ${i} of rules text with {b}bold{b} words and {i}more{i} words.`).join(" ");
-  const textSpec = (height: number) => ({ family: "DejaVu Sans", fontSize: "60", justification: "", box: { width: 630, height } });
+  const text = Array.from(
+    { length: 12 },
+    (_, i) => `Line ${i} of rules text with {b}bold{b} words and {i}more{i} words.`,
+  ).join(" ");
+  const textSpec = (height: number) => ({
+    family: "DejaVu Sans",
+    fontSize: "60",
+    justification: "",
+    box: { width: 630, height },
+  });
   const measure = canvasMeasurer();
   let height = 200;
   for (; height < 2000; height++) if (layoutText(tokenize(text), textSpec(height), measure)?.reduction === 30) break;
-  const heavy = layout(750, 1050, [textBlock("rules", { x: 60, y: 20, width: 630, height }, text, { ...font, fontSize: "60" })]);
+  const heavy = layout(750, 1050, [
+    textBlock("rules", { x: 60, y: 20, width: 630, height }, text, { ...font, fontSize: "60" }),
+  ]);
   const reduction = layoutText(tokenize(text), textSpec(height), measure)?.reduction ?? Number.NaN;
-  const shrinkMs = (await renderAndEncode(runs, () => renderer.generateCard(card, heavy, undefined, false, project), await rendered(heavy))).renderMs;
+  const shrinkMs = (
+    await renderAndEncode(
+      runs,
+      () => renderer.generateCard(card, heavy, undefined, false, project),
+      await rendered(heavy),
+    )
+  ).renderMs;
 
   // Three thousand words in the rules box: the text shrinks most of the way to nothing.
   const words = ["Deal", "3", "damage", "to", "any", "{b}target{b}", "whenever", "it", "attacks."];
   const long = Array.from({ length: 3000 }, (_, i) => words[i % words.length]).join(" ");
-  const flood = layout(750, 1050, [textBlock("rules", { x: 60, y: 640, width: 630, height: 300 }, long, { ...font, fontSize: "300" })]);
-  const floodReduction = layoutText(tokenize(long), { ...textSpec(300), fontSize: "300" }, measure)?.reduction ?? Number.NaN;
+  const flood = layout(750, 1050, [
+    textBlock("rules", { x: 60, y: 640, width: 630, height: 300 }, long, { ...font, fontSize: "300" }),
+  ]);
+  const floodReduction =
+    layoutText(tokenize(long), { ...textSpec(300), fontSize: "300" }, measure)?.reduction ?? Number.NaN;
   const floodMs = await time(Math.min(runs, 5), () => renderer.generateCard(card, flood, undefined, false, project));
 
   const f = (n: number) => n.toFixed(2);

@@ -2,7 +2,15 @@
 // stored through the real storage and host, its pictures in Files as the
 // schema stores them, right after the project is opened and then again.
 import { appRenderer } from "../ui/render/appRenderer";
-import { CloseProject, CreateProject, DeleteProject, LoadProject, LoadProjectData, SaveFile, SaveProjectData } from "../ui/storage";
+import {
+  CloseProject,
+  CreateProject,
+  DeleteProject,
+  LoadProject,
+  LoadProjectData,
+  SaveFile,
+  SaveProjectData,
+} from "../ui/storage";
 import { ExportProject, ImportProject } from "../ui/storage/archive";
 import type { Category, Project } from "../ui/storage/types";
 import { artwork, symbol, typicalLayout } from "./renderCard";

@@ -60,7 +60,10 @@ function status(pid: number, field: string): number {
  * Resets the peak resident size of `pids` (ours alone), runs the step, and
  * gives the highest peak above the resident size it started from.
  */
-export async function withPeak<T>(pids: readonly number[], step: () => Promise<T>): Promise<{ result: T; peakMb: number }> {
+export async function withPeak<T>(
+  pids: readonly number[],
+  step: () => Promise<T>,
+): Promise<{ result: T; peakMb: number }> {
   for (const pid of pids) writeFileSync(`/proc/${pid}/clear_refs`, "5");
   const before = Math.max(...pids.map((pid) => status(pid, "VmRSS")));
   const result = await step();
@@ -210,7 +213,10 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
     GTK_USE_PORTAL: "0",
   };
   const port = await freePort();
-  const driverProcess: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "ignore", process.env.BENCH_APP_LOG ? "inherit" : "ignore"] });
+  const driverProcess: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env,
+    stdio: ["ignore", "ignore", process.env.BENCH_APP_LOG ? "inherit" : "ignore"],
+  });
   const driverPid = driverProcess.pid!;
   let seen: Seen[] = tree(driverPid);
   let driver: Driver | undefined;
@@ -245,7 +251,10 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
     // Without a display the driver waits for a window that never comes.
     let timer: NodeJS.Timeout | undefined;
     const late = new Promise<never>((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`the real window did not open within a minute (DISPLAY=${process.env.DISPLAY ?? ""})`)), 60_000);
+      timer = setTimeout(
+        () => reject(new Error(`the real window did not open within a minute (DISPLAY=${process.env.DISPLAY ?? ""})`)),
+        60_000,
+      );
     });
     try {
       driver = await Promise.race([opening, late]);
@@ -253,7 +262,10 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
       clearTimeout(timer);
     }
     await driver.manage().setTimeouts({ script: 1_800_000 });
-    await driver.wait(async () => await driver!.executeScript<boolean>("return !!window.__ovIpc && document.readyState === 'complete'"), 30_000);
+    await driver.wait(
+      async () => await driver!.executeScript<boolean>("return !!window.__ovIpc && document.readyState === 'complete'"),
+      30_000,
+    );
     seen = [...seen, ...tree(driverPid)];
   } catch (error) {
     await stop();
@@ -276,9 +288,15 @@ export async function chromiumPage(sources: Sources): Promise<PageSession> {
   const chromium = playwright.chromium ?? playwright.default.chromium;
   const before = new Set(descendants(listProcesses(), process.pid).map((p) => p.pid));
   // One renderer, so the page's memory is one process's.
-  const browser = await chromium.launch({ ...chromiumLaunch, headless: true, args: [...chromiumLaunch.args, "--renderer-process-limit=1"] });
+  const browser = await chromium.launch({
+    ...chromiumLaunch,
+    headless: true,
+    args: [...chromiumLaunch.args, "--renderer-process-limit=1"],
+  });
   // The browser is the one new child of this process.
-  const launched = descendants(listProcesses(), process.pid).filter((p) => p.ppid === process.pid && !before.has(p.pid));
+  const launched = descendants(listProcesses(), process.pid).filter(
+    (p) => p.ppid === process.pid && !before.has(p.pid),
+  );
   const browserPid = launched[0]?.pid;
   let seen: Seen[] = browserPid === undefined ? [] : tree(browserPid);
   const stop = async () => {

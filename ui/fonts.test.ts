@@ -33,7 +33,8 @@ const faces: Face[] = [...sheet.matchAll(/@font-face\s*{([^}]*)}/g)].map(([, bod
 });
 
 const packageOf = (file: string) => file.split("/files/")[0];
-const ranges = (pkg: string): Record<string, string> => JSON.parse(readFileSync(`${modules}${pkg}/unicode.json`, "utf8"));
+const ranges = (pkg: string): Record<string, string> =>
+  JSON.parse(readFileSync(`${modules}${pkg}/unicode.json`, "utf8"));
 const textSubsets = ["latin", "latin-ext", "greek", "cyrillic"];
 
 describe("card font sheet", () => {
@@ -47,7 +48,10 @@ describe("card font sheet", () => {
     for (const face of faces) {
       expect(face.display, face.file).toBe("swap");
       expect(existsSync(modules + face.file), face.file).toBe(true);
-      const subset = face.family === "Noto Color Emoji" ? `[${/emoji-(\d+)-/.exec(face.file)?.[1]}]` : /-(latin-ext|latin|greek|cyrillic)-/.exec(face.file)?.[1];
+      const subset =
+        face.family === "Noto Color Emoji"
+          ? `[${/emoji-(\d+)-/.exec(face.file)?.[1]}]`
+          : /-(latin-ext|latin|greek|cyrillic)-/.exec(face.file)?.[1];
       expect(face.range, face.file).toBe(ranges(packageOf(face.file))[subset ?? ""]);
     }
   });
@@ -63,7 +67,9 @@ describe("card font sheet", () => {
     const shipped = textSubsets.filter((s) => s in ranges(packageOf(own[0].file)));
     expect(shipped).toContain("latin");
     const expected = styles.flatMap((style) => shipped.map((subset) => `${style} ${subset}`)).sort();
-    expect(own.map((f) => `${f.style} ${/-(latin-ext|latin|greek|cyrillic)-/.exec(f.file)?.[1]}`).sort()).toEqual(expected);
+    expect(own.map((f) => `${f.style} ${/-(latin-ext|latin|greek|cyrillic)-/.exec(f.file)?.[1]}`).sort()).toEqual(
+      expected,
+    );
     for (const face of own) {
       expect(face.weight).toBe(weight);
       // Roboto Serif's files with the optical-size axis; the others' weight axis or fixed weight.

@@ -128,7 +128,9 @@ describe("the page's folders", () => {
   });
 
   it("folders with an index are entered only through it", () => {
-    const around = all.filter((arrow) => ENTERED_BY_INDEX.includes(arrow.to) && ![arrow.to, `${arrow.to}/index`].includes(arrow.target));
+    const around = all.filter(
+      (arrow) => ENTERED_BY_INDEX.includes(arrow.to) && ![arrow.to, `${arrow.to}/index`].includes(arrow.target),
+    );
     expect(around.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
   });
 

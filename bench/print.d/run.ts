@@ -36,7 +36,9 @@ async function measure(page: PageSession, prefix: string, writers: readonly stri
     let bytes = 0;
     let peak = 0;
     for (let i = 0; i < repetitions; i++) {
-      const { result, peakMb } = await withPeak(pids, () => call<{ ms: number; bytes: number; error?: string }>("pdf", writer));
+      const { result, peakMb } = await withPeak(pids, () =>
+        call<{ ms: number; bytes: number; error?: string }>("pdf", writer),
+      );
       if (result.error) {
         console.error(`${prefix}${writer}: ${result.error}`);
         break;
@@ -51,7 +53,9 @@ async function measure(page: PageSession, prefix: string, writers: readonly stri
   const totals: { ms: number; sheetsMs: number; pdfMs: number }[] = [];
   let totalPeak = 0;
   for (let i = 0; i < repetitions; i++) {
-    const { result, peakMb } = await withPeak(pids, () => call<{ ms: number; sheetsMs: number; pdfMs: number }>("total"));
+    const { result, peakMb } = await withPeak(pids, () =>
+      call<{ ms: number; sheetsMs: number; pdfMs: number }>("total"),
+    );
     totals.push(result);
     totalPeak = Math.max(totalPeak, peakMb);
   }

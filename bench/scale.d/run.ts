@@ -72,10 +72,17 @@ async function click(app: AppSession, text: string, selector = "button, a"): Pro
 async function openProject(app: AppSession, name: string): Promise<void> {
   await app.run(`location.hash = "#/OpenProject"; done()`);
   await click(app, name);
-  await waitFor(async () => ((await app.run<string>("done(location.hash)")) === "#/CategoryViewer" ? true : undefined), 60_000);
+  await waitFor(
+    async () => ((await app.run<string>("done(location.hash)")) === "#/CategoryViewer" ? true : undefined),
+    60_000,
+  );
   // Loaded once the sidebar names it.
   await waitFor(
-    async () => ((await app.run<string>(`done(document.querySelector('[data-sidebar="header"] button')?.textContent ?? "")`)) === name ? true : undefined),
+    async () =>
+      (await app.run<string>(`done(document.querySelector('[data-sidebar="header"] button')?.textContent ?? "")`)) ===
+      name
+        ? true
+        : undefined,
     120_000,
   );
 }
@@ -83,7 +90,11 @@ async function openProject(app: AppSession, name: string): Promise<void> {
 // Opens a page by its route and times, from the switch, the first shown card
 // image in the visible part of the grid and the moment every tile there
 // shows its image.
-async function timeGrid(app: AppSession, route: string, tiles: string): Promise<{ first: number; visible: number; count: number }> {
+async function timeGrid(
+  app: AppSession,
+  route: string,
+  tiles: string,
+): Promise<{ first: number; visible: number; count: number }> {
   const result = await app.run<{ first: number; visible: number; count: number } | { __thrown: string }>(
     `const [route, tiles] = args;
      const start = performance.now();
@@ -126,7 +137,11 @@ async function measureViewer(app: AppSession, label: string): Promise<void> {
   line(`scale.viewer.first.ms.${label}`, viewer.first, "ms");
   line(`scale.viewer.visible.ms.${label}`, viewer.visible, "ms");
   line(`scale.viewer.tiles.${label}`, viewer.count, "tiles");
-  line(`scale.viewer.mounted.${label}`, await app.run<number>(`done(document.querySelectorAll('[data-slot="card-tile"]').length)`), "tiles");
+  line(
+    `scale.viewer.mounted.${label}`,
+    await app.run<number>(`done(document.querySelectorAll('[data-slot="card-tile"]').length)`),
+    "tiles",
+  );
   const print = await timeGrid(app, "#/printpage", '[data-testid="print-card-tile"]');
   line(`scale.print.shown.ms.${label}`, print.first, "ms");
   line(`scale.print.visible.ms.${label}`, print.visible, "ms");
@@ -200,11 +215,17 @@ async function measureDrag(app: AppSession): Promise<void> {
      done();`,
   );
   resetPeak(web);
-  const actions = app.driver.actions({ async: true }).move({ x: target.x, y: target.y, origin: Origin.VIEWPORT }).press();
-  for (let i = 1; i <= 40; i++) actions.move({ x: target.x + i * 3, y: target.y + i * 2, origin: Origin.VIEWPORT, duration: 25 });
+  const actions = app.driver
+    .actions({ async: true })
+    .move({ x: target.x, y: target.y, origin: Origin.VIEWPORT })
+    .press();
+  for (let i = 1; i <= 40; i++)
+    actions.move({ x: target.x + i * 3, y: target.y + i * 2, origin: Origin.VIEWPORT, duration: 25 });
   await actions.release().perform();
   await sleep(3000);
-  const stall = await app.run<{ longest: number; previews: number }>(`window.__stall.running = false; done(window.__stall)`);
+  const stall = await app.run<{ longest: number; previews: number }>(
+    `window.__stall.running = false; done(window.__stall)`,
+  );
   line("scale.drag.stall.ms", stall.longest, "ms");
   line("scale.drag.previews", stall.previews, "previews");
   line("scale.drag.peak.mb", statusMb(web, "VmHWM"), "MiB");
@@ -302,16 +323,20 @@ async function session(projects: Wanted[], body: (app: AppSession, home: string)
   }
 }
 
-line("scale.encode.workers", (await (async () => {
-  let inWorkers = 0;
-  await session([], async (app) => {
-    inWorkers = await app.run<number>(
-      `const w = new Worker(URL.createObjectURL(new Blob(["postMessage(typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'))"], { type: "text/javascript" })));
+line(
+  "scale.encode.workers",
+  await (async () => {
+    let inWorkers = 0;
+    await session([], async (app) => {
+      inWorkers = await app.run<number>(
+        `const w = new Worker(URL.createObjectURL(new Blob(["postMessage(typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'))"], { type: "text/javascript" })));
        done(await new Promise((resolve) => (w.onmessage = (e) => resolve(e.data ? 1 : 0))));`,
-    );
-  });
-  return inWorkers;
-})()), "bool");
+      );
+    });
+    return inWorkers;
+  })(),
+  "bool",
+);
 
 for (const size of [1000, 10000]) {
   if (!wanted(String(size))) continue;

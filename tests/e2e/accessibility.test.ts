@@ -57,7 +57,8 @@ async function tabTo(what: string, wanted: (f: Focused) => boolean, limit = 120)
 }
 
 const named = (name: string) => (f: Focused) => f.label === name || (f.label === "" && f.text === name);
-const input = (placeholder: string) => (f: Focused) => f.tag === "input" && (f.placeholder === placeholder || f.label === placeholder);
+const input = (placeholder: string) => (f: Focused) =>
+  f.tag === "input" && (f.placeholder === placeholder || f.label === placeholder);
 
 async function choose(what: string, wanted: (f: Focused) => boolean, key: string = Key.ENTER): Promise<Focused> {
   const reached = await tabTo(what, wanted);
@@ -75,13 +76,19 @@ async function focusReturnsTo(what: string, wanted: (f: Focused) => boolean): Pr
 const hash = () => app.run<string>("done(location.hash)");
 
 async function waitForHash(expected: string): Promise<void> {
-  await waitFor(async () => ((await hash()).toLowerCase() === expected.toLowerCase() ? true : undefined), 30_000).catch(async () => {
-    throw new Error(`never reached ${expected}: at ${await hash()}`);
-  });
+  await waitFor(async () => ((await hash()).toLowerCase() === expected.toLowerCase() ? true : undefined), 30_000).catch(
+    async () => {
+      throw new Error(`never reached ${expected}: at ${await hash()}`);
+    },
+  );
 }
 
 const shows = (text: string) =>
-  waitFor(async () => ((await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined), 30_000).catch(() => {
+  waitFor(
+    async () =>
+      (await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined,
+    30_000,
+  ).catch(() => {
     throw new Error(`the page never showed ${JSON.stringify(text)}`);
   });
 
@@ -164,12 +171,20 @@ describe("by keyboard alone", () => {
     await tabTo("the new category's name", (f) => f.tag === "input");
     await type("Monsters");
     await choose("Add Category", named("Add Category"));
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll("[data-slot=dialog-content]").length)`)) === 0 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.querySelectorAll("[data-slot=dialog-content]").length)`)) === 0
+        ? true
+        : undefined,
+    );
     await focusReturnsTo("Create Category", named("Create Category"));
 
     const node = await choose("the Monsters node", (f) => f.role === "button" && f.label === "Monsters");
     expect(node.ring).toBe(true);
-    await waitFor(async () => ((await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "Monsters" ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "Monsters"
+        ? true
+        : undefined,
+    );
     await audit("category selected");
 
     // A field of the chosen category.
@@ -178,7 +193,11 @@ describe("by keyboard alone", () => {
     await type("Power");
     await keys(Key.ENTER);
     await waitFor(async () =>
-      (await app.run<string[]>(`done([...document.querySelectorAll('input[aria-label="Field Name"]')].map((i) => i.value))`)).includes("Power")
+      (
+        await app.run<string[]>(
+          `done([...document.querySelectorAll('input[aria-label="Field Name"]')].map((i) => i.value))`,
+        )
+      ).includes("Power")
         ? true
         : undefined,
     );
@@ -187,7 +206,12 @@ describe("by keyboard alone", () => {
     // Back to the first category through its node.
     await tabTo("the Main Category node", (f) => f.role === "button" && f.text.endsWith("Main Category"));
     await keys(" ");
-    await waitFor(async () => ((await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "MainCategory" || (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "Main Category" ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "MainCategory" ||
+      (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "Main Category"
+        ? true
+        : undefined,
+    );
 
     // A layout element.
     await choose("the Layout Editor entry", named("Layout Editor"));
@@ -196,9 +220,16 @@ describe("by keyboard alone", () => {
     await shows("Create new element");
     await audit("create element dialog");
     await choose("a text element", (f) => f.tag === "button" && f.text === "Text Element");
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll("[data-slot=dialog-content]").length)`)) === 0 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.querySelectorAll("[data-slot=dialog-content]").length)`)) === 0
+        ? true
+        : undefined,
+    );
     await focusReturnsTo("Create", named("Create"));
-    const elements = () => app.run<string[]>(`done([...document.querySelectorAll("[data-slot=element-list] button")].map((b) => b.textContent.trim()))`);
+    const elements = () =>
+      app.run<string[]>(
+        `done([...document.querySelectorAll("[data-slot=element-list] button")].map((b) => b.textContent.trim()))`,
+      );
     await waitFor(async () => ((await elements()).length === 2 ? true : undefined));
     const second = (await elements())[1]!;
     const element = await choose("an existing element", (f) => f.tag === "button" && f.text === second);
@@ -224,17 +255,29 @@ describe("by keyboard alone", () => {
 
     // The text editor opens from the form and gives the focus back when it closes.
     await choose("the name's text editor", (f) => f.label === "Edit name text");
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll("[data-slot=sheet-content]").length)`)) > 0 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.querySelectorAll("[data-slot=sheet-content]").length)`)) > 0
+        ? true
+        : undefined,
+    );
     await audit("text editor open");
     await keys(Key.ESCAPE);
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll("[data-slot=sheet-content]").length)`)) === 0 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.querySelectorAll("[data-slot=sheet-content]").length)`)) === 0
+        ? true
+        : undefined,
+    );
     await focusReturnsTo("the editor's button", (f) => f.label === "Edit name text");
 
     // A card on the table: drawn from the deck and turned over.
     await choose("the Card Table entry", named("Card Table"));
     await waitForHash("#/cardtable");
     await choose("the deck", (f) => f.label === "Deck");
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll("[data-testid=table-card]").length)`)) === 1 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.querySelectorAll("[data-testid=table-card]").length)`)) === 1
+        ? true
+        : undefined,
+    );
     await sleep(1200);
     const face = () => app.run<string>(`done(document.querySelector("[data-testid=table-card]").dataset.face)`);
     const before = await face();
@@ -249,7 +292,10 @@ describe("by keyboard alone", () => {
 });
 
 describe("dialogs give the focus back", () => {
-  const overlays = () => app.run<number>(`done(document.querySelectorAll("[data-slot=dialog-content], [data-slot=sheet-content], [data-slot=alert-dialog-content]").length)`);
+  const overlays = () =>
+    app.run<number>(
+      `done(document.querySelectorAll("[data-slot=dialog-content], [data-slot=sheet-content], [data-slot=alert-dialog-content]").length)`,
+    );
 
   interface Row {
     dialog: string;
@@ -265,10 +311,28 @@ describe("dialogs give the focus back", () => {
   const rows: Row[] = [
     { dialog: "rename project", route: "#/categoryviewer", opener: (f) => f.text === "Keyboard Deck", button: "Close" },
     { dialog: "create category", route: "#/categoryviewer", opener: named("Create Category"), button: "Close" },
-    { dialog: "add child", route: "#/categoryviewer", before: chooseCategory, opener: named("Add Child"), button: "Close" },
-    { dialog: "create field", route: "#/categoryviewer", before: chooseCategory, opener: named("Create Field"), button: "Close" },
+    {
+      dialog: "add child",
+      route: "#/categoryviewer",
+      before: chooseCategory,
+      opener: named("Add Child"),
+      button: "Close",
+    },
+    {
+      dialog: "create field",
+      route: "#/categoryviewer",
+      before: chooseCategory,
+      opener: named("Create Field"),
+      button: "Close",
+    },
     { dialog: "create element", route: "#/layout", opener: named("Create"), button: "Close" },
-    { dialog: "text editor", route: "#/CardViewer", before: chooseTile, opener: (f) => f.label === "Edit name text", button: "Close" },
+    {
+      dialog: "text editor",
+      route: "#/CardViewer",
+      before: chooseTile,
+      opener: (f) => f.label === "Edit name text",
+      button: "Close",
+    },
     { dialog: "table background", route: "#/cardtable", opener: named("Change table background"), button: "Close" },
     { dialog: "print preview", route: "#/printpage", opener: named("Print Preview"), button: "Close" },
   ];
@@ -292,14 +356,28 @@ describe("dialogs give the focus back", () => {
 
 describe("every page, in both themes", () => {
   const routes = [
-    "#/mainpage", "#/newproject", "#/OpenProject", "#/categoryviewer", "#/CardViewer", "#/layout", "#/printpage",
-    "#/settings", "#/help", "#/cardtable", "#/account", "#/ImportProject", "#/tests", "#/imagegen",
+    "#/mainpage",
+    "#/newproject",
+    "#/OpenProject",
+    "#/categoryviewer",
+    "#/CardViewer",
+    "#/layout",
+    "#/printpage",
+    "#/settings",
+    "#/help",
+    "#/cardtable",
+    "#/account",
+    "#/ImportProject",
+    "#/tests",
+    "#/imagegen",
   ];
 
   it.each(routes)("%s has one main landmark, one top heading and nothing axe calls serious", async (route) => {
     await app.run(`location.hash = ${JSON.stringify(route)}; done()`);
     await waitForHash(route);
-    await waitFor(async () => ((await app.run<number>(`done(document.getElementById("root").childElementCount)`)) > 0 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.getElementById("root").childElementCount)`)) > 0 ? true : undefined,
+    );
     await sleep(800);
     expect(await landmarks()).toEqual({ main: 1, h1: 1 });
     await audit(route);

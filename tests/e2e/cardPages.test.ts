@@ -26,7 +26,9 @@ afterAll(async () => {
 async function clickText(text: string): Promise<void> {
   const literal = JSON.stringify(text);
   const element = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+    until.elementLocated(
+      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+    ),
     30_000,
     `nothing to click named ${text}`,
   );
@@ -78,7 +80,13 @@ describe("card pages on many cards", () => {
     await clickText("Create Card");
     const first = await allShown('[data-slot="card-tile"]');
     expect(first.ids.length).toBeLessThan(CARDS / 4);
-    expect(first.ids.slice(0, 5)).toEqual(["1700000000000", "1700000000001", "1700000000002", "1700000000003", "1700000000004"]);
+    expect(first.ids.slice(0, 5)).toEqual([
+      "1700000000000",
+      "1700000000001",
+      "1700000000002",
+      "1700000000003",
+      "1700000000004",
+    ]);
     await app.screenshot("card-viewer-many");
     // Far down the list: the last cards come in, the first ones go.
     await app.run(`window.scrollTo(0, document.documentElement.scrollHeight);
@@ -91,7 +99,9 @@ describe("card pages on many cards", () => {
 
   it("keeps the search's order while the grid is virtual", async () => {
     // Back to the top of the grid, as a person would before searching.
-    await app.run(`window.scrollTo(0, 0); document.querySelectorAll("[data-radix-scroll-area-viewport]").forEach((v) => v.scrollTo(0, 0)); done()`);
+    await app.run(
+      `window.scrollTo(0, 0); document.querySelectorAll("[data-radix-scroll-area-viewport]").forEach((v) => v.scrollTo(0, 0)); done()`,
+    );
     const search = await app.driver.findElement(By.css('input[placeholder="Search"]'));
     await typeSlowly(search, "Art 1");
     await search.sendKeys(Key.TAB);
@@ -102,7 +112,9 @@ describe("card pages on many cards", () => {
       const mounted = now.ids.map((id) => `Art ${Number(id) - 1_700_000_000_000}`);
       return mounted.length > 0 && mounted.every((n) => n.includes("Art 1")) ? mounted : undefined;
     }, 60_000);
-    const expected = Array.from({ length: CARDS }, (_, c) => `Art ${c}`).filter((n) => n.includes("art 1".replace("art", "Art")));
+    const expected = Array.from({ length: CARDS }, (_, c) => `Art ${c}`).filter((n) =>
+      n.includes("art 1".replace("art", "Art")),
+    );
     expect(names.filter((n, i) => names.indexOf(n) === i)).toEqual(expected.slice(0, new Set(names).size));
     await app.screenshot("card-viewer-search");
   });
@@ -115,7 +127,10 @@ describe("card pages on many cards", () => {
     for (let i = 0; i < 10; i++) await more[1].click();
     await clickText("Print Preview");
     const sheet = await app.driver.wait(until.elementLocated(By.css('img[alt="Sheet 1"]')), 60_000);
-    await app.driver.wait(async () => (await app.run<number>(`done(document.querySelector('img[alt="Sheet 1"]').naturalWidth)`)) > 0, 60_000);
+    await app.driver.wait(
+      async () => (await app.run<number>(`done(document.querySelector('img[alt="Sheet 1"]').naturalWidth)`)) > 0,
+      60_000,
+    );
     // The dialog fades in; the sheet may be ready before it is.
     await app.driver.wait(until.elementIsVisible(sheet), 10_000, "the first sheet is not shown");
     // The sheet holds the cards on white paper: its margin is white, a card is not.
@@ -143,7 +158,8 @@ describe("card pages on many cards", () => {
     await app.screenshot("print-preview-many");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(
-      async () => (await app.run<number>(`done(document.querySelectorAll('[data-slot="dialog-content"]').length)`)) === 0,
+      async () =>
+        (await app.run<number>(`done(document.querySelectorAll('[data-slot="dialog-content"]').length)`)) === 0,
       30_000,
       "the preview stayed open",
     );

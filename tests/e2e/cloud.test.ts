@@ -20,7 +20,9 @@ function page(session: AppSession) {
   const hash = () => session.run<string>("done(location.hash)");
   return {
     async waitForHash(expected: string, ms = 30_000) {
-      const reached = await waitFor(async () => ((await hash()) === expected ? true : undefined), ms).catch(() => false);
+      const reached = await waitFor(async () => ((await hash()) === expected ? true : undefined), ms).catch(
+        () => false,
+      );
       if (!reached) throw new Error(`never reached ${expected}: at ${await hash()}`);
     },
     // The enabled link or button whose whole text (or label) is `text`.
@@ -28,7 +30,9 @@ function page(session: AppSession) {
       const literal = JSON.stringify(text);
       return session.driver.wait(
         until.elementLocated(
-          By.xpath(`//*[(self::a or self::button) and (normalize-space(.)=${literal} or @aria-label=${literal}) and not(@disabled)]`),
+          By.xpath(
+            `//*[(self::a or self::button) and (normalize-space(.)=${literal} or @aria-label=${literal}) and not(@disabled)]`,
+          ),
         ),
         30_000,
         `nothing to click named ${text}`,
@@ -48,10 +52,13 @@ function page(session: AppSession) {
     },
     async waitForText(text: string, ms = 30_000) {
       await waitFor(
-        async () => ((await session.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined),
+        async () =>
+          (await session.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined,
         ms,
       ).catch(async () => {
-        throw new Error(`the page never showed ${JSON.stringify(text)}; it shows ${await session.run<string>("done(document.body.textContent)")}`);
+        throw new Error(
+          `the page never showed ${JSON.stringify(text)}; it shows ${await session.run<string>("done(document.body.textContent)")}`,
+        );
       });
     },
     // Types into the input found by `css`, key by key as a person would.

@@ -26,7 +26,15 @@ const hash = () => app.run<string>("done(location.hash)");
 
 async function go(route: string, title: string): Promise<void> {
   await app.run("location.hash = args[0]; done()", "#" + route);
-  await waitFor(async () => ((await app.run<string>(`done(document.querySelector('[data-slot="sidebar-inset"] header h1')?.textContent ?? "")`)) === title ? true : undefined), 30_000);
+  await waitFor(
+    async () =>
+      (await app.run<string>(
+        `done(document.querySelector('[data-slot="sidebar-inset"] header h1')?.textContent ?? "")`,
+      )) === title
+        ? true
+        : undefined,
+    30_000,
+  );
 }
 
 const control = (text: string): Promise<WebElement> => controlOf(app, text);
@@ -48,9 +56,10 @@ const buttonBox = (text: string) =>
     text,
   );
 
-const viewport = () => app.run<{ width: number; height: number; scrollHeight: number; scrollY: number }>(
-  "done({ width: innerWidth, height: innerHeight, scrollHeight: document.scrollingElement.scrollHeight, scrollY: scrollY })",
-);
+const viewport = () =>
+  app.run<{ width: number; height: number; scrollHeight: number; scrollY: number }>(
+    "done({ width: innerWidth, height: innerHeight, scrollHeight: document.scrollingElement.scrollHeight, scrollY: scrollY })",
+  );
 
 // The scrolling boxes under `selector`: how much they hold and show.
 const scrollAreas = (selector: string) =>
@@ -78,7 +87,10 @@ async function setViewport(width: number, height: number): Promise<void> {
   for (let i = 0; i < 3 && !(await reached()); i++) {
     const now = await viewport();
     const rect = await app.driver.manage().window().getRect();
-    await app.driver.manage().window().setRect({ x: 0, y: 0, width: rect.width + width - now.width, height: rect.height + height - now.height });
+    await app.driver
+      .manage()
+      .window()
+      .setRect({ x: 0, y: 0, width: rect.width + width - now.width, height: rect.height + height - now.height });
   }
 }
 
@@ -94,14 +106,32 @@ async function fillProject(): Promise<void> {
     if (!out.ok) throw new Error(`${query}: ${String(out.error)}`);
     return out.value;
   };
-  const [category] = (await sql("select", "SELECT id, layoutFrontsideId FROM Categories")) as { id: string; layoutFrontsideId: string }[];
-  for (let f = 1; f <= FIELDS; f++) await sql("execute", "INSERT INTO Fields (categoryId, type, name) VALUES (?, 'text', ?)", [category.id, `Field ${f}`]);
+  const [category] = (await sql("select", "SELECT id, layoutFrontsideId FROM Categories")) as {
+    id: string;
+    layoutFrontsideId: string;
+  }[];
+  for (let f = 1; f <= FIELDS; f++)
+    await sql("execute", "INSERT INTO Fields (categoryId, type, name) VALUES (?, 'text', ?)", [
+      category.id,
+      `Field ${f}`,
+    ]);
   for (let c = 1; c <= CARDS; c++) {
     const id = `card-${String(c).padStart(2, "0")}`;
-    await sql("execute", "INSERT INTO Cards (id, categoryId, name, description) VALUES (?, ?, ?, '')", [id, category.id, `Card ${c}`]);
-    await sql("execute", "INSERT INTO FieldValues (cardId, name, type, textValue) VALUES (?, 'name', 'text', ?)", [id, `Card ${c}`]);
+    await sql("execute", "INSERT INTO Cards (id, categoryId, name, description) VALUES (?, ?, ?, '')", [
+      id,
+      category.id,
+      `Card ${c}`,
+    ]);
+    await sql("execute", "INSERT INTO FieldValues (cardId, name, type, textValue) VALUES (?, 'name', 'text', ?)", [
+      id,
+      `Card ${c}`,
+    ]);
     for (let f = 1; f <= FIELDS; f++) {
-      await sql("execute", "INSERT INTO FieldValues (cardId, name, type, textValue) VALUES (?, ?, 'text', ?)", [id, `Field ${f}`, `value ${f}`]);
+      await sql("execute", "INSERT INTO FieldValues (cardId, name, type, textValue) VALUES (?, ?, 'text', ?)", [
+        id,
+        `Field ${f}`,
+        `value ${f}`,
+      ]);
     }
   }
   for (let e = 1; e <= ELEMENTS; e++) {
@@ -125,7 +155,13 @@ beforeAll(async () => {
   await waitFor(async () => ((await hash()) === "#/CategoryViewer" ? true : undefined), 30_000);
   await fillProject();
   await go("/CardViewer", "Card Viewer");
-  await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll('[data-slot="card-tile"]').length)`)) === CARDS ? true : undefined), 60_000);
+  await waitFor(
+    async () =>
+      (await app.run<number>(`done(document.querySelectorAll('[data-slot="card-tile"]').length)`)) === CARDS
+        ? true
+        : undefined,
+    60_000,
+  );
 });
 
 afterAll(async () => {
@@ -153,10 +189,12 @@ const pages: Page[] = [
     title: "Card Viewer",
     prepare: async () => {
       // The grid is as tall as its images once they are in.
-      await waitFor(() =>
-        app.run<true | undefined>(`const images = [...document.querySelectorAll('[data-slot="card-grid"] img')];
+      await waitFor(
+        () =>
+          app.run<true | undefined>(`const images = [...document.querySelectorAll('[data-slot="card-grid"] img')];
           done(images.length >= 10 && images.every((i) => i.complete && i.naturalWidth > 0) ? true : undefined)`),
-      60_000);
+        60_000,
+      );
     },
     buttons: ["Create Card", "Submit New Card"],
     pinned: ["Create Card", "Submit New Card"],
@@ -178,7 +216,9 @@ const pages: Page[] = [
     title: "Category Viewer",
     prepare: async () => {
       await waitFor(() =>
-        app.run<true | undefined>(`const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.includes("Main Cat"));
+        app.run<
+          true | undefined
+        >(`const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.includes("Main Cat"));
           if (node) node.dispatchEvent(new MouseEvent("click", { bubbles: true })); done(node ? true : undefined)`),
       );
       await control("Delete Category");
@@ -225,34 +265,41 @@ describe.each([
     expect([view.width, view.height]).toEqual([width, height]);
   });
 
-  it.each(pages.map((page, i) => [`${page.route}${page.prepare ? ` (${i})` : ""}`, page] as const))("%s fits the window", async (name, page) => {
-    await go(page.route, page.title);
-    await page.prepare?.();
-    await app.screenshot(`fit-${width}x${height}-${name.replace(/[^\w]+/g, "-")}`);
-    const view = await viewport();
-    const sidebar = await boxOf('[data-slot="sidebar-container"]');
-    const header = await boxOf('[data-slot="sidebar-inset"] header');
-    const inset = await boxOf('[data-slot="sidebar-inset"]');
-    expect(sidebar).toMatchObject({ top: 0, left: 0, bottom: height });
-    expect(header!.top).toBeGreaterThanOrEqual(0);
-    expect(header!.bottom).toBeLessThanOrEqual(80);
-    expect(inset!.bottom).toBeLessThanOrEqual(height);
-    // Nothing makes the page itself taller than the window.
-    expect(view.scrollHeight).toBeLessThanOrEqual(height);
-    for (const text of page.buttons) expect(within(await buttonBox(text), view), `${text} on the screen`).toBe(true);
-    if (page.scrolls) {
-      const areas = await scrollAreas(page.scrolls);
-      expect(areas.some((a) => a.scrollHeight > a.clientHeight + 1), `a scroll area of ${page.scrolls} holds more than it shows`).toBe(true);
-    }
+  it.each(pages.map((page, i) => [`${page.route}${page.prepare ? ` (${i})` : ""}`, page] as const))(
+    "%s fits the window",
+    async (name, page) => {
+      await go(page.route, page.title);
+      await page.prepare?.();
+      await app.screenshot(`fit-${width}x${height}-${name.replace(/[^\w]+/g, "-")}`);
+      const view = await viewport();
+      const sidebar = await boxOf('[data-slot="sidebar-container"]');
+      const header = await boxOf('[data-slot="sidebar-inset"] header');
+      const inset = await boxOf('[data-slot="sidebar-inset"]');
+      expect(sidebar).toMatchObject({ top: 0, left: 0, bottom: height });
+      expect(header!.top).toBeGreaterThanOrEqual(0);
+      expect(header!.bottom).toBeLessThanOrEqual(80);
+      expect(inset!.bottom).toBeLessThanOrEqual(height);
+      // Nothing makes the page itself taller than the window.
+      expect(view.scrollHeight).toBeLessThanOrEqual(height);
+      for (const text of page.buttons) expect(within(await buttonBox(text), view), `${text} on the screen`).toBe(true);
+      if (page.scrolls) {
+        const areas = await scrollAreas(page.scrolls);
+        expect(
+          areas.some((a) => a.scrollHeight > a.clientHeight + 1),
+          `a scroll area of ${page.scrolls} holds more than it shows`,
+        ).toBe(true);
+      }
 
-    // Scrolled as far as everything goes, the frame has not moved.
-    await scrollEverythingDown();
-    expect(await boxOf('[data-slot="sidebar-container"]')).toEqual(sidebar);
-    expect(await boxOf('[data-slot="sidebar-inset"] header')).toEqual(header);
-    expect((await viewport()).scrollY).toBe(0);
-    for (const text of page.pinned ?? []) expect(within(await buttonBox(text), await viewport()), `${text} still on the screen`).toBe(true);
-    await app.screenshot(`fit-${width}x${height}-${name.replace(/[^\w]+/g, "-")}-scrolled`);
-  });
+      // Scrolled as far as everything goes, the frame has not moved.
+      await scrollEverythingDown();
+      expect(await boxOf('[data-slot="sidebar-container"]')).toEqual(sidebar);
+      expect(await boxOf('[data-slot="sidebar-inset"] header')).toEqual(header);
+      expect((await viewport()).scrollY).toBe(0);
+      for (const text of page.pinned ?? [])
+        expect(within(await buttonBox(text), await viewport()), `${text} still on the screen`).toBe(true);
+      await app.screenshot(`fit-${width}x${height}-${name.replace(/[^\w]+/g, "-")}-scrolled`);
+    },
+  );
 
   it("the layout editor's preview ends inside its column", async () => {
     await go("/layout", "Layout Editor");
@@ -264,7 +311,8 @@ describe.each([
     expect(column!.bottom).toBeLessThanOrEqual(height);
     // The element list is a third of its column's height.
     const list = await boxOf('[data-slot="element-list"]');
-    const left = await app.run<number>(`const c = document.querySelector('[data-slot="element-list"]').closest('[data-slot="scroll-area"]');
+    const left =
+      await app.run<number>(`const c = document.querySelector('[data-slot="element-list"]').closest('[data-slot="scroll-area"]');
       const s = getComputedStyle(c); done(c.getBoundingClientRect().height - parseFloat(s.paddingTop) - parseFloat(s.paddingBottom))`);
     expect(list!.bottom - list!.top).toBeCloseTo(left / 3, 0);
   });
@@ -332,7 +380,9 @@ describe("the colours and sizes the pages name, in the default theme", () => {
 
   it("the create-field dialog shows the chosen type in blue with white text, and its message readably", async () => {
     await waitFor(() =>
-      app.run<true | undefined>(`const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.includes("Main Cat"));
+      app.run<
+        true | undefined
+      >(`const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.includes("Main Cat"));
         if (node) node.dispatchEvent(new MouseEvent("click", { bubbles: true })); done(node ? true : undefined)`),
     );
     await clickButton("Create Field");
@@ -346,13 +396,20 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     const other = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="false"]'))!;
     expect(isBlue(other.background)).toBe(false);
     await clickButton("Image Field");
-    await waitFor(() => app.run<true | undefined>(`done(document.querySelector('[data-slot="dialog-content"] button[aria-pressed="true"]')?.textContent === "Image Field" ? true : undefined)`));
+    await waitFor(() =>
+      app.run<true | undefined>(
+        `done(document.querySelector('[data-slot="dialog-content"] button[aria-pressed="true"]')?.textContent === "Image Field" ? true : undefined)`,
+      ),
+    );
     // Under the pointer too.
     await waitFor(chosenLooksRight, 3_000);
 
     // Adding without a name is refused under the input.
     await clickButton("Add Field");
-    const message = await app.driver.wait(until.elementLocated(By.css('[data-slot="dialog-content"] [data-slot="inline-message"]')), 10_000);
+    const message = await app.driver.wait(
+      until.elementLocated(By.css('[data-slot="dialog-content"] [data-slot="inline-message"]')),
+      10_000,
+    );
     expect(await message.getText()).toBe("Invalid field name, try again.");
     const look = (await lookOf('[data-slot="dialog-content"] [data-slot="inline-message"]'))!;
     expect(look.background[3]).toBe(255);
@@ -363,7 +420,10 @@ describe("the colours and sizes the pages name, in the default theme", () => {
 
   it("the card viewer's suggestions are white on dark, and an existing card's category input is white at full opacity", async () => {
     await go("/CardViewer", "Card Viewer");
-    const search = await app.driver.wait(until.elementLocated(By.css('[data-slot="card-grid"] input[aria-label="Search"]')), 30_000);
+    const search = await app.driver.wait(
+      until.elementLocated(By.css('[data-slot="card-grid"] input[aria-label="Search"]')),
+      30_000,
+    );
     await search.sendKeys("card 1");
     await app.driver.wait(until.elementLocated(By.css('[role="listbox"][aria-label="Suggestions"]')), 10_000);
     const list = (await lookOf('[role="listbox"][aria-label="Suggestions"]'))!;
@@ -374,7 +434,11 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     await app.run(`document.querySelector('[data-slot="card-tile"] [data-slot="card-front"]').click(); done()`);
     await control("Export Card as PNG");
     const category = (await lookOf('[data-slot="card-edit-form"] input[aria-label="Category"]'))!;
-    expect(await app.run<boolean>(`done(document.querySelector('[data-slot="card-edit-form"] input[aria-label="Category"]').disabled)`)).toBe(true);
+    expect(
+      await app.run<boolean>(
+        `done(document.querySelector('[data-slot="card-edit-form"] input[aria-label="Category"]').disabled)`,
+      ),
+    ).toBe(true);
     expect(isWhite(category.color)).toBe(true);
     expect(category.opacity).toBe("1");
     expect(category.contrast).toBeGreaterThanOrEqual(4.5);
@@ -415,6 +479,13 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     expect(styles.map((s) => s.text)).toEqual(["Syncing and Sharing", "Export", "Delete"]);
     const { text: _, ...shared } = styles[1];
     for (const heading of styles) expect({ ...heading, text: undefined }).toEqual({ ...shared, text: undefined });
-    expect(shared).toMatchObject({ fontSize: "48px", fontWeight: "700", paddingRight: "80px", paddingBottom: "8px", borderBottomWidth: "2px", borderBottomColor: "rgb(255, 255, 255)" });
+    expect(shared).toMatchObject({
+      fontSize: "48px",
+      fontWeight: "700",
+      paddingRight: "80px",
+      paddingBottom: "8px",
+      borderBottomWidth: "2px",
+      borderBottomColor: "rgb(255, 255, 255)",
+    });
   });
 });

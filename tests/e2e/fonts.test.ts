@@ -41,22 +41,36 @@ interface Row {
   y: number;
 }
 const rows: Row[] = [FALLBACK, ...MENU_FONTS].flatMap((family, f) =>
-  STYLES.map(([style, markup], s) => ({ family, style, text: `${markup}${SAMPLE}`, y: ROW.top + ROW.pitch * (f * STYLES.length + s) })),
+  STYLES.map(([style, markup], s) => ({
+    family,
+    style,
+    text: `${markup}${SAMPLE}`,
+    y: ROW.top + ROW.pitch * (f * STYLES.length + s),
+  })),
 );
 const emojiRow: Row = { family: "Roboto", style: "regular", text: EMOJI_TEXT, y: ROW.top + ROW.pitch * rows.length };
-const suitsRow: Row = { family: "Lobster", style: "regular", text: SUITS_TEXT, y: ROW.top + ROW.pitch * (rows.length + 1) };
+const suitsRow: Row = {
+  family: "Lobster",
+  style: "regular",
+  text: SUITS_TEXT,
+  y: ROW.top + ROW.pitch * (rows.length + 1),
+};
 const allRows = [...rows, emojiRow, suitsRow];
 
 async function waitForHash(hash: string): Promise<void> {
-  await waitFor(async () => ((await app.run<string>("done(location.hash)")) === hash ? true : undefined), 30_000).catch(async () => {
-    throw new Error(`never reached ${hash}: at ${await app.run<string>("done(location.hash)")}`);
-  });
+  await waitFor(async () => ((await app.run<string>("done(location.hash)")) === hash ? true : undefined), 30_000).catch(
+    async () => {
+      throw new Error(`never reached ${hash}: at ${await app.run<string>("done(location.hash)")}`);
+    },
+  );
 }
 
 async function click(text: string): Promise<void> {
   const literal = JSON.stringify(text);
   const control: WebElement = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+    until.elementLocated(
+      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+    ),
     30_000,
     `nothing to click named ${text}`,
   );
@@ -152,7 +166,10 @@ describe("card fonts", () => {
       );
     }
     await sql(db, "INSERT INTO Cards (id, categoryId, name) VALUES ('card-1', 'main-category', 'Specimen')");
-    await sql(db, "INSERT INTO FieldValues (cardId, name, type, textValue) VALUES ('card-1', 'name', 'text', 'Specimen')");
+    await sql(
+      db,
+      "INSERT INTO FieldValues (cardId, name, type, textValue) VALUES ('card-1', 'name', 'text', 'Specimen')",
+    );
 
     // Into the project again from the list, so the page reads what was written.
     await click("Main Menu");
@@ -164,8 +181,20 @@ describe("card fonts", () => {
     await app.driver.wait(until.elementLocated(By.css('[data-slot="card-display-image"]')), 60_000, "no card image");
     // The grid shows the card at its tile's size; the text editor shows it whole.
     await app.run(`document.querySelector('[data-slot="card-tile"] [data-slot="card-front"]').click(); done()`);
-    await (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Edit name text"]')), 30_000, "no text editor button")).click();
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelector(args[0])?.naturalWidth ?? 0)`, FULL_CARD)) > 0 ? true : undefined), 60_000);
+    await (
+      await app.driver.wait(
+        until.elementLocated(By.css('button[aria-label="Edit name text"]')),
+        30_000,
+        "no text editor button",
+      )
+    ).click();
+    await waitFor(
+      async () =>
+        (await app.run<number>(`done(document.querySelector(args[0])?.naturalWidth ?? 0)`, FULL_CARD)) > 0
+          ? true
+          : undefined,
+      60_000,
+    );
 
     const ink = await readCard(allRows);
     await app.run("requestAnimationFrame(() => requestAnimationFrame(() => done()))");
@@ -180,14 +209,21 @@ describe("card fonts", () => {
       FULL_CARD,
     );
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll('[role="dialog"]').length)`)) === 0 ? true : undefined));
+    await waitFor(async () =>
+      (await app.run<number>(`done(document.querySelectorAll('[role="dialog"]').length)`)) === 0 ? true : undefined,
+    );
     mkdirSync(artifactsDir, { recursive: true });
-    writeFileSync(join(artifactsDir, "card-fonts-card.png"), Buffer.from(image.slice(image.indexOf(",") + 1), "base64"));
+    writeFileSync(
+      join(artifactsDir, "card-fonts-card.png"),
+      Buffer.from(image.slice(image.indexOf(",") + 1), "base64"),
+    );
     const at = (family: string, style: string) => rows.findIndex((r) => r.family === family && r.style === style);
     const table = [FALLBACK, ...MENU_FONTS].map((family) => {
       const cells = STYLES.map(([style]) => {
         const i = at(family, style);
-        const others = [FALLBACK, ...MENU_FONTS].filter((f) => f !== family).map((f) => difference(ink.masks[i], ink.masks[at(f, style)]));
+        const others = [FALLBACK, ...MENU_FONTS]
+          .filter((f) => f !== family)
+          .map((f) => difference(ink.masks[i], ink.masks[at(f, style)]));
         const regular = style === "regular" ? 1 : difference(ink.masks[i], ink.masks[at(family, "regular")]);
         return { inked: ink.inked[i], nearest: Math.min(...others), fromRegular: regular };
       });
@@ -227,7 +263,14 @@ describe("card fonts", () => {
 
     // Every family came from the program's own files.
     const fonts = (await requests()).filter((uri) => uri.endsWith(".woff2"));
-    for (const file of ["/roboto-latin-wght-", "/roboto-serif-latin-opsz-", "/source-code-pro-latin-wght-", "/pacifico-latin-400-", "/lobster-latin-400-", "/noto-color-emoji-"]) {
+    for (const file of [
+      "/roboto-latin-wght-",
+      "/roboto-serif-latin-opsz-",
+      "/source-code-pro-latin-wght-",
+      "/pacifico-latin-400-",
+      "/lobster-latin-400-",
+      "/noto-color-emoji-",
+    ]) {
       expect(
         fonts.filter((uri) => uri.startsWith(`${ORIGIN}assets/`) && uri.includes(file)),
         file,
@@ -238,11 +281,19 @@ describe("card fonts", () => {
   it("offers those families in the layout editor's font menu, whose preview draws them too", async () => {
     await click("Layout Editor");
     await waitForHash("#/layout");
-    const first = await app.driver.wait(until.elementLocated(By.css('[data-slot="element-list"] button')), 30_000, "no element list");
+    const first = await app.driver.wait(
+      until.elementLocated(By.css('[data-slot="element-list"] button')),
+      30_000,
+      "no element list",
+    );
     await first.click();
-    await (await app.driver.wait(until.elementLocated(By.css('button[aria-label^="Font:"]')), 30_000, "no font menu")).click();
+    await (
+      await app.driver.wait(until.elementLocated(By.css('button[aria-label^="Font:"]')), 30_000, "no font menu")
+    ).click();
     await app.driver.wait(until.elementLocated(By.css('[role="menuitem"]')), 30_000, "the font menu did not open");
-    const offered = await app.run<string[]>(`done([...document.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent.trim()))`);
+    const offered = await app.run<string[]>(
+      `done([...document.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent.trim()))`,
+    );
     expect(offered).toEqual(MENU_FONTS);
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(until.elementLocated(By.css('[data-slot="layout-view"] img')), 60_000, "no preview");
@@ -257,15 +308,22 @@ describe("card fonts", () => {
     const own = (uri: string) => uri.startsWith(ORIGIN) || uri.startsWith("data:") || uri.startsWith(`blob:${ORIGIN}`);
     const paths = new Map<string, number>();
     for (const uri of log) {
-      const kind = uri.startsWith("data:") ? "data: URLs" : uri.replace(/[?#].*$/, "").replace(/-[\w-]{8}\.(woff2|js|css|png)$/, "-*.$1");
+      const kind = uri.startsWith("data:")
+        ? "data: URLs"
+        : uri.replace(/[?#].*$/, "").replace(/-[\w-]{8}\.(woff2|js|css|png)$/, "-*.$1");
       paths.set(kind, (paths.get(kind) ?? 0) + 1);
     }
     console.log(
-      [`requests of the web view since start: ${log.length}`, ...[...paths].map(([path, n]) => `${String(n).padStart(5)}  ${path}`)].join("\n"),
+      [
+        `requests of the web view since start: ${log.length}`,
+        ...[...paths].map(([path, n]) => `${String(n).padStart(5)}  ${path}`),
+      ].join("\n"),
     );
     // The log sees the page's own loads, so an empty one proves nothing.
     expect(log[0]).toBe(`${ORIGIN}index.html`);
     expect(log.filter((uri) => !own(uri))).toEqual([]);
-    expect(await app.run<number>(`done(document.querySelectorAll('link[rel="preconnect"], link[href*="://"]').length)`)).toBe(0);
+    expect(
+      await app.run<number>(`done(document.querySelectorAll('link[rel="preconnect"], link[href*="://"]').length)`),
+    ).toBe(0);
   });
 });

@@ -8,7 +8,17 @@ import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createTables } from "../../ui/storage/schema";
-import { findWindows, makeHome, screenshotWindow, startApp, waitFor, xprop, type AppSession, type Home, countOf } from "./support/app";
+import {
+  findWindows,
+  makeHome,
+  screenshotWindow,
+  startApp,
+  waitFor,
+  xprop,
+  type AppSession,
+  type Home,
+  countOf,
+} from "./support/app";
 
 let app: AppSession;
 let home: Home;
@@ -52,7 +62,9 @@ async function waitForHash(hash: string): Promise<void> {
 async function click(text: string): Promise<void> {
   const literal = JSON.stringify(text);
   const target = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+    until.elementLocated(
+      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+    ),
     30_000,
     `nothing to click named ${text}`,
   );
@@ -60,18 +72,24 @@ async function click(text: string): Promise<void> {
 }
 
 async function waitForText(text: string): Promise<void> {
-  await waitFor(async () => ((await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined), 30_000).catch(
-    () => {
-      throw new Error(`the page never showed ${JSON.stringify(text)}`);
-    },
-  );
+  await waitFor(
+    async () =>
+      (await app.run<boolean>("done(document.body.textContent.includes(args[0]))", text)) ? true : undefined,
+    30_000,
+  ).catch(() => {
+    throw new Error(`the page never showed ${JSON.stringify(text)}`);
+  });
 }
 
 const hostile: Array<[string, string, string]> = [
   ["embedded web content", webContent, "embedded web content (foreignObject)"],
   ["a script", svg("<script>alert(1)</script>"), "a script"],
   ["an event handler", svg('<rect width="10" height="10"/>', ' onload="alert(1)"'), "an event handler (onload)"],
-  ["a reference to another file", svg('<image width="10" height="10" href="file:///etc/hostname"/>'), "a reference to another file (file:///etc/hostname)"],
+  [
+    "a reference to another file",
+    svg('<image width="10" height="10" href="file:///etc/hostname"/>'),
+    "a reference to another file (file:///etc/hostname)",
+  ],
 ];
 
 let picked = 0;
@@ -99,14 +117,13 @@ describe("images in the real window", () => {
     await waitForHash("#/CategoryViewer");
     await click("Create Card");
     await waitForHash("#/CardViewer");
-    const shown = await waitFor(
-      async () => {
-        const src = await app.run<string | null>(`done(document.querySelector('[data-slot="card-display-image"]')?.getAttribute("src") ?? null)`);
-        // Tiles show their renders as data URLs from the cache or as Blobs fresh from the renderer.
-        return src?.startsWith("data:image/png") || src?.startsWith("blob:") ? src : undefined;
-      },
-      30_000,
-    ).catch(() => {
+    const shown = await waitFor(async () => {
+      const src = await app.run<string | null>(
+        `done(document.querySelector('[data-slot="card-display-image"]')?.getAttribute("src") ?? null)`,
+      );
+      // Tiles show their renders as data URLs from the cache or as Blobs fresh from the renderer.
+      return src?.startsWith("data:image/png") || src?.startsWith("blob:") ? src : undefined;
+    }, 30_000).catch(() => {
       throw new Error("the card was never rendered");
     });
     const pixels = await app.run<number[][]>(
@@ -156,8 +173,12 @@ describe("images in the real window", () => {
     // The text editor's side sheet holds the symbols; a click while the form redraws may miss it.
     await app.driver.wait(async () => {
       if ((await countOf(app, 'button[aria-label="Add Symbol"]')) > 0) return true;
-      for (const pencil of await app.driver.findElements(By.css('button[aria-label="Edit Title text"]'))) await pencil.click().catch(() => undefined);
-      return (await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 3_000).then(() => true, () => false));
+      for (const pencil of await app.driver.findElements(By.css('button[aria-label="Edit Title text"]')))
+        await pencil.click().catch(() => undefined);
+      return await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 3_000).then(
+        () => true,
+        () => false,
+      );
     }, 30_000);
     const add = await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 30_000);
     await app.driver.wait(until.elementIsVisible(add), 30_000);
@@ -173,13 +194,19 @@ describe("images in the real window", () => {
     const name = await app.driver.wait(until.elementLocated(By.css('input[placeholder="Symbol Name"]')), 30_000);
     await app.driver.wait(until.elementIsVisible(name), 30_000);
     await name.sendKeys("skull");
-    await (await app.driver.findElement(By.css('input[type="file"][aria-label="Symbol image"]'))).sendKeys(pickable(content));
+    await (
+      await app.driver.findElement(By.css('input[type="file"][aria-label="Symbol image"]'))
+    ).sendKeys(pickable(content));
     await click("Add Symbol");
     await waitForText(`The chosen SVG image holds ${hazard}, which a card cannot show.`);
     // The dialog stays open with its message; nothing was stored.
     await name.sendKeys(Key.ESCAPE);
     await app.driver.wait(async () => (await countOf(app, 'input[placeholder="Symbol Name"]')) === 0, 30_000);
-    const files = spawnSync("sqlite3", [join(home.appData, "user-projects", "Pics", "Pics.db"), "SELECT count(*) FROM Files"], { encoding: "utf8" });
+    const files = spawnSync(
+      "sqlite3",
+      [join(home.appData, "user-projects", "Pics", "Pics.db"), "SELECT count(*) FROM Files"],
+      { encoding: "utf8" },
+    );
     expect(files.stdout.trim()).toBe("1");
   });
 
@@ -206,7 +233,11 @@ describe("images in the real window", () => {
     await waitFor(() => (findWindows(app.pid).length === before.length ? true : undefined), 30_000);
     // The element keeps its image, and nothing new was stored.
     expect(await app.driver.findElements(By.xpath(`//button[normalize-space(.)="web.svg"]`))).toHaveLength(1);
-    const files = spawnSync("sqlite3", [join(home.appData, "user-projects", "Pics", "Pics.db"), "SELECT count(*) FROM Files"], { encoding: "utf8" });
+    const files = spawnSync(
+      "sqlite3",
+      [join(home.appData, "user-projects", "Pics", "Pics.db"), "SELECT count(*) FROM Files"],
+      { encoding: "utf8" },
+    );
     expect(files.stdout.trim()).toBe("1");
   });
 });

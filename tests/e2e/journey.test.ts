@@ -9,8 +9,24 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { makeHome, screenshotWindow, sleep, startApp, waitFor, type AppSession, type Home, countOf } from "./support/app";
-import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, SYMBOL_NAME, writeFixtureProject } from "./support/fixture";
+import {
+  makeHome,
+  screenshotWindow,
+  sleep,
+  startApp,
+  waitFor,
+  type AppSession,
+  type Home,
+  countOf,
+} from "./support/app";
+import {
+  fixtureCards,
+  loadStoredProject,
+  openFixtureProject,
+  PROJECT,
+  SYMBOL_NAME,
+  writeFixtureProject,
+} from "./support/fixture";
 import { tool, written } from "./support/output";
 import { pageOf, type Page } from "./support/page";
 
@@ -44,15 +60,20 @@ const SHOWN_IN_PLACE = [
   "/cardtable",
   "/help",
 ];
-const ROUTES: [string, string][] = [...LANDS_ELSEWHERE, ...SHOWN_IN_PLACE.map((path): [string, string] => [path, path])];
+const ROUTES: [string, string][] = [
+  ...LANDS_ELSEWHERE,
+  ...SHOWN_IN_PLACE.map((path): [string, string] => [path, path]),
+];
 
 async function closeDialog(): Promise<void> {
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-  await waitFor(async () => ((await app.run<number>(`done(document.querySelectorAll('[role="dialog"]').length)`)) === 0 ? true : undefined), 10_000).catch(
-    () => {
-      throw new Error("the dialog stayed open");
-    },
-  );
+  await waitFor(
+    async () =>
+      (await app.run<number>(`done(document.querySelectorAll('[role="dialog"]').length)`)) === 0 ? true : undefined,
+    10_000,
+  ).catch(() => {
+    throw new Error("the dialog stayed open");
+  });
 }
 
 const byLabel = (label: string) => page.element(`[aria-label=${JSON.stringify(label)}]`);
@@ -74,7 +95,10 @@ async function storedText(cardName: string, property: string): Promise<string | 
 
 async function waitForStoredText(cardName: string, property: string, expected: string): Promise<void> {
   let seen: string | undefined;
-  await waitFor(async () => ((seen = await storedText(cardName, property)) === expected ? true : undefined), 15_000).catch(() => {
+  await waitFor(
+    async () => ((seen = await storedText(cardName, property)) === expected ? true : undefined),
+    15_000,
+  ).catch(() => {
     throw new Error(`${cardName}'s ${property} is stored as ${JSON.stringify(seen)}, not ${JSON.stringify(expected)}`);
   });
 }
@@ -96,10 +120,15 @@ afterAll(async () => {
 
 describe("the page's error record", () => {
   it("catches an uncaught error, an unhandled rejection and what the page logs as an error", async () => {
-    await app.run(`setTimeout(() => { throw new Error("thrown on purpose"); }); Promise.reject(new Error("rejected on purpose")); done()`);
+    await app.run(
+      `setTimeout(() => { throw new Error("thrown on purpose"); }); Promise.reject(new Error("rejected on purpose")); done()`,
+    );
     await page.settle();
     const seen = await page.errors();
-    expect(seen?.map((e) => `${e.kind}: ${e.message}`).sort()).toEqual(["error: thrown on purpose", "unhandledrejection: rejected on purpose"]);
+    expect(seen?.map((e) => `${e.kind}: ${e.message}`).sort()).toEqual([
+      "error: thrown on purpose",
+      "unhandledrejection: rejected on purpose",
+    ]);
     await app.run(`console.error("logged on purpose", new Error("with its cause")); done()`);
     expect((await page.consoleErrors()).at(-1)).toBe("logged on purpose Error: with its cause");
     // Forget them, so the journey's own checks start clean.
@@ -130,7 +159,11 @@ describe("the card viewer", () => {
   it("selects a tile, flips it and edits a value of the card", async () => {
     await (await page.element(`${tile(salamander.id)} [data-slot="card-front"] img`)).click();
     const name = await byLabel("Internal ID");
-    await app.driver.wait(async () => (await name.getAttribute("value")) === salamander.name, 10_000, "the card was not selected");
+    await app.driver.wait(
+      async () => (await name.getAttribute("value")) === salamander.name,
+      10_000,
+      "the card was not selected",
+    );
 
     const flipper = `${tile(salamander.id)} .react-card-back`;
     const backTurn = () => app.run<string>("done(document.querySelector(args[0]).style.transform)", flipper);
@@ -157,18 +190,38 @@ describe("the card viewer", () => {
     await (await byLabel("Edit Rules text")).click();
     const area = await byLabel("Card text");
     const rules = (salamander.properties[1] as { value: string }).value;
-    await app.driver.wait(async () => (await area.getAttribute("value")) === rules, 10_000, "the text editor does not show the rules");
+    await app.driver.wait(
+      async () => (await area.getAttribute("value")) === rules,
+      10_000,
+      "the text editor does not show the rules",
+    );
     await page.renderedImages('[role="dialog"]', 1);
     // The sheet slides in from the right.
-    await waitFor(async () => ((await app.run<number>(`done(document.querySelector('[role="dialog"]').getBoundingClientRect().x)`)) === 0 ? true : undefined), 10_000);
+    await waitFor(
+      async () =>
+        (await app.run<number>(`done(document.querySelector('[role="dialog"]').getBoundingClientRect().x)`)) === 0
+          ? true
+          : undefined,
+      10_000,
+    );
 
     // "Deals" in bold, then the symbol at the very end.
-    await app.run("const a = document.querySelector('[aria-label=\"Card text\"]'); a.focus(); a.setSelectionRange(0, 5); done()");
+    await app.run(
+      "const a = document.querySelector('[aria-label=\"Card text\"]'); a.focus(); a.setSelectionRange(0, 5); done()",
+    );
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys("b").keyUp(Key.CONTROL).perform();
     const bold = `{b}Deals{b}${rules.slice(5)}`;
-    await app.driver.wait(async () => (await area.getAttribute("value")) === bold, 10_000, "Ctrl+B did not wrap the selection");
+    await app.driver.wait(
+      async () => (await area.getAttribute("value")) === bold,
+      10_000,
+      "Ctrl+B did not wrap the selection",
+    );
     // The sidebar's own Ctrl+B did not take the key.
-    expect(await app.run<string | null>(`done(document.querySelector('[data-slot="sidebar"]')?.getAttribute("data-state") ?? null)`)).toBe("expanded");
+    expect(
+      await app.run<string | null>(
+        `done(document.querySelector('[data-slot="sidebar"]')?.getAttribute("data-state") ?? null)`,
+      ),
+    ).toBe("expanded");
 
     // The caret goes to the end as a person puts it there, then the symbol is picked.
     await page.settle();
@@ -176,10 +229,14 @@ describe("the card viewer", () => {
     await area.sendKeys(Key.chord(Key.CONTROL, Key.END));
     await page.clickOn(`[data-slot="symbol-grid"] [role="button"][aria-label="${SYMBOL_NAME}"]`);
     const withSymbol = `${bold}{$${SYMBOL_NAME}}`;
-    await app.driver.wait(async () => (await area.getAttribute("value")) === withSymbol, 10_000).catch(async () => {
-      await shot("debug-symbol");
-      throw new Error(`the text reads ${JSON.stringify(await area.getAttribute("value"))}, not ${JSON.stringify(withSymbol)}`);
-    });
+    await app.driver
+      .wait(async () => (await area.getAttribute("value")) === withSymbol, 10_000)
+      .catch(async () => {
+        await shot("debug-symbol");
+        throw new Error(
+          `the text reads ${JSON.stringify(await area.getAttribute("value"))}, not ${JSON.stringify(withSymbol)}`,
+        );
+      });
     await waitForStoredText(salamander.name, "Rules", withSymbol);
 
     await (await page.control("Flip Card")).click();
@@ -209,7 +266,8 @@ describe("the print page", () => {
     await ups[0]!.click();
     await ups[0]!.click();
     await ups[2]!.click();
-    const quantities = () => app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
+    const quantities = () =>
+      app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
     await app.driver.wait(async () => (await quantities()).join() === "2,0,1", 10_000, "the quantities did not go up");
     await (await page.element("#print-backside")).click();
 
@@ -257,16 +315,32 @@ describe("the card table", () => {
     // Let the card land before it is touched.
     await app.driver.wait(async () => (await countOf(app, '[data-testid="flying-card"]')) === 0, 10_000);
     await card.click();
-    await app.driver.wait(async () => (await card.getAttribute("data-face")) === "front", 10_000, "the card did not turn");
+    await app.driver.wait(
+      async () => (await card.getAttribute("data-face")) === "front",
+      10_000,
+      "the card did not turn",
+    );
 
-    const at = () => app.run<{ x: number; y: number }>("const r = document.querySelector('[data-testid=\"table-card\"]').getBoundingClientRect(); done({ x: r.x, y: r.y })");
+    const at = () =>
+      app.run<{ x: number; y: number }>(
+        "const r = document.querySelector('[data-testid=\"table-card\"]').getBoundingClientRect(); done({ x: r.x, y: r.y })",
+      );
     const start = await at();
-    await app.driver.actions().move({ origin: card }).press().move({ origin: Origin.POINTER, x: 60, y: 30, duration: 100 }).move({ origin: Origin.POINTER, x: 90, y: 50, duration: 200 }).release().perform();
+    await app.driver
+      .actions()
+      .move({ origin: card })
+      .press()
+      .move({ origin: Origin.POINTER, x: 60, y: 30, duration: 100 })
+      .move({ origin: Origin.POINTER, x: 90, y: 50, duration: 200 })
+      .release()
+      .perform();
     const end = await waitFor(async () => {
       const now = await at();
       return Math.abs(now.x - start.x - 150) < 3 && Math.abs(now.y - start.y - 80) < 3 ? now : undefined;
     }, 10_000).catch(async () => {
-      throw new Error(`the card moved from ${JSON.stringify(start)} to ${JSON.stringify(await at())}, not by (150, 80)`);
+      throw new Error(
+        `the card moved from ${JSON.stringify(start)} to ${JSON.stringify(await at())}, not by (150, 80)`,
+      );
     });
     expect(end).toBeDefined();
     // A drag is no click: the card still shows its front.
@@ -301,7 +375,10 @@ describe("the layout editor", () => {
     const body = await app.driver.findElement(By.css("body"));
     const rect = await body.getRect();
     // Viewport coordinates relative to the body's centre.
-    const rel = (p: { x: number; y: number }) => ({ x: Math.round(p.x - rect.width / 2), y: Math.round(p.y - rect.height / 2) });
+    const rel = (p: { x: number; y: number }) => ({
+      x: Math.round(p.x - rect.width / 2),
+      y: Math.round(p.y - rect.height / 2),
+    });
     const a = rel(from);
     const b = rel(to);
     await app.driver
@@ -326,7 +403,10 @@ describe("the layout editor", () => {
     const artCentre = await onScreen(before.x + before.width / 2, before.y + before.height / 2);
     await dragOnScreen(artCentre, artCentre);
     await page.waitForText("Selected Element");
-    const selected = () => app.run<string>(`done([...document.querySelectorAll('[data-slot="element-list"] button')].find((b) => b.className.includes("secondary"))?.textContent ?? "")`);
+    const selected = () =>
+      app.run<string>(
+        `done([...document.querySelectorAll('[data-slot="element-list"] button')].find((b) => b.className.includes("secondary"))?.textContent ?? "")`,
+      );
     await app.driver.wait(async () => (await selected()) !== "", 10_000, "no element was selected");
     const selectedLabel = await selected();
 
@@ -369,14 +449,18 @@ describe("the category editor, settings and help", () => {
   it("shows the category tree and a child category's details", async () => {
     await page.open("/categoryviewer");
     const labels = await waitFor(async () => {
-      const found = await app.run<string[]>(`done([...document.querySelectorAll('[data-testid="category-node"]')].map((n) => n.textContent))`);
+      const found = await app.run<string[]>(
+        `done([...document.querySelectorAll('[data-testid="category-node"]')].map((n) => n.textContent))`,
+      );
       return found.length >= 2 ? found : undefined;
     }, 10_000);
     expect(labels).toEqual(expect.arrayContaining(["Creature", "Dragon"]));
     await page.clickOn('[data-testid="category-node"] circle', labels.indexOf("Dragon"));
     const name = await page.element("#category-name");
     await app.driver.wait(async () => (await name.getAttribute("value")) === "Dragon", 10_000);
-    const fields = await app.run<string[]>(`done([...document.querySelectorAll('[aria-label="Field Name"]')].map((i) => i.value))`);
+    const fields = await app.run<string[]>(
+      `done([...document.querySelectorAll('[aria-label="Field Name"]')].map((i) => i.value))`,
+    );
     expect(fields).toEqual(["Title", "Rules", "Element", "Art", "Lore"]);
     await page.settle(300);
     await shot("category-editor");

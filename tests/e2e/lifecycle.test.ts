@@ -90,7 +90,9 @@ describe("the page's process", () => {
     try {
       const id = await waitFor(() => findWindows(child.pid)[0], 30_000);
       const pageProcess = () =>
-        Number(spawnSync("pgrep", ["-P", String(child.pid), "WebKitWebProces"], { encoding: "utf8" }).stdout.trim() || 0);
+        Number(
+          spawnSync("pgrep", ["-P", String(child.pid), "WebKitWebProces"], { encoding: "utf8" }).stdout.trim() || 0,
+        );
       const first = await waitFor(() => pageProcess() || undefined, 30_000);
       // Drawn once the start page's heading is there: the window is no longer one colour.
       await waitFor(() => (colours(screenshotWindow("page-process-before", id)) > 1 ? true : undefined), 30_000);

@@ -40,38 +40,47 @@ function alive(): boolean {
 }
 
 describe("printing many times in one run", () => {
-  it(`writes PDF, ZIP and quick-print ZIP ${ROUNDS} times each, with backs`, { timeout: 60_000 + ROUNDS * 30_000 }, async () => {
-    await page.open("/printpage");
-    await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
-    await page.click("Add All", "sidebar-inset");
-    await (await page.element("#print-backside")).click();
-    const quantities = () => app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
-    await app.driver.wait(async () => (await quantities()).every((q) => q === "1"), 10_000, "Add All did not add every card");
+  it(
+    `writes PDF, ZIP and quick-print ZIP ${ROUNDS} times each, with backs`,
+    { timeout: 60_000 + ROUNDS * 30_000 },
+    async () => {
+      await page.open("/printpage");
+      await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
+      await page.click("Add All", "sidebar-inset");
+      await (await page.element("#print-backside")).click();
+      const quantities = () =>
+        app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
+      await app.driver.wait(
+        async () => (await quantities()).every((q) => q === "1"),
+        10_000,
+        "Add All did not add every card",
+      );
 
-    for (let round = 1; round <= ROUNDS; round++) {
-      const pdf = join(home.tmp, `sheets-${round}.pdf`);
-      await page.answerNextDialog(pdf);
-      await page.click("Print", "sidebar-inset");
-      await written(pdf);
-      // Three fronts on one sheet, their backs on another.
-      expect(tool("pdfinfo", pdf)).toMatch(/^Pages:\s+2$/m);
+      for (let round = 1; round <= ROUNDS; round++) {
+        const pdf = join(home.tmp, `sheets-${round}.pdf`);
+        await page.answerNextDialog(pdf);
+        await page.click("Print", "sidebar-inset");
+        await written(pdf);
+        // Three fronts on one sheet, their backs on another.
+        expect(tool("pdfinfo", pdf)).toMatch(/^Pages:\s+2$/m);
 
-      const zip = join(home.tmp, `sheets-${round}.zip`);
-      await page.answerNextDialog(zip);
-      await page.click("Print", "sidebar-inset");
-      await written(zip);
-      expect(tool("unzip", "-t", zip)).toMatch(/No errors detected/);
-      expect(tool("unzip", "-Z1", zip).trim().split("\n")).toEqual([`${PROJECT}[1].png`, `${PROJECT}[2].png`]);
+        const zip = join(home.tmp, `sheets-${round}.zip`);
+        await page.answerNextDialog(zip);
+        await page.click("Print", "sidebar-inset");
+        await written(zip);
+        expect(tool("unzip", "-t", zip)).toMatch(/No errors detected/);
+        expect(tool("unzip", "-Z1", zip).trim().split("\n")).toEqual([`${PROJECT}[1].png`, `${PROJECT}[2].png`]);
 
-      const quick = join(home.tmp, `quick-${round}.zip`);
-      await page.answerNextDialog(quick);
-      await page.click("Quick Print as ZIP", "sidebar-inset");
-      await written(quick);
-      expect(tool("unzip", "-t", quick)).toMatch(/No errors detected/);
-      expect(tool("unzip", "-Z1", quick).trim().split("\n")).toHaveLength(fixtureCards.length * 2);
+        const quick = join(home.tmp, `quick-${round}.zip`);
+        await page.answerNextDialog(quick);
+        await page.click("Quick Print as ZIP", "sidebar-inset");
+        await written(quick);
+        expect(tool("unzip", "-t", quick)).toMatch(/No errors detected/);
+        expect(tool("unzip", "-Z1", quick).trim().split("\n")).toHaveLength(fixtureCards.length * 2);
 
-      expect(alive(), `the application ended during round ${round}`).toBe(true);
-      await page.expectHealthy(`print round ${round}`);
-    }
-  });
+        expect(alive(), `the application ended during round ${round}`).toBe(true);
+        await page.expectHealthy(`print round ${round}`);
+      }
+    },
+  );
 });

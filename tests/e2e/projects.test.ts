@@ -39,7 +39,11 @@ async function waitForListed(names: string[]): Promise<void> {
 
 // The project's name at the top of the sidebar, once the frame is drawn.
 async function sidebarProjectName(expected: string): Promise<WebElement> {
-  const header = await app.driver.wait(until.elementLocated(By.css('[data-sidebar="header"] button')), 30_000, "no sidebar");
+  const header = await app.driver.wait(
+    until.elementLocated(By.css('[data-sidebar="header"] button')),
+    30_000,
+    "no sidebar",
+  );
   // WebDriver's visible text of the cut-off name comes back empty in this engine.
   let shown = "";
   await app.driver
@@ -69,7 +73,9 @@ function archiveOf(folder: string, name: string): Uint8Array {
 
 // The application's titled windows other than the main one: its dialogs.
 function dialogWindows(main: string): string[] {
-  const out = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "."], { encoding: "utf8" });
+  const out = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "."], {
+    encoding: "utf8",
+  });
   return out.stdout
     .trim()
     .split("\n")
@@ -113,7 +119,11 @@ describe("a journey through projects", () => {
     await waitForHash("#/mainpage");
     await control("Import File");
     await app.screenshot("start-page");
-    expect(await app.run<boolean>(`done([...document.querySelectorAll("button")].some((b) => b.textContent === "Cloud Backups" && b.disabled))`)).toBe(true);
+    expect(
+      await app.run<boolean>(
+        `done([...document.querySelectorAll("button")].some((b) => b.textContent === "Cloud Backups" && b.disabled))`,
+      ),
+    ).toBe(true);
 
     await click("New Project");
     await waitForHash("#/Newproject");
@@ -127,8 +137,19 @@ describe("a journey through projects", () => {
     await sidebarProjectName("Dragons");
     const title = await app.driver.wait(until.elementLocated(By.css('[data-slot="sidebar-inset"] header h1')), 30_000);
     expect(await title.getText()).toBe("Category Viewer");
-    const entries = await app.run<string[]>(`done([...document.querySelectorAll('[data-sidebar="content"] a')].map((a) => a.textContent.trim()))`);
-    expect(entries).toEqual(["Create Card", "Categories", "Layout Editor", "Print", "Settings", "Help", "Card Table", "Main Menu"]);
+    const entries = await app.run<string[]>(
+      `done([...document.querySelectorAll('[data-sidebar="content"] a')].map((a) => a.textContent.trim()))`,
+    );
+    expect(entries).toEqual([
+      "Create Card",
+      "Categories",
+      "Layout Editor",
+      "Print",
+      "Settings",
+      "Help",
+      "Card Table",
+      "Main Menu",
+    ]);
     await waitForText("Main Category");
     await app.screenshot("project-frame");
     expect(await lastLoaded()).toBe("Dragons");
@@ -149,16 +170,27 @@ describe("a journey through projects", () => {
 
   it("renames the project from the sidebar", async () => {
     await (await sidebarProjectName("Dragons")).click();
-    const input = await app.driver.wait(until.elementLocated(By.css('[data-slot="dialog-content"] input#name')), 30_000);
+    const input = await app.driver.wait(
+      until.elementLocated(By.css('[data-slot="dialog-content"] input#name')),
+      30_000,
+    );
     await app.driver.wait(until.elementIsVisible(input), 30_000);
     expect(await input.getAttribute("value")).toBe("Dragons");
     await input.sendKeys(Key.END, ...Array<string>("Dragons".length).fill(Key.BACK_SPACE), "Wyverns");
-    await app.driver.wait(async () => (await input.getAttribute("value")) === "Wyverns", 30_000, "the new name was not typed");
+    await app.driver.wait(
+      async () => (await input.getAttribute("value")) === "Wyverns",
+      30_000,
+      "the new name was not typed",
+    );
     await app.screenshot("rename-dialog");
     await click("Save changes");
 
     await sidebarProjectName("Wyverns");
-    await app.driver.wait(async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0, 30_000, "the rename dialog stayed open");
+    await app.driver.wait(
+      async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0,
+      30_000,
+      "the rename dialog stayed open",
+    );
     expect(await lastLoaded()).toBe("Wyverns");
     expect(readdirSync(projectsDir())).toEqual(["Wyverns"]);
     await waitForText("Main Category");

@@ -35,9 +35,12 @@ const shown = () =>
 describe("self-test page", () => {
   it("runs all fourteen suites and shows them passed", async () => {
     await app.run("location.hash = '#/tests'; done()");
-    for (let i = 0; i < 50 && !(await app.run<boolean>(`done(document.body.textContent.includes("Run Tests"))`)); i++) await sleep(100);
+    for (let i = 0; i < 50 && !(await app.run<boolean>(`done(document.body.textContent.includes("Run Tests"))`)); i++)
+      await sleep(100);
     expect((await shown()).cards).toBe(0);
-    await app.run(`[...document.querySelectorAll("button")].find((b) => b.textContent === "Run Tests").click(); done()`);
+    await app.run(
+      `[...document.querySelectorAll("button")].find((b) => b.textContent === "Run Tests").click(); done()`,
+    );
     let state = await shown();
     for (let i = 0; i < 300 && (state.cards === 0 || state.awaiting > 0); i++) {
       await sleep(100);

@@ -85,11 +85,7 @@ function place(step: Step, dataDir: string): Step {
 }
 
 function generic(answer: Answer, dataDir: string): Answer {
-  return JSON.parse(
-    JSON.stringify(answer)
-      .split(dataDir)
-      .join(DATA),
-  ) as Answer;
+  return JSON.parse(JSON.stringify(answer).split(dataDir).join(DATA)) as Answer;
 }
 
 async function throughWindow(step: Step): Promise<Answer> {

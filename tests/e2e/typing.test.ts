@@ -33,7 +33,11 @@ async function waitForHash(hash: string): Promise<void> {
 async function control(text: string): Promise<WebElement> {
   const literal = JSON.stringify(text);
   return app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button or @role="menuitem") and normalize-space(.)=${literal} and not(@disabled)]`)),
+    until.elementLocated(
+      By.xpath(
+        `//*[(self::a or self::button or @role="menuitem") and normalize-space(.)=${literal} and not(@disabled)]`,
+      ),
+    ),
     30_000,
     `nothing to click named ${text}`,
   );
@@ -53,7 +57,11 @@ async function visible(css: string): Promise<WebElement> {
 
 // Dialogs fade out; until they are gone their overlay takes the clicks.
 async function noDialog(): Promise<void> {
-  await app.driver.wait(async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0, 30_000, "a dialog stays open");
+  await app.driver.wait(
+    async () => (await countOf(app, '[data-slot="dialog-content"]')) === 0,
+    30_000,
+    "a dialog stays open",
+  );
 }
 
 // A menu closing still covers the page.
@@ -140,7 +148,8 @@ const rows: Row[] = [
     },
     keys: ["Ball", LEFT, LEFT, LEFT, LEFT, "Fire ", END, ENTER],
     shows: "",
-    query: "SELECT json_extract(choices, '$.\"Card Kind\".\"Fire Ball\"') IS NOT NULL FROM Categories WHERE id = 'main-category'",
+    query:
+      "SELECT json_extract(choices, '$.\"Card Kind\".\"Fire Ball\"') IS NOT NULL FROM Categories WHERE id = 'main-category'",
     stores: "1",
   },
   {
@@ -183,7 +192,9 @@ const rows: Row[] = [
       await noDialog();
       const input = await visible('[data-slot="element-editor"] input[aria-label="Static Value"]');
       textElementId =
-        stored("SELECT elementId FROM Elements WHERE layoutId = 'main-layout' AND static = 1 AND staticValue = 'NewTextElement'") ?? "";
+        stored(
+          "SELECT elementId FROM Elements WHERE layoutId = 'main-layout' AND static = 1 AND staticValue = 'NewTextElement'",
+        ) ?? "";
       expect(textElementId).not.toBe("");
       return input;
     },
@@ -251,10 +262,16 @@ const rows: Row[] = [
     input: "card's name",
     open: async () => {
       await click("Submit New Card");
-      await waitFor(() => stored("SELECT id FROM Cards WHERE name = 'Red Dragon One' AND description = 'It flies high'"), 30_000);
+      await waitFor(
+        () => stored("SELECT id FROM Cards WHERE name = 'Red Dragon One' AND description = 'It flies high'"),
+        30_000,
+      );
       const face = await visible('[data-slot="card-tile"] [data-slot="card-front"] img');
       await face.click();
-      await app.driver.wait(until.elementLocated(By.xpath('//*[@data-slot="card-edit-form"]/h2[normalize-space(.)="Red Dragon One"]')), 30_000);
+      await app.driver.wait(
+        until.elementLocated(By.xpath('//*[@data-slot="card-edit-form"]/h2[normalize-space(.)="Red Dragon One"]')),
+        30_000,
+      );
       return visible('[data-slot="card-edit-form"] input[aria-label="Internal ID"]');
     },
     keys: [END, LEFT, LEFT, LEFT, LEFT, " Big", END, " Two"],
@@ -289,7 +306,9 @@ const rows: Row[] = [
 
 async function selectCategory(name: string): Promise<void> {
   const node = await app.driver.wait(
-    until.elementLocated(By.xpath(`//*[@data-testid="category-node"][.//*[normalize-space(text())=${JSON.stringify(name)}]]`)),
+    until.elementLocated(
+      By.xpath(`//*[@data-testid="category-node"][.//*[normalize-space(text())=${JSON.stringify(name)}]]`),
+    ),
     30_000,
   );
   await app.run("args[0].dispatchEvent(new MouseEvent('click', { bubbles: true })); done()", node);

@@ -165,7 +165,8 @@ describe("a document of another origin", () => {
       expected[cmd] = `Command ${cmd} not allowed by ACL`;
       expected[`${cmd} bytes`] = `Command ${cmd} not allowed by ACL`;
     }
-    for (const kind of ["raw", "blob", "form"]) expected[`plugin:fs|write_file ${kind}`] = "Command plugin:fs|write_file not allowed by ACL";
+    for (const kind of ["raw", "blob", "form"])
+      expected[`plugin:fs|write_file ${kind}`] = "Command plugin:fs|write_file not allowed by ACL";
     return expected;
   };
 
@@ -179,10 +180,13 @@ describe("a document of another origin", () => {
 
   it("is refused inside a frame of our own page", async () => {
     await app.driver.get("ombrelvistan://localhost/index.html");
-    await app.run(`
+    await app.run(
+      `
       const frame = document.createElement("iframe");
       frame.src = args[0] + "/framed";
-      await new Promise((r) => { frame.onload = r; document.body.append(frame); });`, base);
+      await new Promise((r) => { frame.onload = r; document.body.append(frame); });`,
+      base,
+    );
     await app.driver.switchTo().frame(app.driver.findElement({ css: "iframe" }));
     try {
       // The frame reaches the message handler, but not the key of our own top-level document.

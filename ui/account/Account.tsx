@@ -35,7 +35,8 @@ export const logInFormSchema = z.object({
 export const signUpFormSchema = z
   .object({ username: z.string(), password: z.string(), passwordConfirm: z.string() })
   .superRefine((values, context) => {
-    const fail = (path: keyof typeof values, message: string) => context.addIssue({ code: "custom", path: [path], message });
+    const fail = (path: keyof typeof values, message: string) =>
+      context.addIssue({ code: "custom", path: [path], message });
     if (length(values.username) < 4) fail("username", "Username must be longer then 3 characters");
     if (length(values.password) < 4) fail("password", passwordLength);
     if (length(values.passwordConfirm) < 4) fail("passwordConfirm", passwordLength);
@@ -145,7 +146,9 @@ export function LogIn() {
   return (
     <Card className="w-[850px]">
       <CardHeader>
-        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Account</CardTitle>
+        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">
+          Account
+        </CardTitle>
       </CardHeader>
       <CardContent>
         <div className="flex justify-evenly">
@@ -231,7 +234,9 @@ export function ManageAccount() {
   return (
     <Card className="w-[650px]">
       <CardHeader>
-        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Account</CardTitle>
+        <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">
+          Account
+        </CardTitle>
       </CardHeader>
       <CardContent className="flex flex-col items-start gap-4">
         <p>Logged in as: {username}</p>

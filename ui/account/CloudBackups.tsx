@@ -73,7 +73,9 @@ export function CloudBackups() {
     <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[450px]">
         <CardHeader>
-          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Cloud Backups</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">
+            Cloud Backups
+          </CardTitle>
         </CardHeader>
         <CardContent>
           <ScrollArea type="always" className="h-96 [&>[data-slot=scroll-area-viewport]]:overflow-x-hidden!">

@@ -35,7 +35,9 @@ export function ShareCodeImport() {
     <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[550px]">
         <CardHeader>
-          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">Import Share Code</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-extrabold">
+            Import Share Code
+          </CardTitle>
           <CardDescription className="text-center">Enter your sharecode</CardDescription>
         </CardHeader>
         <CardContent>

@@ -146,7 +146,9 @@ describe("backup settings", () => {
     const uploadId = (await bed.sync.backups(token))[0]!.uuid;
     expect(upload!.answer!.json).toEqual({ uploadId });
     expect(await GetProjectSetting(project, CLOUD_BACKUP_ID)).toBe(uploadId);
-    await waitFor(() => expect(puts().map((put) => `${put.path} ${put.answer?.status}`)).toEqual([`/api/files/${uploadId} 204`]));
+    await waitFor(() =>
+      expect(puts().map((put) => `${put.path} ${put.answer?.status}`)).toEqual([`/api/files/${uploadId} 204`]),
+    );
     expect(await settingInArchive((await bed.sync.download(token, uploadId))!, CLOUD_BACKUP_ID)).toBe(uploadId);
     expect(dialog.getByRole("button", { name: "Disable and Delete Cloud Backup" })).toBeTruthy();
   });
@@ -234,10 +236,9 @@ describe("cloud backup list", () => {
     signIn(token);
     listPage();
     await screen.findByText("Deck.zip");
-    const rows = screen.getAllByRole("listitem").map((row) => [
-      within(row).getByRole("button").getAttribute("aria-label"),
-      row.textContent,
-    ]);
+    const rows = screen
+      .getAllByRole("listitem")
+      .map((row) => [within(row).getByRole("button").getAttribute("aria-label"), row.textContent]);
     expect(rows).toEqual([
       ["Download Deck.zip", "Deck.zip"],
       ["Download mid.zip.cards", "mid.zip.cards"],

@@ -176,7 +176,12 @@ describe("share-code import page", () => {
   async function share(filename: string, settings: Record<string, string> = {}) {
     const source = await CreateProject("source " + Math.random().toString(36).slice(2));
     for (const [name, value] of Object.entries(settings)) await SaveProjectSetting(source, name, value);
-    const shared = await bed.sync.upload(await bed.sync.account("someone"), filename, await ExportProject(source), "share");
+    const shared = await bed.sync.upload(
+      await bed.sync.account("someone"),
+      filename,
+      await ExportProject(source),
+      "share",
+    );
     const { DeleteProject } = await import("../storage");
     await DeleteProject(source);
     return shared;
@@ -245,7 +250,11 @@ describe("share-code import page", () => {
     },
     {
       name: "a file name that is no project name",
-      answer: { status: 200, headers: { "Content-Type": "application/zip", filename: "../x.zip" }, body: new Uint8Array([1]) },
+      answer: {
+        status: 200,
+        headers: { "Content-Type": "application/zip", filename: "../x.zip" },
+        body: new Uint8Array([1]),
+      },
       text: 'Error: Invalid project name "../x": the name contains a slash or a backslash',
     },
   ])("shows $name and imports nothing", async ({ answer, text }) => {

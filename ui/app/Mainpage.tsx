@@ -28,7 +28,10 @@ export function Mainpage() {
         </div>
         <div className="flex w-1/2 flex-col items-center gap-5 pb-20">
           <div className="mb-6 flex w-[500px] justify-end">
-            <Button asChild className="size-24 rounded-full bg-primary p-0 text-secondary hover:bg-primary/90 [&_svg]:size-12">
+            <Button
+              asChild
+              className="size-24 rounded-full bg-primary p-0 text-secondary hover:bg-primary/90 [&_svg]:size-12"
+            >
               <Link to="/account" aria-label="Account">
                 <UserRound />
               </Link>

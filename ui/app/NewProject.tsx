@@ -60,7 +60,13 @@ export function NewProject() {
       const project = await CreateProject(projectName);
       const { category, layout } = starterRecords();
       // Saved directly: a new project is not backed up.
-      await SaveProjectData({ project, projectName: project.name, categories: [category], layouts: [layout], cards: [] });
+      await SaveProjectData({
+        project,
+        projectName: project.name,
+        categories: [category],
+        layouts: [layout],
+        cards: [],
+      });
       loadProjectIntoState(project).catch((error: unknown) => console.error("Could not open the new project:", error));
     } catch (error) {
       pageAlert(String(error));
@@ -72,7 +78,9 @@ export function NewProject() {
     <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[450px]">
         <CardHeader>
-          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">Create Project</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">
+            Create Project
+          </CardTitle>
           <CardDescription className="text-center text-lg">Add a unique name to your project to begin.</CardDescription>
         </CardHeader>
         <CardContent>

@@ -53,7 +53,9 @@ export function OpenProject() {
       <main className="flex min-h-svh w-full items-center justify-center">
         <Card className="w-[450px]">
           <CardHeader>
-            <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">{listing.title}</CardTitle>
+            <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">
+              {listing.title}
+            </CardTitle>
             <CardDescription className="text-center text-lg">{listing.message}</CardDescription>
           </CardHeader>
           <CardFooter className="justify-center">
@@ -70,7 +72,9 @@ export function OpenProject() {
     <main className="flex min-h-svh w-full items-center justify-center">
       <Card className="w-[450px]">
         <CardHeader>
-          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">Projects</CardTitle>
+          <CardTitle role="heading" aria-level={1} className="text-center text-5xl font-black">
+            Projects
+          </CardTitle>
         </CardHeader>
         <CardContent>
           <ScrollArea type="always" className="h-96">

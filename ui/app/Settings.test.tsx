@@ -11,7 +11,15 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { DEFAULT_LAYOUT_SETTINGS, LAYOUT_DEFAULTS_KEY, LayoutDefaultsProvider } from "../frame/layoutDefaults";
 import { defaultTransport, setTransport } from "../native/invoke";
 import { startHarness, type Harness } from "../native/testing/harness";
-import { CreateProject, DeleteProject, ListProjects, LoadProject, LoadProjectData, ProjectExists, SaveProjectData } from "../storage";
+import {
+  CreateProject,
+  DeleteProject,
+  ListProjects,
+  LoadProject,
+  LoadProjectData,
+  ProjectExists,
+  SaveProjectData,
+} from "../storage";
 import { ImportProject } from "../storage/archive";
 import type { Category } from "../storage/types";
 import { LAST_PROJECT_KEY, useProjectState } from "../frame/projectState";
@@ -48,7 +56,13 @@ function App() {
 }
 
 const where = () => screen.getByTestId("where").textContent;
-const category: Category = { id: "c1", name: "Heroes", abstract: false, fields: [{ fieldName: "name", type: "text" }], choices: {} };
+const category: Category = {
+  id: "c1",
+  name: "Heroes",
+  abstract: false,
+  fields: [{ fieldName: "name", type: "text" }],
+  choices: {},
+};
 
 async function openProject(name: string) {
   const project = await CreateProject(name);
@@ -107,7 +121,9 @@ describe("export", { timeout: 20_000 }, () => {
     await h.dialog([path]);
     await userEvent.click(screen.getByRole("button", { name: "Export Project" }));
     await waitFor(() => expect(existsSync(path)).toBe(true));
-    expect(dialogCalls).toEqual([{ cmd: "plugin:dialog|save", args: { options: { defaultPath: "v1.2 deck.ombrelvistan" } } }]);
+    expect(dialogCalls).toEqual([
+      { cmd: "plugin:dialog|save", args: { options: { defaultPath: "v1.2 deck.ombrelvistan" } } },
+    ]);
     // The file is a whole project: imported under another name it holds the records.
     await waitFor(async () => {
       await ImportProject("reimported", new Uint8Array(readFileSync(path)));

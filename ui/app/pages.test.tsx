@@ -43,7 +43,12 @@ function App({ path }: { path: string }) {
     <UserContext.Provider value={value}>
       <MemoryRouter initialEntries={[path]}>
         <AppRoutes
-          views={{ "/mainpage": Mainpage, "/newproject": NewProject, "/OpenProject": OpenProject, "/categoryviewer": Probe }}
+          views={{
+            "/mainpage": Mainpage,
+            "/newproject": NewProject,
+            "/OpenProject": OpenProject,
+            "/categoryviewer": Probe,
+          }}
         />
         <Where />
       </MemoryRouter>
@@ -327,7 +332,12 @@ describe("frame", () => {
 
   it("copies changes whose saves are still running when the rename starts", async () => {
     await openInFrame("busy");
-    const cards = Array.from({ length: 500 }, (_, i) => ({ id: `card-${i}`, categoryId: "none", name: `Card ${i}`, properties: [] }));
+    const cards = Array.from({ length: 500 }, (_, i) => ({
+      id: `card-${i}`,
+      categoryId: "none",
+      name: `Card ${i}`,
+      properties: [],
+    }));
     const category: Category = { id: "none", name: "Cards", abstract: false, fields: [], choices: {} };
     void state.setData((data) => ({ ...data, categories: [category] }));
     void state.setData((data) => ({ ...data, cards }));

@@ -3,12 +3,7 @@ import { Pencil } from "lucide-react";
 
 import { pickImageFile, storeImage } from "../frame/imagePick";
 import { Button } from "../kit/Button";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuTrigger,
-} from "../kit/DropdownMenu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
@@ -88,13 +83,7 @@ function ImageInput({
   );
 }
 
-function PropertyInput({
-  property,
-  props,
-}: {
-  property: FieldValue;
-  props: CardEditFormProps;
-}) {
+function PropertyInput({ property, props }: { property: FieldValue; props: CardEditFormProps }) {
   const { card, categories, project, onFieldChange, isNewCard, openTextEditor } = props;
   const change = (value: FieldChange) => onFieldChange(property.name, value);
   switch (property.type) {

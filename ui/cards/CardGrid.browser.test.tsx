@@ -39,7 +39,9 @@ function counting(inner: Transport): Transport {
 }
 
 const listings = () => sent.filter((command) => command.query === LIST_FILES).length;
-const loadsOf = (fileId: string) => sent.filter((command) => command.query?.startsWith("SELECT data FROM Files") && command.values?.[0] === fileId).length;
+const loadsOf = (fileId: string) =>
+  sent.filter((command) => command.query?.startsWith("SELECT data FROM Files") && command.values?.[0] === fileId)
+    .length;
 
 const symbol = (color: string) => pngBytes(8, 8, (ctx) => ((ctx.fillStyle = color), ctx.fillRect(0, 0, 8, 8)));
 
@@ -73,9 +75,26 @@ const side = (id: string, text: string): Layout => ({
 });
 
 function projectData(count: number): ProjectData {
-  const category: Category = { id: "cat", name: "Deck", abstract: false, layoutFrontsideId: "front", layoutBacksideId: "back", fields: [] };
-  const cards = Array.from({ length: count }, (_, i): Card => ({ id: `${run}-${i}`, categoryId: "cat", name: `Card ${i}`, properties: [] }));
-  return { project, categories: [category], layouts: [side("front", "Deals {$star} damage"), side("back", "Back {$star}")], cards };
+  const category: Category = {
+    id: "cat",
+    name: "Deck",
+    abstract: false,
+    layoutFrontsideId: "front",
+    layoutBacksideId: "back",
+    fields: [],
+  };
+  const cards = Array.from({ length: count }, (_, i): Card => ({
+    id: `${run}-${i}`,
+    categoryId: "cat",
+    name: `Card ${i}`,
+    properties: [],
+  }));
+  return {
+    project,
+    categories: [category],
+    layouts: [side("front", "Deals {$star} damage"), side("back", "Back {$star}")],
+    cards,
+  };
 }
 
 function Grid({ data }: { data: ProjectData }) {

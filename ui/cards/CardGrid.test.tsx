@@ -11,7 +11,15 @@ import { RenderQueue } from "../render/renderQueue";
 import type { Card, Category, Layout, ProjectData } from "../storage/types";
 import { CardGrid } from "./CardGrid";
 
-const layout = (id: string): Layout => ({ id, width: 750, height: 1050, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] });
+const layout = (id: string): Layout => ({
+  id,
+  width: 750,
+  height: 1050,
+  margin: 0,
+  cornerRoundness: 0,
+  bgColor: "#fff",
+  elements: [],
+});
 const category = (id: string, name: string): Category => ({
   id,
   name,
@@ -27,7 +35,13 @@ const cards: Card[] = Array.from({ length: 500 }, (_, i) => ({
   name: i % 10 === 7 ? `Dragon ${i}` : `Card ${i}`,
   properties: [],
 }));
-const data: ProjectData = { project: { name: "p", db: "sqlite:/p.db" }, projectName: "p", categories, layouts: [layout("front"), layout("back")], cards };
+const data: ProjectData = {
+  project: { name: "p", db: "sqlite:/p.db" },
+  projectName: "p",
+  categories,
+  layouts: [layout("front"), layout("back")],
+  cards,
+};
 
 let renders: { card: string; layout: string; signal?: AbortSignal; finish: () => void }[];
 let generateCard: ReturnType<typeof vi.fn<CardRenderEnvironment["generateCard"]>>;
@@ -43,7 +57,8 @@ function show() {
   );
 }
 
-const mountedIds = () => [...document.querySelectorAll<HTMLElement>('[data-slot="card-tile"]')].map((tile) => tile.dataset.cardId);
+const mountedIds = () =>
+  [...document.querySelectorAll<HTMLElement>('[data-slot="card-tile"]')].map((tile) => tile.dataset.cardId);
 
 beforeEach(async () => {
   await ClearImageCache();

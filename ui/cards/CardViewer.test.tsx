@@ -44,7 +44,15 @@ let state: UserContextValue;
 let generateCard: ReturnType<typeof vi.fn<CardRenderEnvironment["generateCard"]>>;
 let projectCount = 0;
 
-const layout = (id: string): Layout => ({ id, width: 750, height: 1050, margin: 5, cornerRoundness: 5, bgColor: "#ffffffff", elements: [] });
+const layout = (id: string): Layout => ({
+  id,
+  width: 750,
+  height: 1050,
+  margin: 5,
+  cornerRoundness: 5,
+  bgColor: "#ffffffff",
+  elements: [],
+});
 const monsters: Category = {
   id: "cat-m",
   name: "Monsters",
@@ -61,7 +69,13 @@ const monsters: Category = {
   ],
   choices: { Kind: { Beast: {}, Undead: {} } },
 };
-const spells: Category = { id: "cat-s", name: "Spells", abstract: false, layoutFrontsideId: "s-front", fields: [{ type: "text", fieldName: "Title" }] };
+const spells: Category = {
+  id: "cat-s",
+  name: "Spells",
+  abstract: false,
+  layoutFrontsideId: "s-front",
+  fields: [{ type: "text", fieldName: "Title" }],
+};
 const monster = (id: string, name: string): Card => ({
   id,
   categoryId: "cat-m",
@@ -76,7 +90,12 @@ const monster = (id: string, name: string): Card => ({
     { name: "Kind", type: "choice", chosen: "-" },
   ],
 });
-const spell = (id: string, name: string): Card => ({ id, categoryId: "cat-s", name, properties: [{ name: "Title", type: "text", value: name }] });
+const spell = (id: string, name: string): Card => ({
+  id,
+  categoryId: "cat-s",
+  name,
+  properties: [{ name: "Title", type: "text", value: name }],
+});
 
 function Viewer() {
   const value = useProjectState();
@@ -94,7 +113,9 @@ function Viewer() {
 }
 
 /** A fresh project with two categories and four cards, shown in the viewer. */
-async function openViewer(cards: Card[] = [monster("1", "Goblin"), spell("2", "Goblin Shaman"), monster("3", "Dragon"), spell("4", "Fireball")]) {
+async function openViewer(
+  cards: Card[] = [monster("1", "Goblin"), spell("2", "Goblin Shaman"), monster("3", "Dragon"), spell("4", "Fireball")],
+) {
   const project = await CreateProject(`cards ${++projectCount}`);
   await SaveProjectData({
     project,
@@ -250,7 +271,14 @@ describe("editing a card", () => {
     expect(state.appData.cards[0]).toMatchObject(expected);
     expect(await storedCard(project, "1")).toMatchObject(expected);
     // The tile renders the edited card.
-    await waitFor(() => expect(generateCard.mock.calls.some(([card]) => card.name === "Hob" && card.properties[5].type === "choice" && card.properties[5].chosen === "Undead")).toBe(true));
+    await waitFor(() =>
+      expect(
+        generateCard.mock.calls.some(
+          ([card]) =>
+            card.name === "Hob" && card.properties[5].type === "choice" && card.properties[5].chosen === "Undead",
+        ),
+      ).toBe(true),
+    );
 
     // An emptied number stores no value, and reads back as none.
     await userEvent.clear(power);
@@ -282,7 +310,12 @@ describe("editing a card", () => {
     expect(files).toHaveLength(1);
     expect(files[0].fileName).toBe("dragon art.png");
     expect(Buffer.from(Uint8Array.from((await LoadFile(project, files[0].fileId))!))).toEqual(PNG);
-    expect((await storedCard(project, "3"))?.properties[4]).toEqual({ name: "Art", type: "image", id: files[0].fileId, filename: "dragon art.png" });
+    expect((await storedCard(project, "3"))?.properties[4]).toEqual({
+      name: "Art",
+      type: "image",
+      id: files[0].fileId,
+      filename: "dragon art.png",
+    });
 
     // The same file again is a second stored file; the first stays.
     await h.dialog([art]);
@@ -306,7 +339,9 @@ describe("editing a card", () => {
     expect(screen.getByRole("heading", { name: "Dragon" })).toBeTruthy();
     release();
     await held;
-    await waitFor(() => expect(state.appData.cards[0].properties[4]).toMatchObject({ name: "Art", filename: "late art.png" }));
+    await waitFor(() =>
+      expect(state.appData.cards[0].properties[4]).toMatchObject({ name: "Art", filename: "late art.png" }),
+    );
     expect(state.appData.cards[0].properties[0]).toEqual({ name: "Title", type: "text", value: "Goblin King" });
     // The newer pick stays shown, and untouched.
     expect(screen.getByRole("heading", { name: "Dragon" })).toBeTruthy();
@@ -376,7 +411,11 @@ describe("the grid", () => {
     expect(search.value).toBe("gob");
     expect(shownTiles()).toEqual(["1", "2"]);
     const suggestions = screen.getByRole("listbox", { name: "Suggestions" });
-    expect(within(suggestions).getAllByRole("option").map((o) => o.textContent)).toEqual(["Goblin", "Goblin Shaman"]);
+    expect(
+      within(suggestions)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual(["Goblin", "Goblin Shaman"]);
 
     await pick("Category filter", "Spells");
     expect(screen.getByRole("combobox", { name: "Category filter" }).textContent).toContain("Spells");
@@ -388,7 +427,9 @@ describe("the grid", () => {
     expect(shownTiles()).toEqual(["2"]);
     await userEvent.clear(search);
     await userEvent.type(search, "g");
-    await userEvent.click(within(screen.getByRole("listbox", { name: "Suggestions" })).getByRole("option", { name: "Goblin Shaman" }));
+    await userEvent.click(
+      within(screen.getByRole("listbox", { name: "Suggestions" })).getByRole("option", { name: "Goblin Shaman" }),
+    );
     expect(search.value).toBe("Goblin Shaman");
     expect(shownTiles()).toEqual(["2"]);
     await userEvent.clear(search);
@@ -487,7 +528,11 @@ describe("the text editor", () => {
     const { project, area } = await openEditor("Title");
     await userEvent.type(area, " King");
     expect(area.value).toBe("Goblin King");
-    expect((await storedCard(project, "1"))?.properties[0]).toEqual({ name: "Title", type: "text", value: "Goblin King" });
+    expect((await storedCard(project, "1"))?.properties[0]).toEqual({
+      name: "Title",
+      type: "text",
+      value: "Goblin King",
+    });
     await pick("Card", "Fireball");
     expect(area.value).toBe("Fireball");
     expect(screen.getByRole("combobox", { name: "Text Element" }).textContent).toContain("Title");
@@ -536,7 +581,10 @@ describe("the symbol library", () => {
     await userEvent.click(within(dialog).getByRole("button", { name: "Close" }));
     dialog = await add("Fire");
     expect(within(dialog).getByText("Please select an image file.")).toBeTruthy();
-    await userEvent.upload(within(dialog).getByLabelText("Symbol image"), new File(["just text"], "fire.png", { type: "image/png" }));
+    await userEvent.upload(
+      within(dialog).getByLabelText("Symbol image"),
+      new File(["just text"], "fire.png", { type: "image/png" }),
+    );
     await userEvent.click(within(dialog).getByRole("button", { name: "Add Symbol" }));
     expect(await within(dialog).findByText("The chosen file is not an image.")).toBeTruthy();
     expect(await ListFiles(project)).toEqual([]);

@@ -196,7 +196,11 @@ export function CardViewer() {
         </div>
       </div>
       <Sheet open={isSheetOpen} onOpenChange={setIsSheetOpen}>
-        <SheetContent side="right" className="h-screen w-screen max-w-none border-0 p-0 sm:max-w-none" aria-describedby={undefined}>
+        <SheetContent
+          side="right"
+          className="h-screen w-screen max-w-none border-0 p-0 sm:max-w-none"
+          aria-describedby={undefined}
+        >
           <SheetTitle className="sr-only">{currentField?.name ?? "Card Viewer"}</SheetTitle>
           {selectedCard && currentField && (
             <div className="flex h-full">

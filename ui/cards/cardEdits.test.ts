@@ -61,9 +61,11 @@ describe("applying a change", () => {
     const changed = applyFieldChange(card, fieldName, value);
     expect(changed.properties.find((p) => p.name === fieldName)).toEqual(expected);
     // The other properties are the very same objects; the frozen card is untouched.
-    changed.properties.filter((p) => p.name !== fieldName).forEach((p, i) => {
-      expect(card.properties.filter((q) => q.name !== fieldName)[i]).toBe(p);
-    });
+    changed.properties
+      .filter((p) => p.name !== fieldName)
+      .forEach((p, i) => {
+        expect(card.properties.filter((q) => q.name !== fieldName)[i]).toBe(p);
+      });
     expect(changed).not.toBe(card);
     expect(card.properties).toEqual(defaultProperties(category));
   });
@@ -75,7 +77,13 @@ describe("applying a change", () => {
   });
 
   it("changes every property of the name and leaves an image alone when given text", () => {
-    const twice: Card = { ...card, properties: [{ name: "T", type: "text", value: "a" }, { name: "T", type: "text", value: "b" }] };
+    const twice: Card = {
+      ...card,
+      properties: [
+        { name: "T", type: "text", value: "a" },
+        { name: "T", type: "text", value: "b" },
+      ],
+    };
     expect(applyFieldChange(twice, "T", "z").properties.map((p) => p.type === "text" && p.value)).toEqual(["z", "z"]);
     expect(applyFieldChange(card, "Art", "text").properties[3]).toBe(card.properties[3]);
   });

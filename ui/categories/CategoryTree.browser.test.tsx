@@ -66,7 +66,11 @@ describe("CategoryTree", () => {
     const reset = vi.fn();
     render(
       <div style={{ width: 800, height: 600 }}>
-        <CategoryTree categories={[cat("1", "Same"), cat("2", "Same")]} setSelectedCategoryId={select} setDeleteButtonText={reset} />
+        <CategoryTree
+          categories={[cat("1", "Same"), cat("2", "Same")]}
+          setSelectedCategoryId={select}
+          setDeleteButtonText={reset}
+        />
       </div>,
     );
     const [, , second] = screen.getAllByTestId("category-node");

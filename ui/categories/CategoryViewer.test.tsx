@@ -75,7 +75,9 @@ function element(id: string, fieldName?: string): LayoutElement {
     fontSize: "20",
     justification: "center",
   };
-  return fieldName === undefined ? { ...base, static: true, staticValue: "fixed" } : { ...base, static: false, fieldName };
+  return fieldName === undefined
+    ? { ...base, static: true, staticValue: "fixed" }
+    : { ...base, static: false, fieldName };
 }
 
 function layout(id: string, elements: LayoutElement[]): Layout {
@@ -335,19 +337,50 @@ describe("typing while saves run", () => {
     // A renamed field is stored as a new row, after the others.
     expect(saved.categories[0].fields.map((f) => f.fieldName)).toEqual(["suit", "title line"]);
     expect([category.value, field.value]).toEqual(["BaseDeck", "title line"]);
-    expect(saved.cards.map((c) => c.properties.find((p) => p.type === "text")?.name)).toEqual(["title line", "title line", "title line"]);
+    expect(saved.cards.map((c) => c.properties.find((p) => p.type === "text")?.name)).toEqual([
+      "title line",
+      "title line",
+      "title line",
+    ]);
   });
 });
 
 describe("deleting a category", () => {
   function family(): Omit<ProjectData, "project" | "projectName"> {
     const data = fixture();
-    const child: Category = { ...structuredClone(base), id: "mid", name: "Mid", parentCategoryId: "base", layoutFrontsideId: "mid-front", layoutBacksideId: "mid-back" };
-    const grandchild: Category = { ...structuredClone(base), id: "low", name: "Low", parentCategoryId: "mid", layoutFrontsideId: "low-front", layoutBacksideId: undefined };
+    const child: Category = {
+      ...structuredClone(base),
+      id: "mid",
+      name: "Mid",
+      parentCategoryId: "base",
+      layoutFrontsideId: "mid-front",
+      layoutBacksideId: "mid-back",
+    };
+    const grandchild: Category = {
+      ...structuredClone(base),
+      id: "low",
+      name: "Low",
+      parentCategoryId: "mid",
+      layoutFrontsideId: "low-front",
+      layoutBacksideId: undefined,
+    };
     delete grandchild.layoutBacksideId;
-    const sibling: Category = { ...structuredClone(base), id: "low2", name: "Low two", parentCategoryId: "mid", layoutFrontsideId: "low2-front", layoutBacksideId: "low2-back" };
+    const sibling: Category = {
+      ...structuredClone(base),
+      id: "low2",
+      name: "Low two",
+      parentCategoryId: "mid",
+      layoutFrontsideId: "low2-front",
+      layoutBacksideId: "low2-back",
+    };
     data.categories.push(child, grandchild, sibling);
-    data.layouts.push(layout("mid-front", []), layout("mid-back", []), layout("low-front", [element("x", "title")]), layout("low2-front", []), layout("low2-back", []));
+    data.layouts.push(
+      layout("mid-front", []),
+      layout("mid-back", []),
+      layout("low-front", [element("x", "title")]),
+      layout("low2-front", []),
+      layout("low2-back", []),
+    );
     data.cards.push(card("m1", "mid"), card("m2", "mid"), card("l1", "low"));
     return data;
   }
@@ -392,12 +425,7 @@ describe("deleting a category", () => {
     expect(state.appData.layouts.map((l) => l.id)).not.toContain("mid-front");
     expect(state.appData.layouts.map((l) => l.id)).not.toContain("mid-back");
     expect(state.appData.cards.map((c) => c.id)).toEqual(["c1", "c2", "c3", "l1"]);
-    expect(treeLabels()).toEqual([
-      "Categories",
-      "Base",
-      "Low",
-      "Low two",
-    ]);
+    expect(treeLabels()).toEqual(["Categories", "Base", "Low", "Low two"]);
     await expectStoredEqualsState();
 
     // A root with children: they become roots.
@@ -421,7 +449,9 @@ describe("deleting a category", () => {
       ["low2", undefined],
     ]);
     expect(state.appData.cards.map((c) => c.id)).toEqual(["l1"]);
-    await act(() => state.setData((d) => ({ ...d, categories: d.categories.map((c) => ({ ...c, name: c.name + "!" })) })));
+    await act(() =>
+      state.setData((d) => ({ ...d, categories: d.categories.map((c) => ({ ...c, name: c.name + "!" })) })),
+    );
     await expectStoredEqualsState();
     expect(errors).not.toHaveBeenCalled();
   });
@@ -554,7 +584,10 @@ describe("choice options", () => {
     expect(within(dialog).getByText("Modify Choice Options")).toBeTruthy();
     const input = within(dialog).getByPlaceholderText("Enter option name") as HTMLInputElement;
     expect(document.activeElement).toBe(input);
-    const rows = () => within(dialog).getAllByRole("listitem").map((li) => li.firstChild!.textContent);
+    const rows = () =>
+      within(dialog)
+        .getAllByRole("listitem")
+        .map((li) => li.firstChild!.textContent);
     for (const ignored of ["-", "   ", "Hearts"]) {
       await userEvent.clear(input);
       await userEvent.type(input, `${ignored}{Enter}`);

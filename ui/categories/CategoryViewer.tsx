@@ -5,14 +5,7 @@ import { v4 as uuidv4 } from "uuid";
 import { Nav } from "../frame/Nav";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "../kit/Dialog";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
@@ -154,7 +147,13 @@ function FieldRow({
         {field.type === "choice" && (
           <ChoiceDialogButton fieldName={field.fieldName} selectedCategory={selectedCategory} appData={appData} />
         )}
-        <Button variant="outline" size="icon" aria-label="Delete field" className="shrink-0" onClick={() => onDelete(index)}>
+        <Button
+          variant="outline"
+          size="icon"
+          aria-label="Delete field"
+          className="shrink-0"
+          onClick={() => onDelete(index)}
+        >
           <Trash2 />
         </Button>
       </div>
@@ -425,7 +424,9 @@ export function CategoryViewer() {
                 key={type}
                 variant="outline"
                 aria-pressed={newFieldType === type}
-                className={cn(newFieldType === type && "border-blue-600 bg-blue-600 text-white hover:bg-blue-700 hover:text-white")}
+                className={cn(
+                  newFieldType === type && "border-blue-600 bg-blue-600 text-white hover:bg-blue-700 hover:text-white",
+                )}
                 onClick={() => setNewFieldType(type)}
               >
                 {label}

@@ -143,10 +143,7 @@ describe("cards follow the fields", () => {
   const state = (): ProjectData => ({
     categories: [category, { id: "other", name: "O", abstract: false, fields: [] }],
     layouts: [],
-    cards: [
-      frozenCard("1", "c", [{ name: "a", type: "text", value: "one" }]),
-      frozenCard("2", "other", []),
-    ],
+    cards: [frozenCard("1", "c", [{ name: "a", type: "text", value: "one" }]), frozenCard("2", "other", [])],
   });
 
   it.each([
@@ -203,7 +200,11 @@ describe("cards follow the fields", () => {
     const withLayouts: ProjectData = {
       ...state(),
       categories: [{ ...category, layoutFrontsideId: "f", layoutBacksideId: "b", choices: { a: {} } }],
-      layouts: [layout("f", [bound("1", "a"), bound("2", "z")]), layout("b", [bound("3", "a")]), layout("x", [bound("4", "a")])],
+      layouts: [
+        layout("f", [bound("1", "a"), bound("2", "z")]),
+        layout("b", [bound("3", "a")]),
+        layout("x", [bound("4", "a")]),
+      ],
     };
     const next = applyFieldDelete(withLayouts, "c", 0);
     expect(next.categories[0].fields).toEqual([]);

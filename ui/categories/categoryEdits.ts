@@ -152,14 +152,20 @@ export function applyCategoryUpdate(
   let cards = state.cards;
   if (fieldIndex === -1) {
     const last = updated.fields[updated.fields.length - 1];
-    if (last) cards = mapCardsOf(state.cards, categoryId, (card) => ({ ...card, properties: [...card.properties, emptyFieldValue(last)] }));
+    if (last)
+      cards = mapCardsOf(state.cards, categoryId, (card) => ({
+        ...card,
+        properties: [...card.properties, emptyFieldValue(last)],
+      }));
   } else {
     const oldName = before?.fields[fieldIndex]?.fieldName;
     const newName = updated.fields[fieldIndex]?.fieldName;
     if (oldName !== undefined && newName !== undefined && oldName !== newName) {
       cards = mapCardsOf(state.cards, categoryId, (card) => ({
         ...card,
-        properties: card.properties.map((property) => (property.name === oldName ? { ...property, name: newName } : property)),
+        properties: card.properties.map((property) =>
+          property.name === oldName ? { ...property, name: newName } : property,
+        ),
       }));
     }
   }

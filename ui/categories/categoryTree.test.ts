@@ -19,7 +19,19 @@ describe("buildRootTree", () => {
     [
       "children in list order, grandchildren one level lower",
       [cat("a", "A"), cat("b", "B", "a"), cat("c", "C", "a"), cat("d", "D", "b"), cat("e", "E")],
-      ["Categories", [["A", [["B", [["D", []]]], ["C", []]]], ["E", []]]],
+      [
+        "Categories",
+        [
+          [
+            "A",
+            [
+              ["B", [["D", []]]],
+              ["C", []],
+            ],
+          ],
+          ["E", []],
+        ],
+      ],
     ],
     [
       "an orphan and its descendants are left out",
@@ -36,7 +48,13 @@ describe("buildRootTree", () => {
       // Linked by id: two categories of one name each keep their own children.
       "two categories of the same name",
       [cat("1", "Same"), cat("2", "Same"), cat("3", "Under two", "2")],
-      ["Categories", [["Same", []], ["Same", [["Under two", []]]]]],
+      [
+        "Categories",
+        [
+          ["Same", []],
+          ["Same", [["Under two", []]]],
+        ],
+      ],
     ],
     [
       "names that are object members",

@@ -1,6 +1,13 @@
 // Share codes: a project's archive handed to the service as a shared file,
 // and a shared file brought back as a new local project.
-import { CloseProject, DeleteProject, GetProjectSetting, ListProjects, LoadProject, RemoveProjectSetting } from "../storage";
+import {
+  CloseProject,
+  DeleteProject,
+  GetProjectSetting,
+  ListProjects,
+  LoadProject,
+  RemoveProjectSetting,
+} from "../storage";
 import { ExportProjectWithout, getUniqueFileName, ImportProject } from "../storage/archive";
 import type { Project } from "../storage/types";
 import { CLOUD_BACKUP_ID, requireId, zipBlob } from "./backup";

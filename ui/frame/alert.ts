@@ -6,4 +6,3 @@ export function pageAlert(text: string): void {
     console.error("Could not show the message box:", error);
   });
 }
-

@@ -44,7 +44,9 @@ export async function pickAndStoreImage(project: Project | undefined): Promise<I
   if (project === undefined) throw new Error("Database hasn't been loaded");
   const { fileName, bytes, refused } = picked;
   if (refused !== undefined) {
-    pageAlert(refused === NOT_AN_IMAGE ? `"${fileName}" is not an image file that can be shown.` : `"${fileName}": ${refused}`);
+    pageAlert(
+      refused === NOT_AN_IMAGE ? `"${fileName}" is not an image file that can be shown.` : `"${fileName}": ${refused}`,
+    );
     return undefined;
   }
   return storeImage(project, fileName, bytes);

@@ -24,7 +24,10 @@ describe("layout defaults", () => {
   });
 
   it("uses a stored record as it stands, without filling in members", () => {
-    localStorage.setItem("layout-defaults", JSON.stringify({ height: 10, width: "20", cornerRoundness: 1, bgColor: "#000" }));
+    localStorage.setItem(
+      "layout-defaults",
+      JSON.stringify({ height: 10, width: "20", cornerRoundness: 1, bgColor: "#000" }),
+    );
     const { result } = renderHook(() => useLayoutDefaults(), { wrapper });
     expect(result.current.layoutDefaults).toEqual({ height: 10, width: "20", cornerRoundness: 1, bgColor: "#000" });
   });

@@ -72,22 +72,25 @@ describe("setData", () => {
     { token: "5", backups: 0 },
     { token: JSON.stringify({ token: "tok" }), backups: 0 },
     { token: "not json", backups: 0 },
-  ])("with the stored token $token three quick changes give three saves and $backups backup(s) 1000 ms after the last", async ({ token, backups }) => {
-    vi.useFakeTimers();
-    vi.spyOn(console, "error").mockImplementation(() => {});
-    if (token !== undefined) localStorage.setItem("account-token", token);
-    const { result } = renderHook(() => useProjectState());
-    for (const name of ["a", "b", "c"]) {
-      await act(() => result.current.setData(data(name)));
-      await act(() => vi.advanceTimersByTimeAsync(300));
-    }
-    expect(storage.SaveProjectData).toHaveBeenCalledTimes(3);
-    await act(() => vi.advanceTimersByTimeAsync(699));
-    expect(storage.runInProjectQueue).not.toHaveBeenCalled();
-    await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(storage.runInProjectQueue).toHaveBeenCalledTimes(backups);
-    if (backups) expect(storage.runInProjectQueue).toHaveBeenCalledWith(project.name, expect.any(Function));
-  });
+  ])(
+    "with the stored token $token three quick changes give three saves and $backups backup(s) 1000 ms after the last",
+    async ({ token, backups }) => {
+      vi.useFakeTimers();
+      vi.spyOn(console, "error").mockImplementation(() => {});
+      if (token !== undefined) localStorage.setItem("account-token", token);
+      const { result } = renderHook(() => useProjectState());
+      for (const name of ["a", "b", "c"]) {
+        await act(() => result.current.setData(data(name)));
+        await act(() => vi.advanceTimersByTimeAsync(300));
+      }
+      expect(storage.SaveProjectData).toHaveBeenCalledTimes(3);
+      await act(() => vi.advanceTimersByTimeAsync(699));
+      expect(storage.runInProjectQueue).not.toHaveBeenCalled();
+      await act(() => vi.advanceTimersByTimeAsync(1));
+      expect(storage.runInProjectQueue).toHaveBeenCalledTimes(backups);
+      if (backups) expect(storage.runInProjectQueue).toHaveBeenCalledWith(project.name, expect.any(Function));
+    },
+  );
 });
 
 describe("loadProjectIntoState", () => {

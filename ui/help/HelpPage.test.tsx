@@ -33,26 +33,24 @@ const selectedTopics = () =>
     .getAllByRole("button")
     .filter((button) => button.getAttribute("aria-pressed") === "true")
     .map((button) => button.textContent);
-const crumbs = () =>
-  [...document.querySelectorAll('[data-slot="breadcrumb-item"]')].map((item) => item.textContent);
+const crumbs = () => [...document.querySelectorAll('[data-slot="breadcrumb-item"]')].map((item) => item.textContent);
 const sectionButtons = () =>
   within(document.querySelector('[data-slot="help-sections"]') as HTMLElement).getAllByRole("button");
-const selectedSection = () => sectionButtons().filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.textContent);
+const selectedSection = () =>
+  sectionButtons()
+    .filter((b) => b.getAttribute("aria-pressed") === "true")
+    .map((b) => b.textContent);
 
 // Clicks through the whole frame are slow in jsdom when every layer runs at once.
 describe("help centre", { timeout: 20_000 }, () => {
   it("opens at Overview and Introduction, framed and titled", () => {
     show();
     expect(screen.getByRole("heading", { name: "Help Center" })).toBeTruthy();
-    expect(within(topicPanel()).getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "Overview",
-      "Card Viewer",
-      "Category Management",
-      "Layout Editor",
-      "Print",
-      "Card Table",
-      "Settings",
-    ]);
+    expect(
+      within(topicPanel())
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["Overview", "Card Viewer", "Category Management", "Layout Editor", "Print", "Card Table", "Settings"]);
     expect(selectedTopics()).toEqual(["Overview"]);
     expect(crumbs()).toEqual(["Help Center", "Overview", "Introduction"]);
     expect(selectedSection()).toEqual(["Introduction"]);
@@ -66,7 +64,11 @@ describe("help centre", { timeout: 20_000 }, () => {
     await userEvent.click(within(topicPanel()).getByRole("button", { name: "Card Viewer" }));
     expect(selectedTopics()).toEqual(["Card Viewer"]);
     expect(crumbs()).toEqual(["Help Center", "Card Viewer", "Card Viewer Overview"]);
-    expect(sectionButtons().map((b) => b.textContent)).toEqual(["Card Viewer Overview", "Text Editor", "Symbol Integration"]);
+    expect(sectionButtons().map((b) => b.textContent)).toEqual([
+      "Card Viewer Overview",
+      "Text Editor",
+      "Symbol Integration",
+    ]);
     expect(screen.getByText("Card Viewer: Your Design Window")).toBeTruthy();
 
     await userEvent.click(screen.getByRole("button", { name: "Symbol Integration" }));
@@ -98,17 +100,16 @@ describe("help centre", { timeout: 20_000 }, () => {
 
   const everySection = helpTopics.flatMap((topic) => topic.sections.map((section) => [topic, section] as const));
 
-  it.each(everySection.map(([topic, section]) => [topic.title, section.title, section.content.heading, topic, section]))(
-    "%s / %s shows its heading %s",
-    async (_topicTitle, sectionTitle, heading, topic) => {
-      show();
-      await userEvent.click(within(topicPanel()).getByRole("button", { name: topic.title }));
-      await userEvent.click(screen.getByRole("button", { name: sectionTitle }));
-      expect(crumbs()).toEqual(["Help Center", topic.title, sectionTitle]);
-      expect(screen.getByRole("heading", { name: sectionTitle })).toBeTruthy();
-      expect(screen.getByText(heading)).toBeTruthy();
-    },
-  );
+  it.each(
+    everySection.map(([topic, section]) => [topic.title, section.title, section.content.heading, topic, section]),
+  )("%s / %s shows its heading %s", async (_topicTitle, sectionTitle, heading, topic) => {
+    show();
+    await userEvent.click(within(topicPanel()).getByRole("button", { name: topic.title }));
+    await userEvent.click(screen.getByRole("button", { name: sectionTitle }));
+    expect(crumbs()).toEqual(["Help Center", topic.title, sectionTitle]);
+    expect(screen.getByRole("heading", { name: sectionTitle })).toBeTruthy();
+    expect(screen.getByText(heading)).toBeTruthy();
+  });
 
   it("shows the Getting Started path as six numbered steps", async () => {
     show();

@@ -29,7 +29,14 @@ import { Button } from "../kit/Button";
 import { ScrollArea } from "../kit/ScrollArea";
 import { Separator } from "../kit/Separator";
 import { cn } from "../kit/utils";
-import { helpTopics, type HelpBox, type HelpContent, type HelpIcon, type HelpSection, type HelpTopic } from "./helpTopics";
+import {
+  helpTopics,
+  type HelpBox,
+  type HelpContent,
+  type HelpIcon,
+  type HelpSection,
+  type HelpTopic,
+} from "./helpTopics";
 
 const icons: Record<HelpIcon, LucideIcon> = {
   sparkles: Sparkles,

@@ -67,11 +67,23 @@ export const helpTopics: HelpTopic[] = [
           tagline: { icon: "sparkles", text: "Everything your game needs, in one place." },
           boxes: [
             { title: "Design Tools", text: "Lay out every card with positioned text, images, colours and borders." },
-            { title: "Customisation", items: ["Layouts of any size", "Styled text and inline symbols", "Images and design elements"] },
-            { title: "Category Management", text: "Group cards in categories; child categories start from their parent's fields and layouts." },
-            { title: "Card Table", text: "Shuffle, draw and turn over your cards on a simulated table to try your game out." },
+            {
+              title: "Customisation",
+              items: ["Layouts of any size", "Styled text and inline symbols", "Images and design elements"],
+            },
+            {
+              title: "Category Management",
+              text: "Group cards in categories; child categories start from their parent's fields and layouts.",
+            },
+            {
+              title: "Card Table",
+              text: "Shuffle, draw and turn over your cards on a simulated table to try your game out.",
+            },
           ],
-          tip: { label: "Tip:", text: "Start with a few sample cards to get a feel for categories, layouts and the card viewer." },
+          tip: {
+            label: "Tip:",
+            text: "Start with a few sample cards to get a feel for categories, layouts and the card viewer.",
+          },
         },
       },
       {
@@ -81,8 +93,16 @@ export const helpTopics: HelpTopic[] = [
           heading: "Your Card Game Creation Journey",
           lead: "Six steps take you from an empty project to a finished deck.",
           timeline: [
-            { title: "Category Setup", icon: "folder", items: ["Create a category for a kind of card", "Add the fields its cards fill in"] },
-            { title: "Card Creation", icon: "idCard", items: ["Add cards to the category", "Fill in each card's data"] },
+            {
+              title: "Category Setup",
+              icon: "folder",
+              items: ["Create a category for a kind of card", "Add the fields its cards fill in"],
+            },
+            {
+              title: "Card Creation",
+              icon: "idCard",
+              items: ["Add cards to the category", "Fill in each card's data"],
+            },
             {
               title: "Layout Design",
               icon: "layout",
@@ -103,7 +123,10 @@ export const helpTopics: HelpTopic[] = [
               ],
             },
           ],
-          tip: { label: "Designer's Tip:", text: "Build one card completely before making the rest; its layout then serves every card of its category." },
+          tip: {
+            label: "Designer's Tip:",
+            text: "Build one card completely before making the rest; its layout then serves every card of its category.",
+          },
         },
       },
     ],
@@ -122,7 +145,10 @@ export const helpTopics: HelpTopic[] = [
             { title: "All Data at Hand", text: "Name, description and every field value of the card in one form." },
             { title: "Live Rendering", text: "The card's picture updates immediately as you edit." },
           ],
-          tip: { label: "Pro Tip:", text: "Use the search and the category filter to find a card quickly in a large project." },
+          tip: {
+            label: "Pro Tip:",
+            text: "Use the search and the category filter to find a card quickly in a large project.",
+          },
         },
       },
       {
@@ -133,7 +159,10 @@ export const helpTopics: HelpTopic[] = [
           lead: "The text editor styles the text of your cards.",
           boxes: [
             { title: "Bold and Italic", text: "Emphasise any run of characters." },
-            { title: "Size and Colour", items: ["Change the font size of any run of characters", "Colour words and phrases"] },
+            {
+              title: "Size and Colour",
+              items: ["Change the font size of any run of characters", "Colour words and phrases"],
+            },
           ],
           tip: { label: "Pro Tip:", text: "Select text first, then apply a style to just that part." },
         },
@@ -145,10 +174,19 @@ export const helpTopics: HelpTopic[] = [
           heading: "Dynamic Symbol Management",
           lead: "Symbols are small images that sit inside your card text.",
           boxes: [
-            { title: "Inline Symbols", text: "Insert symbols anywhere in a card's text; they are drawn inline within text elements." },
-            { title: "Easy Changes", items: ["Modify symbols through the text editor", "Remove them like any other text"] },
+            {
+              title: "Inline Symbols",
+              text: "Insert symbols anywhere in a card's text; they are drawn inline within text elements.",
+            },
+            {
+              title: "Easy Changes",
+              items: ["Modify symbols through the text editor", "Remove them like any other text"],
+            },
           ],
-          tip: { label: "Pro Tip:", text: "Keep your game's icons in the symbol library so every card uses the same ones." },
+          tip: {
+            label: "Pro Tip:",
+            text: "Keep your game's icons in the symbol library so every card uses the same ones.",
+          },
         },
       },
     ],
@@ -167,7 +205,10 @@ export const helpTopics: HelpTopic[] = [
             { title: "Consistent Fields", text: "Every card of a category fills in the same fields." },
             { title: "Manage Freely", items: ["Add categories", "Rename them", "Delete them"] },
           ],
-          tip: { label: "Pro Tip:", text: "Make one category per kind of card in your game, such as units, spells or events." },
+          tip: {
+            label: "Pro Tip:",
+            text: "Make one category per kind of card in your game, such as units, spells or events.",
+          },
         },
       },
       {
@@ -180,7 +221,10 @@ export const helpTopics: HelpTopic[] = [
             { title: "One Layout", text: "Every card of the category is drawn with the same elements." },
             { title: "One Change", text: "Change an element once and all of the category's cards follow." },
           ],
-          tip: { label: "Pro Tip:", text: "Bind elements to fields so that each card shows its own values in a shared design." },
+          tip: {
+            label: "Pro Tip:",
+            text: "Bind elements to fields so that each card shows its own values in a shared design.",
+          },
         },
       },
       {
@@ -190,7 +234,10 @@ export const helpTopics: HelpTopic[] = [
           heading: "Hierarchical Design Propagation",
           lead: "A child category starts from its parent.",
           boxes: [
-            { title: "A Head Start", items: ["The parent's fields", "The parent's layout elements", "The parent's layouts"] },
+            {
+              title: "A Head Start",
+              items: ["The parent's fields", "The parent's layout elements", "The parent's layouts"],
+            },
             { title: "Your Own Touch", text: "A child may override inherited elements with its own." },
           ],
           tip: { label: "Pro Tip:", text: "Set up the parent category fully before you create its children." },
@@ -210,9 +257,15 @@ export const helpTopics: HelpTopic[] = [
           lead: "In the layout editor you arrange a card's elements right on its preview.",
           boxes: [
             { title: "Drag to Move", text: "Move elements by dragging them." },
-            { title: "Drag to Resize", text: "Resize elements by dragging their edges and corners; hover and selection highlights show what you are working on." },
+            {
+              title: "Drag to Resize",
+              text: "Resize elements by dragging their edges and corners; hover and selection highlights show what you are working on.",
+            },
           ],
-          tip: { label: "Pro Tip:", text: "Lock an element once it is in place so it stays put while you work on the others." },
+          tip: {
+            label: "Pro Tip:",
+            text: "Lock an element once it is in place so it stays put while you work on the others.",
+          },
         },
       },
       {
@@ -222,7 +275,11 @@ export const helpTopics: HelpTopic[] = [
           heading: "Flexible Design Approaches",
           lead: "Place elements the way that suits the task.",
           boxes: [
-            { title: "Drag and Drop", text: "Quick visual changes: drag elements where they look right.", tint: "blue" },
+            {
+              title: "Drag and Drop",
+              text: "Quick visual changes: drag elements where they look right.",
+              tint: "blue",
+            },
             { title: "Manual Entry", text: "Exact results: type positions and sizes in numbers.", tint: "green" },
           ],
         },
@@ -235,7 +292,13 @@ export const helpTopics: HelpTopic[] = [
           lead: "A layout's settings hold its size, margin and background colour.",
           boxes: [
             { title: "Size", text: "The width and height of the card." },
-            { title: "Margin and Background", items: ["The margin: the bleed added around a card rendered with bleed", "The background colour of the card"] },
+            {
+              title: "Margin and Background",
+              items: [
+                "The margin: the bleed added around a card rendered with bleed",
+                "The background colour of the card",
+              ],
+            },
           ],
           tip: { label: "Pro Tip:", text: "Set the size first: element positions are measured on the card." },
         },
@@ -357,7 +420,10 @@ export const helpTopics: HelpTopic[] = [
             { title: "Your Own Background", text: "Load any image as the table's background." },
             { title: "Plain Table", text: "Or keep the plain background." },
           ],
-          tip: { label: "Pro Tip:", text: "An image of your game board makes the simulation feel like the real thing." },
+          tip: {
+            label: "Pro Tip:",
+            text: "An image of your game board makes the simulation feel like the real thing.",
+          },
         },
       },
     ],
@@ -374,7 +440,10 @@ export const helpTopics: HelpTopic[] = [
           lead: "The settings page holds the application's preferences.",
           tagline: { icon: "settings", text: "Make the application your own." },
           boxes: [
-            { title: "Your Project", items: ["Syncing and sharing", "Exporting the project to a file", "Deleting the project"] },
+            {
+              title: "Your Project",
+              items: ["Syncing and sharing", "Exporting the project to a file", "Deleting the project"],
+            },
             { title: "Your Preferences", items: ["Defaults for new layouts", "The colour theme"] },
           ],
           tip: { label: "Pro Tip:", text: "Export your project now and then to keep a copy of it." },
@@ -390,7 +459,10 @@ export const helpTopics: HelpTopic[] = [
             { title: "Whole Projects", text: "Everything in the project travels with its code." },
             { title: "Logged In", text: "Making a share code requires being logged in." },
           ],
-          tip: { label: "Pro Tip:", text: "Send the code to your fellow designers so that they can import the project." },
+          tip: {
+            label: "Pro Tip:",
+            text: "Send the code to your fellow designers so that they can import the project.",
+          },
         },
       },
       {

@@ -9,16 +9,24 @@ afterEach(cleanup);
 
 describe("asChild", () => {
   it.each([
-    ["Button", () => (
-      <Button asChild variant="outline" className="ml-2">
-        <a href="#/help">Help</a>
-      </Button>
-    ), "border-input"],
-    ["BreadcrumbLink", () => (
-      <BreadcrumbLink asChild className="ml-2">
-        <a href="#/help">Help</a>
-      </BreadcrumbLink>
-    ), "hover:text-foreground"],
+    [
+      "Button",
+      () => (
+        <Button asChild variant="outline" className="ml-2">
+          <a href="#/help">Help</a>
+        </Button>
+      ),
+      "border-input",
+    ],
+    [
+      "BreadcrumbLink",
+      () => (
+        <BreadcrumbLink asChild className="ml-2">
+          <a href="#/help">Help</a>
+        </BreadcrumbLink>
+      ),
+      "hover:text-foreground",
+    ],
   ])("%s lends its look to the link and draws nothing of its own", (_name, draw, ownClass) => {
     const { container } = render(<div data-testid="host">{draw()}</div>);
     const host = screen.getByTestId("host");
@@ -31,7 +39,11 @@ describe("asChild", () => {
   });
 
   it("lets the view's class win over the block's own", () => {
-    render(<Button size="sm" className="h-12 px-1">Go</Button>);
+    render(
+      <Button size="sm" className="h-12 px-1">
+        Go
+      </Button>,
+    );
     const button = screen.getByRole("button", { name: "Go" });
     expect(button).toHaveClass("h-12", "px-1");
     expect(button).not.toHaveClass("h-8");

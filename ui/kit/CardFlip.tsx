@@ -5,7 +5,6 @@ import FlipModule from "react-card-flip";
 // object with the component under `default`. Unwrap once here so every view renders the same
 // component in tests and in the shipped page.
 type FlipComponent = typeof FlipModule;
-const CardFlip: FlipComponent =
-  (FlipModule as unknown as { default?: FlipComponent }).default ?? FlipModule;
+const CardFlip: FlipComponent = (FlipModule as unknown as { default?: FlipComponent }).default ?? FlipModule;
 
 export { CardFlip };

@@ -62,7 +62,9 @@ describe.each([
     expect(close).toHaveLength(1);
     const body = screen.getByRole("button", { name: "Body button" });
     const order = close[0].compareDocumentPosition(body);
-    expect(order & (closePlace === "after" ? Node.DOCUMENT_POSITION_PRECEDING : Node.DOCUMENT_POSITION_FOLLOWING)).toBeTruthy();
+    expect(
+      order & (closePlace === "after" ? Node.DOCUMENT_POSITION_PRECEDING : Node.DOCUMENT_POSITION_FOLLOWING),
+    ).toBeTruthy();
 
     await user.click(close[0]);
     expect(onOpenChange).toHaveBeenLastCalledWith(false);
@@ -114,9 +116,14 @@ describe("alert dialog", () => {
 
   it.each([
     ["Escape", async (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}")],
-    ["cancel", async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Keep" }))],
-    ["action", async (user: ReturnType<typeof userEvent.setup>) =>
-      user.click(screen.getByRole("button", { name: "Delete it" }))],
+    [
+      "cancel",
+      async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Keep" })),
+    ],
+    [
+      "action",
+      async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Delete it" })),
+    ],
   ])("closes through %s", async (_name, act) => {
     const user = userEvent.setup();
     const onOpenChange = vi.fn();

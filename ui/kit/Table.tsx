@@ -28,7 +28,11 @@ function TableFooter({ className, ...props }: React.ComponentProps<"tfoot">) {
   );
 }
 
-function TableRow({ className, disableHover = false, ...props }: React.ComponentProps<"tr"> & { disableHover?: boolean }) {
+function TableRow({
+  className,
+  disableHover = false,
+  ...props
+}: React.ComponentProps<"tr"> & { disableHover?: boolean }) {
   return (
     <tr
       data-slot="table-row"
@@ -66,7 +70,9 @@ function TableCell({ className, ...props }: React.ComponentProps<"td">) {
 }
 
 function TableCaption({ className, ...props }: React.ComponentProps<"caption">) {
-  return <caption data-slot="table-caption" className={cn("mt-4 text-sm text-muted-foreground", className)} {...props} />;
+  return (
+    <caption data-slot="table-caption" className={cn("mt-4 text-sm text-muted-foreground", className)} {...props} />
+  );
 }
 
 export { Table, TableHeader, TableBody, TableFooter, TableHead, TableRow, TableCell, TableCaption };

@@ -45,7 +45,11 @@ function shownPart(port: HTMLElement, rows: HTMLElement): { offset: number; widt
   }
   const top = Math.max(box.top, 0);
   const bottom = Math.min(box.bottom, window.innerHeight);
-  return { offset: Math.max(0, top - rows.getBoundingClientRect().top), width: port.clientWidth, height: Math.max(0, bottom - top) };
+  return {
+    offset: Math.max(0, top - rows.getBoundingClientRect().top),
+    width: port.clientWidth,
+    height: Math.max(0, bottom - top),
+  };
 }
 
 // Calls `changed` on every scroll of the page or of anything in it, and on
@@ -145,7 +149,12 @@ function VirtualGrid<T>({
   };
 
   return (
-    <ScrollArea viewportRef={viewport} type={type} className={cn("min-h-0 flex-1", className)} data-slot={props["data-slot"]}>
+    <ScrollArea
+      viewportRef={viewport}
+      type={type}
+      className={cn("min-h-0 flex-1", className)}
+      data-slot={props["data-slot"]}
+    >
       <div ref={rowsBox} style={{ height: virtualizer.getTotalSize(), position: "relative", marginRight: inset }}>
         {width > 0 &&
           virtualizer.getVirtualItems().map((row) => (

@@ -187,7 +187,10 @@ function FontTable({
           </DropdownMenuTrigger>
           <DropdownMenuContent>
             {justification.map((entry) => (
-              <DropdownMenuItem key={entry} onSelect={() => commit((current) => ({ ...current, justification: entry.toLowerCase() }))}>
+              <DropdownMenuItem
+                key={entry}
+                onSelect={() => commit((current) => ({ ...current, justification: entry.toLowerCase() }))}
+              >
                 {entry}
               </DropdownMenuItem>
             ))}

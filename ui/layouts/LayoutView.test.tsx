@@ -42,12 +42,31 @@ const pos = (y: number) => ({ x: 10, y, width: 100, height: 40 });
 
 function fixture(): { category: Category; layout: Layout; card: Card } {
   const elements: LayoutElement[] = [
-    { ...base, id: "text-1", type: "text", pos: pos(0), static: true, staticValue: "Fill out this field", font: "Roboto", fontColor: "#000000ff", fontSize: "16", justification: "center" },
+    {
+      ...base,
+      id: "text-1",
+      type: "text",
+      pos: pos(0),
+      static: true,
+      staticValue: "Fill out this field",
+      font: "Roboto",
+      fontColor: "#000000ff",
+      fontSize: "16",
+      justification: "center",
+    },
     { ...base, id: "image-1", type: "image", pos: pos(50), static: true, staticValue: { id: "", fileName: "" } },
     { ...base, id: "image-2", type: "image", pos: pos(100), static: false, fieldName: "kind" },
     { ...base, id: "color-1", type: "color", pos: pos(150), static: false, fieldName: "kind" },
   ];
-  const layout: Layout = { id: "front", width: 750, height: 1050, margin: 5, cornerRoundness: 5, bgColor: "#ffffffff", elements };
+  const layout: Layout = {
+    id: "front",
+    width: 750,
+    height: 1050,
+    margin: 5,
+    cornerRoundness: 5,
+    bgColor: "#ffffffff",
+    elements,
+  };
   const category: Category = {
     id: "cat",
     name: "Cat",
@@ -320,7 +339,10 @@ describe("value table", () => {
     expect(buttons).toHaveLength(2);
     await userEvent.click(buttons[0]!);
     await waitFor(() => expect(state.appData.categories[0]!.choices!.kind!.A!["image-2"]).toBeDefined());
-    const value = JSON.parse(state.appData.categories[0]!.choices!.kind!.A!["image-2"]!) as { fileName: string; id: string };
+    const value = JSON.parse(state.appData.categories[0]!.choices!.kind!.A!["image-2"]!) as {
+      fileName: string;
+      id: string;
+    };
     expect(Object.keys(value)).toEqual(["fileName", "id"]);
     expect(value.fileName).toBe("a-picture-with-a-rather-long-name-of-fifty-chars.png");
     // The button shows the first 40 characters of the name.
@@ -364,7 +386,9 @@ describe("value table", () => {
     // Meanwhile the user selects the text element and moves its neighbour to the top.
     await userEvent.click(listed()[0]!);
     await userEvent.click(screen.getByRole("button", { name: "Down" }));
-    await waitFor(() => expect(shownLayout().elements.map((entry) => entry.id)).toEqual(["image-1", "text-1", "image-2", "color-1"]));
+    await waitFor(() =>
+      expect(shownLayout().elements.map((entry) => entry.id)).toEqual(["image-1", "text-1", "image-2", "color-1"]),
+    );
     release();
     await held;
     await waitFor(() => expect(element("image-1")).toMatchObject({ staticValue: { fileName: "face.png" } }));

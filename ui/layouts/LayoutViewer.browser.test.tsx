@@ -45,8 +45,12 @@ function Viewer({ initial, generateCard }: { initial: Layout; generateCard: Rend
   setShown = setLayout;
   const updateElement: CommitElement = async (element) => {
     commits.push(element);
-    setLayout((current) =>
-      current && { ...current, elements: current.elements.map((entry) => (entry.id === element.id ? element : entry)) },
+    setLayout(
+      (current) =>
+        current && {
+          ...current,
+          elements: current.elements.map((entry) => (entry.id === element.id ? element : entry)),
+        },
     );
   };
   const context: UserContextValue = {

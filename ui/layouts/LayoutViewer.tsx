@@ -170,7 +170,10 @@ export function LayoutViewer({
     }
     const dx = point.x - state.dragStart.x;
     const dy = point.y - state.dragStart.y;
-    const next = { ...state.working, elements: applyDragStep(state.working.elements, state.dragElement, state.activeDrag, dx, dy) };
+    const next = {
+      ...state.working,
+      elements: applyDragStep(state.working.elements, state.dragElement, state.activeDrag, dx, dy),
+    };
     state.working = next;
     state.dragStart = point;
     updateLayout(next);

@@ -174,7 +174,11 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
         return (
           <PropertyRow key={option} name={option}>
             {element.type === "text" && (
-              <Input aria-label={option} value={value ?? ""} onChange={(event) => writeOption(element.fieldName, option, event.target.value)} />
+              <Input
+                aria-label={option}
+                value={value ?? ""}
+                onChange={(event) => writeOption(element.fieldName, option, event.target.value)}
+              />
             )}
             {element.type === "color" && (
               <input
@@ -198,7 +202,8 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
 
 // A colour input takes "#rrggbb" only; shorter or longer colour texts are shown by their opaque colour.
 function colourForPicker(text: string): string {
-  if (/^#[0-9a-f]{3,4}$/i.test(text)) return `#${text[1]}${text[1]}${text[2]}${text[2]}${text[3]}${text[3]}`.toLowerCase();
+  if (/^#[0-9a-f]{3,4}$/i.test(text))
+    return `#${text[1]}${text[1]}${text[2]}${text[2]}${text[3]}${text[3]}`.toLowerCase();
   if (/^#[0-9a-f]{6}/i.test(text)) return text.slice(0, 7).toLowerCase();
   return "#000000";
 }

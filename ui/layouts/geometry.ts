@@ -4,7 +4,16 @@
 
 import type { LayoutElement, Position } from "../storage/types";
 
-export const HANDLES = ["top-left", "top-right", "bottom-left", "bottom-right", "left", "right", "top", "bottom"] as const;
+export const HANDLES = [
+  "top-left",
+  "top-right",
+  "bottom-left",
+  "bottom-right",
+  "left",
+  "right",
+  "top",
+  "bottom",
+] as const;
 export type Handle = (typeof HANDLES)[number];
 
 export interface Point {
@@ -105,12 +114,7 @@ export interface ScreenBox {
  * kept, centred) into `box`; the image's own size is the layout's. The point may
  * lie outside the layout.
  */
-export function screenToLayout(
-  pointer: Point,
-  box: ScreenBox,
-  layoutWidth: number,
-  layoutHeight: number,
-): Point {
+export function screenToLayout(pointer: Point, box: ScreenBox, layoutWidth: number, layoutHeight: number): Point {
   const imageRatio = layoutWidth / layoutHeight;
   let drawnWidth: number;
   let drawnHeight: number;

@@ -30,7 +30,11 @@ function decode(url: string): Promise<HTMLImageElement | undefined> {
   });
 }
 
-function drawHandle(ctx: CanvasRenderingContext2D, { x, y, width, height }: Layout["elements"][number]["pos"], handle: Handle) {
+function drawHandle(
+  ctx: CanvasRenderingContext2D,
+  { x, y, width, height }: Layout["elements"][number]["pos"],
+  handle: Handle,
+) {
   const corners: Partial<Record<Handle, [number, number]>> = {
     "top-left": [x, y],
     "top-right": [x + width, y],
@@ -81,7 +85,17 @@ export async function generateLayoutImage(
   generateImage?: Renderer["generateImage"],
 ): Promise<string | undefined> {
   if (generateImage) {
-    return drawnPreview(layout, selectedElement, card, category, outlinesOn, highlightOn, project, signal.signal, generateImage);
+    return drawnPreview(
+      layout,
+      selectedElement,
+      card,
+      category,
+      outlinesOn,
+      highlightOn,
+      project,
+      signal.signal,
+      generateImage,
+    );
   }
   try {
     const canvas = document.createElement("canvas");
@@ -114,7 +128,12 @@ export async function generateLayoutImage(
   }
 }
 
-function drawOutlines(ctx: CanvasRenderingContext2D, layout: Layout, selectedElement: number, highlightOn: Highlight | undefined) {
+function drawOutlines(
+  ctx: CanvasRenderingContext2D,
+  layout: Layout,
+  selectedElement: number,
+  highlightOn: Highlight | undefined,
+) {
   layout.elements.forEach((element, index) => {
     const { x, y, width, height } = element.pos;
     ctx.save();

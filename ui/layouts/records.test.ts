@@ -23,10 +23,23 @@ describe("element list labels", () => {
   it.each([
     ["a bound field", text({ static: false, fieldName: "name", staticValue: undefined }), "Text - name"],
     ["the first three words", text({ staticValue: "Fill out this field" }), 'Text - "Fill out this"'],
-    ["cut to 25 characters", text({ staticValue: "Supercalifragilistic expialidocious words" }), 'Text - "Supercalifragilistic expi"'],
+    [
+      "cut to 25 characters",
+      text({ staticValue: "Supercalifragilistic expialidocious words" }),
+      'Text - "Supercalifragilistic expi"',
+    ],
     ["an empty text", text({ staticValue: "" }), 'Text - ""'],
     ["an unbound image", newElement("Image Element", "i"), "Image"],
-    ["a static image", { ...newElement("Image Element", "i"), static: true, fieldName: undefined, staticValue: { id: "f", fileName: "x.png" } } as LayoutElement, "Image"],
+    [
+      "a static image",
+      {
+        ...newElement("Image Element", "i"),
+        static: true,
+        fieldName: undefined,
+        staticValue: { id: "f", fileName: "x.png" },
+      } as LayoutElement,
+      "Image",
+    ],
   ])("%s", (_, element, label) => {
     expect(elementLabel(element)).toBe(label);
   });
@@ -97,7 +110,13 @@ describe("switching between static and field based", () => {
 });
 
 describe("option values", () => {
-  const category = (): Category => ({ id: "c", name: "C", abstract: false, fields: [], choices: { kind: { A: {}, B: { e: "x" } } } });
+  const category = (): Category => ({
+    id: "c",
+    name: "C",
+    abstract: false,
+    fields: [],
+    choices: { kind: { A: {}, B: { e: "x" } } },
+  });
 
   it("writes under field, option and element id, in place", () => {
     const target = category();

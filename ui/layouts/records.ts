@@ -96,7 +96,8 @@ export function switchBinding(element: LayoutElement, notDynamic: boolean): Layo
   void _field;
   void _value;
   if (!notDynamic) return { ...rest, static: false, fieldName: "Choose Field" } as LayoutElement;
-  if (element.type === "image") return { ...rest, static: true, staticValue: { id: "", fileName: "" } } as LayoutElement;
+  if (element.type === "image")
+    return { ...rest, static: true, staticValue: { id: "", fileName: "" } } as LayoutElement;
   return { ...rest, static: true, staticValue: "" } as LayoutElement;
 }
 

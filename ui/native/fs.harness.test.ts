@@ -22,7 +22,7 @@ const ctx = useHarness((inner) => ({
 let projects: string;
 
 beforeAll(async () => {
-    projects = nodeJoin(ctx.harness.dataDir, "user-projects");
+  projects = nodeJoin(ctx.harness.dataDir, "user-projects");
   await mkdir(projects, { recursive: true });
 });
 
@@ -87,7 +87,11 @@ describe("file wrappers", () => {
     ["an object body is refused", { data: [1] }, "unexpected invoke body"],
   ])("write_file: %s", async (_name, args, expected) => {
     const file = nodeJoin(projects, "json body.bin");
-    const reply = await ctx.harness.send({ cmd: "plugin:fs|write_file", args, headers: { path: encodeURIComponent(file) } });
+    const reply = await ctx.harness.send({
+      cmd: "plugin:fs|write_file",
+      args,
+      headers: { path: encodeURIComponent(file) },
+    });
     if (typeof expected === "string") expect(reply).toEqual({ ok: false, error: expected });
     else expect([...(await nodeReadFile(file))]).toEqual(expected);
   });
@@ -127,7 +131,11 @@ describe("large files in pieces", () => {
       (file) => writeFileInParts(file, 4, (put) => put(2, new Uint8Array(3))),
       /lies past the file's 4 bytes$/,
     ],
-    ["bytes missing", (file) => writeFileInParts(file, 8, (put) => put(0, new Uint8Array(4))), /only 4 of its 8 bytes were written$/],
+    [
+      "bytes missing",
+      (file) => writeFileInParts(file, 8, (put) => put(0, new Uint8Array(4))),
+      /only 4 of its 8 bytes were written$/,
+    ],
   ])("%s ends the write and leaves the earlier file alone", async (_name, write, error) => {
     await nodeMkdir(folder(), { recursive: true });
     const file = nodeJoin(folder(), "deck.ombrelvistan");
@@ -185,7 +193,9 @@ describe("file scope", () => {
 
     await expect(readFile(picked)).rejects.toBe("forbidden path: " + picked);
     await ctx.harness.dialog([picked]);
-    await expect(open({ filters: [{ name: "Images", extensions: ["png"] }], multiple: false, directory: false })).resolves.toBe(picked);
+    await expect(
+      open({ filters: [{ name: "Images", extensions: ["png"] }], multiple: false, directory: false }),
+    ).resolves.toBe(picked);
     expect([...(await readFile(picked))]).toEqual([1, 2, 3]);
     await expect(readFile(neighbour)).rejects.toBe("forbidden path: " + neighbour);
   });
@@ -194,7 +204,9 @@ describe("file scope", () => {
     const target = nodeJoin(ctx.harness.home, "exports", "cards.zip");
     await nodeMkdir(nodeJoin(ctx.harness.home, "exports"), { recursive: true });
     await ctx.harness.dialog([target]);
-    await expect(save({ defaultPath: "cards.zip", filters: [{ name: "ZIP", extensions: ["zip"] }] })).resolves.toBe(target);
+    await expect(save({ defaultPath: "cards.zip", filters: [{ name: "ZIP", extensions: ["zip"] }] })).resolves.toBe(
+      target,
+    );
     await writeFile(target, new Uint8Array([80, 75]));
     expect([...(await nodeReadFile(target))]).toEqual([80, 75]);
   });

@@ -114,7 +114,11 @@ export type PutPart = (offset: number, bytes: Uint8Array) => Promise<void>;
  * when `produce` or any part fails the write is ended and the file stays as
  * it was.
  */
-export async function writeFileInParts(path: string, size: number, produce: (put: PutPart) => Promise<void>): Promise<void> {
+export async function writeFileInParts(
+  path: string,
+  size: number,
+  produce: (put: PutPart) => Promise<void>,
+): Promise<void> {
   const id = await invoke<string>("plugin:fs|open_write", { path, size });
   const running = new Set<Promise<void>>();
   let failure: { error: unknown } | undefined;

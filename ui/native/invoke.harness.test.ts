@@ -17,9 +17,7 @@ describe("the bridge through the harness", () => {
   });
 
   it("refuses a service command the capability does not grant", async () => {
-    await expect(invoke("plugin:window|close", {})).rejects.toBe(
-      "Command plugin:window|close not allowed by ACL",
-    );
+    await expect(invoke("plugin:window|close", {})).rejects.toBe("Command plugin:window|close not allowed by ACL");
   });
 
   it("answers out of order by id when commands overlap", async () => {
@@ -42,7 +40,8 @@ describe("the bridge through the harness", () => {
       cmd: "plugin:sql|select",
       args: {
         db,
-        query: "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT count(*) AS c FROM n",
+        query:
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT count(*) AS c FROM n",
         values: [],
       },
     });

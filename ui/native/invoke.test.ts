@@ -41,7 +41,14 @@ describe("toWire", () => {
     ["a clamped byte array", new Uint8ClampedArray([5, 300]), [5, 255]],
     ["a wider typed array sends its element values", new Int16Array([-2, 1000]), [-2, 1000]],
     ["a float array sends numbers", new Float64Array([0.5, -1]), [0.5, -1]],
-    ["a map becomes an object", new Map<unknown, unknown>([["k", 1], [2, new Uint8Array([3])]]), { k: 1, "2": [3] }],
+    [
+      "a map becomes an object",
+      new Map<unknown, unknown>([
+        ["k", 1],
+        [2, new Uint8Array([3])],
+      ]),
+      { k: 1, "2": [3] },
+    ],
     ["a map entry that is undefined is left out", new Map([["k", undefined]]), {}],
     ["non-finite numbers become null", [NaN, Infinity], [null, null]],
     ["dates use their JSON form", { d: new Date(0) }, { d: "1970-01-01T00:00:00.000Z" }],

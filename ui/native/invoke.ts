@@ -4,12 +4,7 @@
 
 export interface Transport {
   invoke(cmd: string, args: unknown): Promise<unknown>;
-  invokeBytes(
-    cmd: string,
-    args: unknown,
-    body?: Uint8Array,
-    headers?: Record<string, string>,
-  ): Promise<unknown>;
+  invokeBytes(cmd: string, args: unknown, body?: Uint8Array, headers?: Record<string, string>): Promise<unknown>;
 }
 
 export interface InvokeOptions {
@@ -18,12 +13,7 @@ export interface InvokeOptions {
 
 interface OvIpc {
   invoke(cmd: string, args: object): Promise<unknown>;
-  invokeBytes(
-    cmd: string,
-    args: object,
-    body?: Uint8Array,
-    headers?: Record<string, string>,
-  ): Promise<unknown>;
+  invokeBytes(cmd: string, args: object, body?: Uint8Array, headers?: Record<string, string>): Promise<unknown>;
 }
 
 declare global {
@@ -87,7 +77,10 @@ export function toWire(value: unknown): unknown {
     if (typeof value === "number" && !Number.isFinite(value)) return null;
     return value;
   }
-  if (value instanceof ArrayBuffer || (typeof SharedArrayBuffer !== "undefined" && value instanceof SharedArrayBuffer)) {
+  if (
+    value instanceof ArrayBuffer ||
+    (typeof SharedArrayBuffer !== "undefined" && value instanceof SharedArrayBuffer)
+  ) {
     return Array.from(new Uint8Array(value));
   }
   if (isByteView(value)) {

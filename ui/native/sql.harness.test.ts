@@ -8,7 +8,7 @@ const ctx = useHarness();
 let db: Database;
 
 beforeAll(async () => {
-    const folder = nodeJoin(ctx.harness.dataDir, "user-projects", "deck");
+  const folder = nodeJoin(ctx.harness.dataDir, "user-projects", "deck");
   await mkdir(folder, { recursive: true });
   db = await Database.load(`sqlite:${nodeJoin(folder, "deck.db")}`);
   await db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, a, b)");

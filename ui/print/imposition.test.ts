@@ -35,44 +35,128 @@ describe("sheet geometry", () => {
     {
       name: "letter at 100 dpi with the default margins",
       settings: letter,
-      front: 9, back: 0, backs: false, grid: [3, 3], pages: ["F9"],
+      front: 9,
+      back: 0,
+      backs: false,
+      grid: [3, 3],
+      pages: ["F9"],
       sheet: { size: [850, 1100], first: [56.25, 12.5], last: [556.25, 712.5] },
     },
     { name: "10 copies", settings: letter, front: 10, back: 0, backs: false, grid: [3, 3], pages: ["F9", "F1"] },
-    { name: "10 copies with backs", settings: letter, front: 10, back: 10, backs: true, grid: [3, 3], pages: ["F9", "B9", "F1", "B1"] },
-    { name: "backs given but not wanted", settings: letter, front: 10, back: 10, backs: false, grid: [3, 3], pages: ["F9", "F1"] },
-    { name: "unequal front and back lists", settings: letter, front: 10, back: 9, backs: true, grid: [3, 3], pages: ["F9", "F1"] },
+    {
+      name: "10 copies with backs",
+      settings: letter,
+      front: 10,
+      back: 10,
+      backs: true,
+      grid: [3, 3],
+      pages: ["F9", "B9", "F1", "B1"],
+    },
+    {
+      name: "backs given but not wanted",
+      settings: letter,
+      front: 10,
+      back: 10,
+      backs: false,
+      grid: [3, 3],
+      pages: ["F9", "F1"],
+    },
+    {
+      name: "unequal front and back lists",
+      settings: letter,
+      front: 10,
+      back: 9,
+      backs: true,
+      grid: [3, 3],
+      pages: ["F9", "F1"],
+    },
     { name: "no copies", settings: letter, front: 0, back: 0, backs: true, grid: [3, 3], pages: [] },
     {
       // 8.4 inches hold three 2.8-inch pitches although 8.4 / 2.8 < 3 in binary.
       name: "9-inch page, 0.3 margins and spacing",
       settings: { ...letter, pageSize: [9, 11], spacing: [0.3, 0], margin: [0.125, 0.25, 0.3, 0.3] },
-      front: 3, back: 0, backs: false, grid: [3, 3], pages: ["F3"],
+      front: 3,
+      back: 0,
+      backs: false,
+      grid: [3, 3],
+      pages: ["F3"],
       sheet: { size: [900, 1100], first: [45, 12.5], last: [605, 12.5] },
     },
     {
       name: "spacing 0.3 in 8.125 inches counts the last gap",
       settings: { ...letter, spacing: [0.3, 0] },
-      front: 7, back: 0, backs: false, grid: [2, 3], pages: ["F6", "F1"],
+      front: 7,
+      back: 0,
+      backs: false,
+      grid: [2, 3],
+      pages: ["F6", "F1"],
     },
-    { name: "card wider than the page", settings: { ...letter, cardSize: [9, 3.5] }, front: 5, back: 0, backs: false, grid: [0, 3], pages: [] },
-    { name: "margins leave no width", settings: { ...letter, margin: [0.125, 0.25, 5, 5] }, front: 5, back: 5, backs: true, grid: [0, 3], pages: [] },
-    { name: "margins leave no height", settings: { ...letter, margin: [6, 6, 0, 0] }, front: 5, back: 0, backs: false, grid: [3, 0], pages: [] },
+    {
+      name: "card wider than the page",
+      settings: { ...letter, cardSize: [9, 3.5] },
+      front: 5,
+      back: 0,
+      backs: false,
+      grid: [0, 3],
+      pages: [],
+    },
+    {
+      name: "margins leave no width",
+      settings: { ...letter, margin: [0.125, 0.25, 5, 5] },
+      front: 5,
+      back: 5,
+      backs: true,
+      grid: [0, 3],
+      pages: [],
+    },
+    {
+      name: "margins leave no height",
+      settings: { ...letter, margin: [6, 6, 0, 0] },
+      front: 5,
+      back: 0,
+      backs: false,
+      grid: [3, 0],
+      pages: [],
+    },
     {
       // Pitch 2 in 8.125 inches: four cards overlapping by half an inch, centred
       // as if the overlap were a gap: (812.5 - 4 * 250 + 3 * 50) / 2 = -18.75.
       name: "negative spacing overlaps the cards",
       settings: { ...letter, spacing: [-0.5, -0.5] },
-      front: 16, back: 0, backs: false, grid: [4, 3], pages: ["F12", "F4"],
+      front: 16,
+      back: 0,
+      backs: false,
+      grid: [4, 3],
+      pages: ["F12", "F4"],
       sheet: { size: [850, 1100], first: [6.25, 12.5], last: [606.25, 612.5] },
     },
-    { name: "spacing that cancels the card fits none", settings: { ...letter, spacing: [-2.5, 0] }, front: 5, back: 0, backs: false, grid: [0, 3], pages: [] },
-    { name: "spacing beyond the card fits none", settings: { ...letter, spacing: [0, -4] }, front: 5, back: 0, backs: false, grid: [3, 0], pages: [] },
+    {
+      name: "spacing that cancels the card fits none",
+      settings: { ...letter, spacing: [-2.5, 0] },
+      front: 5,
+      back: 0,
+      backs: false,
+      grid: [0, 3],
+      pages: [],
+    },
+    {
+      name: "spacing beyond the card fits none",
+      settings: { ...letter, spacing: [0, -4] },
+      front: 5,
+      back: 0,
+      backs: false,
+      grid: [3, 0],
+      pages: [],
+    },
     {
       // Usable 9.5 by 11.75 inches: the grid starts above the page and reaches past its sides.
       name: "negative margins widen the usable area",
       settings: { ...letter, margin: [-1, 0.25, -0.5, -0.5] },
-      front: 9, back: 0, backs: false, grid: [3, 3], pages: ["F9"],
+      front: 9,
+      back: 0,
+      backs: false,
+      grid: [3, 3],
+      pages: ["F9"],
       sheet: { size: [850, 1100], first: [50, -100], last: [550, 600] },
     },
   ])("$name", ({ settings, front, back, backs, grid, pages, sheet }) => {
@@ -83,7 +167,10 @@ describe("sheet geometry", () => {
     if (sheet) {
       const plan = planSheet(front, back, backs, 0, settings)!;
       expect([plan.width, plan.height]).toEqual(sheet.size);
-      for (const [slot, [x, y]] of [[plan.slots[0], sheet.first], [plan.slots.at(-1)!, sheet.last]] as const) {
+      for (const [slot, [x, y]] of [
+        [plan.slots[0], sheet.first],
+        [plan.slots.at(-1)!, sheet.last],
+      ] as const) {
         expect(slot.x).toBeCloseTo(x, 9);
         expect(slot.y).toBeCloseTo(y, 9);
       }
@@ -96,7 +183,12 @@ describe("sheet geometry", () => {
     expect(plan.slots[0]).toEqual({ image: 0, x: 56.25, y: 12.5 });
     expect(plan.slots[8]).toEqual({ image: 8, x: 556.25, y: 712.5 });
     // Row by row, left to right.
-    expect(plan.slots.map((s) => [s.x, s.y]).slice(0, 4)).toEqual([[56.25, 12.5], [306.25, 12.5], [556.25, 12.5], [56.25, 362.5]]);
+    expect(plan.slots.map((s) => [s.x, s.y]).slice(0, 4)).toEqual([
+      [56.25, 12.5],
+      [306.25, 12.5],
+      [556.25, 12.5],
+      [56.25, 362.5],
+    ]);
   });
 
   it("puts each back in its front's slot, and takes the next page's images", () => {
@@ -146,7 +238,13 @@ describe("sheet geometry", () => {
     expect(() => planSheet(1, 0, false, 0, huge)).toThrow(/34000 by 44000 pixels cannot be drawn/);
     expect(planSheet(1, 0, false, 1, huge)).toBeNull();
     // 16384 x 16384 fits; one more row of pixels does not.
-    const square = { ...letter, pageSize: [16.384, 16.384] as const, cardSize: [1, 1] as const, margin: [0, 0, 0, 0] as const, dpi: 1000 };
+    const square = {
+      ...letter,
+      pageSize: [16.384, 16.384] as const,
+      cardSize: [1, 1] as const,
+      margin: [0, 0, 0, 0] as const,
+      dpi: 1000,
+    };
     expect(planSheet(1, 0, false, 0, square)).toMatchObject({ width: 16384, height: 16384 });
     expect(() => planSheet(1, 0, false, 0, { ...square, pageSize: [16.384, 16.385] })).toThrow(/cannot be drawn/);
   });

@@ -97,7 +97,13 @@ export function sheetPixels(settings: Pick<SheetSettings, "pageSize" | "dpi">): 
 
 // Refuses a sheet the canvas could not hold instead of drawing a blank one.
 export function checkCanvasSize(width: number, height: number): void {
-  if (width < 1 || height < 1 || width > MAX_CANVAS_SIDE || height > MAX_CANVAS_SIDE || width * height > MAX_CANVAS_AREA) {
+  if (
+    width < 1 ||
+    height < 1 ||
+    width > MAX_CANVAS_SIDE ||
+    height > MAX_CANVAS_SIDE ||
+    width * height > MAX_CANVAS_AREA
+  ) {
     throw new Error(
       `A sheet of ${width} by ${height} pixels cannot be drawn: each side must be 1 to ${MAX_CANVAS_SIDE} pixels ` +
         `and the whole sheet at most ${MAX_CANVAS_AREA} pixels. Change the DPI or the page size.`,
@@ -129,7 +135,8 @@ export function planSheet(
   settings: SheetSettings,
 ): SheetPlan | null {
   checkSettings(settings);
-  if (!Number.isInteger(pageNumber) || pageNumber < 0) throw new Error("The sheet number must be a whole number of 0 or more.");
+  if (!Number.isInteger(pageNumber) || pageNumber < 0)
+    throw new Error("The sheet number must be a whole number of 0 or more.");
   const { side, page, count } = sideOf(frontCount, backCount, usingCardBacks, pageNumber);
   const { across, perSheet } = gridOf(settings);
   if (perSheet === 0 || perSheet * page >= count) return null;
@@ -163,7 +170,12 @@ export function planSheet(
 }
 
 // How many sheets the cards make: the sheets 0 .. count-1 hold cards.
-export function sheetCount(frontCount: number, backCount: number, usingCardBacks: boolean, settings: SheetSettings): number {
+export function sheetCount(
+  frontCount: number,
+  backCount: number,
+  usingCardBacks: boolean,
+  settings: SheetSettings,
+): number {
   checkSettings(settings);
   const { perSheet } = gridOf(settings);
   if (perSheet === 0 || frontCount === 0) return 0;

@@ -37,7 +37,19 @@ async function sheets(count: number, dpi: number, pageSize: [number, number]): P
   const cards = Array.from({ length: count }, (_, i) => solidCard(2.5 * dpi, 3.5 * dpi, PALETTE[i % PALETTE.length]));
   const out: string[] = [];
   for (let n = 0; ; n++) {
-    const sheet = await getPDFPageAsDataURL(cards, [], false, n, dpi, pageSize, [2.5, 3.5], [0, 0], [0.125, 0.25, 0.25, 0.125], true, [0, ""]);
+    const sheet = await getPDFPageAsDataURL(
+      cards,
+      [],
+      false,
+      n,
+      dpi,
+      pageSize,
+      [2.5, 3.5],
+      [0, 0],
+      [0.125, 0.25, 0.25, 0.125],
+      true,
+      [0, ""],
+    );
     if (!sheet) return out;
     out.push(sheet);
   }
@@ -78,7 +90,9 @@ describe("PDF of sheets", () => {
     await downloadCardsPdf(pages, path, [8.5, 11]);
     await host.tool("pdftoppm", "-r", "50", "-png", path, `${host.documents}/page`);
 
-    const first = await pixelsOf("data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/page-1.png`)));
+    const first = await pixelsOf(
+      "data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/page-1.png`)),
+    );
     expect([first.width, first.height]).toEqual([425, 550]);
     // At 50 dpi slot 0 spans x 28.125..153.125, y 6.25..181.25; slot 8 ends at 403.125, 531.25.
     expect(near(first.at(30, 8), PALETTE[0])).toBe(true);
@@ -86,7 +100,9 @@ describe("PDF of sheets", () => {
     expect(near(first.at(401, 529), PALETTE[8])).toBe(true);
     expect(near(first.at(26, 8), [255, 255, 255])).toBe(true);
     expect(near(first.at(405, 533), [255, 255, 255])).toBe(true);
-    const second = await pixelsOf("data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/page-2.png`)));
+    const second = await pixelsOf(
+      "data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/page-2.png`)),
+    );
     expect(near(second.at(30, 8), PALETTE[9])).toBe(true);
     expect(near(second.at(160, 8), [255, 255, 255])).toBe(true);
   });
@@ -103,7 +119,9 @@ describe("PDF of sheets", () => {
     await downloadCardsPdf([canvas.toDataURL("image/png")], path, [8.5, 11]);
     expect((await host.tool("qpdf", "--check", path)).code).toBe(0);
     await host.tool("pdftoppm", "-r", "10", "-png", path, `${host.documents}/alpha`);
-    const pixels = await pixelsOf("data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/alpha-1.png`)));
+    const pixels = await pixelsOf(
+      "data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/alpha-1.png`)),
+    );
     expect(near(pixels.at(40, 20), [30, 160, 30])).toBe(true);
     expect(near(pixels.at(40, 90), [255, 255, 255])).toBe(true);
   });
@@ -134,9 +152,19 @@ describe("ZIP of images", () => {
 
   it("stores the images in list order, with folder entries and the last bytes of a repeated name", async () => {
     const path = await picked("images.zip");
-    await downloadImagesZip([red, green, blue, blue], ["Deck[1].png", "art/backs/Goblin.png", "Orc.png", "Deck[1].png"], path);
+    await downloadImagesZip(
+      [red, green, blue, blue],
+      ["Deck[1].png", "art/backs/Goblin.png", "Orc.png", "Deck[1].png"],
+      path,
+    );
     const entries = await listing(path);
-    expect(entries.map((e) => e.name)).toEqual(["Deck[1].png", "art/", "art/backs/", "art/backs/Goblin.png", "Orc.png"]);
+    expect(entries.map((e) => e.name)).toEqual([
+      "Deck[1].png",
+      "art/",
+      "art/backs/",
+      "art/backs/Goblin.png",
+      "Orc.png",
+    ]);
     expect(entries.every((e) => e.method === "Stored")).toBe(true);
     expect((await host.tool("unzip", "-tq", path)).code).toBe(0);
 

@@ -19,7 +19,11 @@ function render(file: string, page: number, dpi: number) {
   const ppm = execFileSync("pdftoppm", ["-r", String(dpi), "-f", String(page), "-l", String(page), file]);
   const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString("latin1"))!;
   const [width, height, start] = [Number(header[1]), Number(header[2]), header[0].length];
-  return { width, height, at: (x: number, y: number) => [...ppm.subarray(start + (y * width + x) * 3, start + (y * width + x) * 3 + 3)] };
+  return {
+    width,
+    height,
+    at: (x: number, y: number) => [...ppm.subarray(start + (y * width + x) * 3, start + (y * width + x) * 3 + 3)],
+  };
 }
 
 function save(bytes: Uint8Array): string {
@@ -41,12 +45,23 @@ describe("PDF assembly", () => {
     expect(() => tool("qpdf", "--check", file)).not.toThrow();
     const info = tool("pdfinfo", "-f", "1", "-l", "9", file);
     expect(info).toMatch(/^Pages: +2$/m);
-    expect([...info.matchAll(/^Page +\d+ size: +(.*)$/gm)].map((m) => m[1])).toEqual(["612 x 792 pts (letter)", "612 x 792 pts (letter)"]);
+    expect([...info.matchAll(/^Page +\d+ size: +(.*)$/gm)].map((m) => m[1])).toEqual([
+      "612 x 792 pts (letter)",
+      "612 x 792 pts (letter)",
+    ]);
     // Each page is its image, edge to edge.
-    for (const [page, rgb] of [[1, [255, 0, 0]], [2, [0, 0, 255]]] as const) {
+    for (const [page, rgb] of [
+      [1, [255, 0, 0]],
+      [2, [0, 0, 255]],
+    ] as const) {
       const { width, height, at } = render(file, page, 4);
       expect([width, height]).toEqual([34, 44]);
-      for (const [x, y] of [[0, 0], [33, 43], [17, 22]]) expect(at(x, y)).toEqual(rgb);
+      for (const [x, y] of [
+        [0, 0],
+        [33, 43],
+        [17, 22],
+      ])
+        expect(at(x, y)).toEqual(rgb);
     }
   });
 
@@ -68,12 +83,22 @@ describe("PDF assembly", () => {
 function chunk(type: string, data: Uint8Array): Uint8Array {
   const out = new Uint8Array(12 + data.length);
   new DataView(out.buffer).setUint32(0, data.length);
-  out.set([...type].map((c) => c.charCodeAt(0)), 4);
+  out.set(
+    [...type].map((c) => c.charCodeAt(0)),
+    4,
+  );
   out.set(data, 8);
   return out;
 }
 
-function png(options: { colorType?: number; depth?: number; interlace?: number; extra?: Uint8Array[]; end?: boolean; split?: boolean }): Uint8Array {
+function png(options: {
+  colorType?: number;
+  depth?: number;
+  interlace?: number;
+  extra?: Uint8Array[];
+  end?: boolean;
+  split?: boolean;
+}): Uint8Array {
   const { colorType = 2, depth = 8, interlace = 0, extra = [], end = true, split = false } = options;
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
@@ -91,7 +116,12 @@ function png(options: { colorType?: number; depth?: number; interlace?: number; 
   rows[1 + row] = 2;
   const data = zlibSync(rows);
   const idat = split ? [chunk("IDAT", data.subarray(0, 5)), chunk("IDAT", data.subarray(5))] : [chunk("IDAT", data)];
-  const parts = [new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), ...extra, ...idat];
+  const parts = [
+    new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    ...extra,
+    ...idat,
+  ];
   if (end) parts.push(chunk("IEND", new Uint8Array(0)));
   const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
   let at = 0;
@@ -130,7 +160,13 @@ describe("PNG data taken as it stands", () => {
     expect(tool("pdfinfo", file)).toMatch(/^Page size: +3 x 2 pts$/m);
     // At 288 dpi each image pixel is 4 by 4; the second row is the first plus 5.
     const { at } = render(file, 1, 288);
-    expect([at(2, 2), at(10, 2)]).toEqual([[10, 20, 30], [70, 80, 90]]);
-    expect([at(2, 6), at(10, 6)]).toEqual([[15, 25, 35], [75, 85, 95]]);
+    expect([at(2, 2), at(10, 2)]).toEqual([
+      [10, 20, 30],
+      [70, 80, 90],
+    ]);
+    expect([at(2, 6), at(10, 6)]).toEqual([
+      [15, 25, 35],
+      [75, 85, 95],
+    ]);
   });
 });

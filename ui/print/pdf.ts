@@ -29,7 +29,8 @@ function num(value: number): string {
 
 export function checkPageSize(pageSize: readonly [number, number]): void {
   for (const side of pageSize) {
-    if (!Number.isFinite(side) || side <= 0) throw new Error("The page width and height must be numbers greater than 0.");
+    if (!Number.isFinite(side) || side <= 0)
+      throw new Error("The page width and height must be numbers greater than 0.");
   }
 }
 

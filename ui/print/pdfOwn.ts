@@ -47,7 +47,11 @@ export async function decodedAsPdfImage(bytes: Uint8Array): Promise<PdfImage> {
   return { width, height, colors: 3, predicted: false, data };
 }
 
-export async function ownPdf(pages: readonly (string | Blob)[], pageSize: readonly [number, number], unit = "in"): Promise<Uint8Array> {
+export async function ownPdf(
+  pages: readonly (string | Blob)[],
+  pageSize: readonly [number, number],
+  unit = "in",
+): Promise<Uint8Array> {
   checkPageSize(pageSize);
   const k = pointsPerUnit(unit);
   const images: PdfImage[] = [];

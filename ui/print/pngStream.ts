@@ -20,7 +20,7 @@ export function pngAsPdfImage(bytes: Uint8Array): PdfImage | null {
   const data: Uint8Array[] = [];
   let total = 0;
   let ended = false;
-  for (let at = 8; at + 12 <= bytes.length; ) {
+  for (let at = 8; at + 12 <= bytes.length;) {
     const length = view.getUint32(at);
     const type = chunkType(bytes, at + 4);
     const start = at + 8;

@@ -23,7 +23,15 @@ import {
 import { DEFAULT_PRINT_SETTINGS, readPrintSettings } from "./printSettings";
 import { planSheet } from "./imposition";
 
-const layout = (id: string): Layout => ({ id, width: 750, height: 1050, margin: 5, cornerRoundness: 0, bgColor: "#fff", elements: [] });
+const layout = (id: string): Layout => ({
+  id,
+  width: 750,
+  height: 1050,
+  margin: 5,
+  cornerRoundness: 0,
+  bgColor: "#fff",
+  elements: [],
+});
 const category = (id: string, front?: string, back?: string): Category => ({
   id,
   name: id,
@@ -32,7 +40,8 @@ const category = (id: string, front?: string, back?: string): Category => ({
   layoutFrontsideId: front,
   layoutBacksideId: back,
 });
-const card = (id: string, categoryId: string, name = id): Card => Object.freeze({ id, categoryId, name, properties: [] });
+const card = (id: string, categoryId: string, name = id): Card =>
+  Object.freeze({ id, categoryId, name, properties: [] });
 
 const goblin = card("g", "monsters", "Goblin");
 const orc = card("o", "monsters", "Orc");
@@ -52,8 +61,26 @@ const fakeRenderer = () =>
 
 // Stands in for the canvas: a sheet is the list of images it holds, laid out
 // by the real imposition plan.
-const fakeSheet: MakeSheet = async (fronts, backs, usingBacks, n, dpi, pageSize, cardSize, spacing, margin, centered) => {
-  const plan = planSheet(fronts.length, backs.length, usingBacks, n, { dpi, pageSize, cardSize, spacing, margin, centered });
+const fakeSheet: MakeSheet = async (
+  fronts,
+  backs,
+  usingBacks,
+  n,
+  dpi,
+  pageSize,
+  cardSize,
+  spacing,
+  margin,
+  centered,
+) => {
+  const plan = planSheet(fronts.length, backs.length, usingBacks, n, {
+    dpi,
+    pageSize,
+    cardSize,
+    spacing,
+    margin,
+    centered,
+  });
   if (!plan) return "";
   const list = plan.side === "back" ? backs : fronts;
   return plan.slots.map((slot) => list[slot.image]).join("|");
@@ -84,13 +111,30 @@ describe("names", () => {
       "copies of one card with backs",
       ["Goblin", "Goblin", "Goblin"],
       true,
-      ["Goblin.png", "Goblin_backside.png", "Goblin(1).png", "Goblin(1)_backside.png", "Goblin(2).png", "Goblin(2)_backside.png"],
+      [
+        "Goblin.png",
+        "Goblin_backside.png",
+        "Goblin(1).png",
+        "Goblin(1)_backside.png",
+        "Goblin(2).png",
+        "Goblin(2)_backside.png",
+      ],
     ],
     ["two cards of one name", ["Orc", "Orc"], false, ["Orc.png", "Orc(1).png"]],
     ["a card named like a numbered copy", ["Orc", "Orc(1)", "Orc"], false, ["Orc.png", "Orc(1).png", "Orc(2).png"]],
     // The back of "X_backside" would not clash, but the back of a later "X" would.
-    ["a front named like an earlier back", ["X", "X_backside"], true, ["X.png", "X_backside.png", "X_backside(1).png", "X_backside(1)_backside.png"]],
-    ["a back named like an earlier front", ["X_backside", "X"], true, ["X_backside.png", "X_backside_backside.png", "X(1).png", "X(1)_backside.png"]],
+    [
+      "a front named like an earlier back",
+      ["X", "X_backside"],
+      true,
+      ["X.png", "X_backside.png", "X_backside(1).png", "X_backside(1)_backside.png"],
+    ],
+    [
+      "a back named like an earlier front",
+      ["X_backside", "X"],
+      true,
+      ["X_backside.png", "X_backside_backside.png", "X(1).png", "X(1)_backside.png"],
+    ],
   ])("quick print: %s", (_case, cardNames, withBacks, expected) => {
     const names = quickPrintNames(cardNames, withBacks);
     expect(names).toEqual(expected);
@@ -100,7 +144,11 @@ describe("names", () => {
   it("numbers the sheets after the project, and only a lower-case .pdf picks the PDF", () => {
     expect(sheetNames("Deck", 3)).toEqual(["Deck[1].png", "Deck[2].png", "Deck[3].png"]);
     expect(sheetNames(undefined, 1)).toEqual(["[1].png"]);
-    expect([isPdfPath("/x/Deck.pdf"), isPdfPath("/x/Deck.PDF"), isPdfPath("/x/Deck.zip")]).toEqual([true, false, false]);
+    expect([isPdfPath("/x/Deck.pdf"), isPdfPath("/x/Deck.PDF"), isPdfPath("/x/Deck.zip")]).toEqual([
+      true,
+      false,
+      false,
+    ]);
   });
 });
 
@@ -123,7 +171,14 @@ describe("rendering copies", () => {
     const quantities = cards.map((c) => ({ card: c, quantity: 10 }));
     const list = [{ fileId: "symbol-star", fileName: "star" }];
     const files = vi.fn(async () => list);
-    const job = { data: { ...data, cards }, quantities, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false, files };
+    const job = {
+      data: { ...data, cards },
+      quantities,
+      settings: readPrintSettings(DEFAULT_PRINT_SETTINGS),
+      backs: false,
+      bleed: false,
+      files,
+    };
     const pages = await buildSheets(job, render, fakeSheet);
     expect(render).toHaveBeenCalledTimes(100);
     // One read of the stored files for the whole job.
@@ -138,7 +193,9 @@ describe("rendering copies", () => {
     ["no front layout", card("y", "broken", "Half"), 'The category "broken" of the card "Half" has no front layout.'],
   ])("refuses a card with %s before reading the stored files", async (_case, bad, message) => {
     const files = vi.fn(async () => []);
-    await expect(renderCopies([bad], data, { backs: false, bleed: false, files }, fakeRenderer())).rejects.toThrow(message);
+    await expect(renderCopies([bad], data, { backs: false, bleed: false, files }, fakeRenderer())).rejects.toThrow(
+      message,
+    );
     expect(files).not.toHaveBeenCalled();
   });
 });
@@ -243,7 +300,13 @@ describe("rebuilds", () => {
     render.mockImplementation(() => slow.promise);
     const cards = Array.from({ length: PRINT_RENDERS_AT_ONCE + 3 }, (_, i) => card(`c${i}`, "monsters"));
     const many = addAll(withoutQuantities(cards));
-    const job = { data: { ...data, cards }, quantities: many, settings: readPrintSettings(DEFAULT_PRINT_SETTINGS), backs: false, bleed: false };
+    const job = {
+      data: { ...data, cards },
+      quantities: many,
+      settings: readPrintSettings(DEFAULT_PRINT_SETTINGS),
+      backs: false,
+      bleed: false,
+    };
     rebuilds.start((signal) => buildSheets(job, render, fakeSheet, signal).then((pages) => ({ pages })));
     rebuilds.start(async () => ({ pages: ["newest"] }));
     slow.open(["aborted", "aborted"]);

@@ -269,7 +269,13 @@ export async function buildSheets(
   const copies = copiesOf(job.quantities);
   if (copies.length === 0) return [];
   checkPrintSettings(job.settings.sheet);
-  const images = await renderCopies(copies, job.data, { backs: job.backs, bleed: job.bleed, files: job.files }, generateCard, signal);
+  const images = await renderCopies(
+    copies,
+    job.data,
+    { backs: job.backs, bleed: job.bleed, files: job.files },
+    generateCard,
+    signal,
+  );
   try {
     return await makeSheets(images, job.backs, job.settings, makeSheet, signal);
   } finally {

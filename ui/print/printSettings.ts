@@ -100,7 +100,12 @@ export function readPrintSettings(texts: PrintSettingTexts, centered = true): Pr
       pageSize: [decimal(texts.pageX), decimal(texts.pageY)],
       cardSize: [decimal(texts.cardX), decimal(texts.cardY)],
       spacing: [decimal(texts.spacingX), decimal(texts.spacingY)],
-      margin: [decimal(texts.marginTop), decimal(texts.marginBottom), decimal(texts.marginLeft), decimal(texts.marginRight)],
+      margin: [
+        decimal(texts.marginTop),
+        decimal(texts.marginBottom),
+        decimal(texts.marginLeft),
+        decimal(texts.marginRight),
+      ],
       centered,
     },
     border: [leadingWhole(texts.borderWidth) ?? 0, texts.borderColor],

@@ -76,7 +76,11 @@ export async function getPDFPageAsDataURL(
     const images = await Promise.all(plan.slots.map((slot) => decoded.get(list[slot.image])));
     return await drawSheet(plan, images, border);
   } finally {
-    for (const lease of leases) lease.then((image) => image.release(), () => {});
+    for (const lease of leases)
+      lease.then(
+        (image) => image.release(),
+        () => {},
+      );
   }
 }
 

@@ -40,7 +40,8 @@ export function heldSheetCount(): number {
 export async function imageBytes(image: string | Blob): Promise<Uint8Array> {
   const blob = typeof image === "string" ? held.get(image) : image;
   if (blob !== undefined) return new Uint8Array(await blob.arrayBuffer());
-  if (typeof image === "string" && image.startsWith("blob:")) throw new Error("The sheet was released before it was written.");
+  if (typeof image === "string" && image.startsWith("blob:"))
+    throw new Error("The sheet was released before it was written.");
   return dataUrlBytes(image as string);
 }
 

@@ -29,8 +29,25 @@ const orc = frozen({ id: "orc-2", categoryId: "monsters", name: "Orc", propertie
 const data: ProjectData = {
   project: { name: "Deck", db: "sqlite:/Deck.db" },
   projectName: "Deck",
-  categories: [{ id: "monsters", name: "Monsters", abstract: false, fields: [], layoutFrontsideId: "front", layoutBacksideId: "back" }],
-  layouts: ["front", "back"].map((id) => ({ id, width: 750, height: 1050, margin: 5, cornerRoundness: 0, bgColor: "#fff", elements: [] })),
+  categories: [
+    {
+      id: "monsters",
+      name: "Monsters",
+      abstract: false,
+      fields: [],
+      layoutFrontsideId: "front",
+      layoutBacksideId: "back",
+    },
+  ],
+  layouts: ["front", "back"].map((id) => ({
+    id,
+    width: 750,
+    height: 1050,
+    margin: 5,
+    cornerRoundness: 0,
+    bgColor: "#fff",
+    elements: [],
+  })),
   cards: [goblin, orc],
 };
 
@@ -38,15 +55,31 @@ const data: ProjectData = {
 const ghost = frozen({ id: "ghost-1", categoryId: "spirits", name: "Ghost", properties: [] });
 const withGhost: ProjectData = {
   ...data,
-  categories: [...data.categories, { id: "spirits", name: "Spirits", abstract: false, fields: [], layoutFrontsideId: "flat", layoutBacksideId: "back" }],
-  layouts: [...data.layouts, { id: "flat", width: 0, height: 1050, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] }],
+  categories: [
+    ...data.categories,
+    {
+      id: "spirits",
+      name: "Spirits",
+      abstract: false,
+      fields: [],
+      layoutFrontsideId: "flat",
+      layoutBacksideId: "back",
+    },
+  ],
+  layouts: [
+    ...data.layouts,
+    { id: "flat", width: 0, height: 1050, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] },
+  ],
   cards: [goblin, ghost, orc],
 };
 
 const text = (value: string) => Buffer.from(value).toString("base64");
 const generateCard = vi.fn<CardRenderEnvironment["generateCard"]>(async (card, layout): Promise<RenderedPair> => {
   if (layout.width <= 0 || layout.height <= 0) return [EMPTY_IMAGE, EMPTY_IMAGE];
-  return [`data:image/png;base64,${text(`${card.name}:${layout.id}`)}`, `data:image/png;base64,${text(`${card.name}:${layout.id}`)}`];
+  return [
+    `data:image/png;base64,${text(`${card.name}:${layout.id}`)}`,
+    `data:image/png;base64,${text(`${card.name}:${layout.id}`)}`,
+  ];
 });
 
 // An opaque grey PNG as wide as the sheet holds cards, one pixel high.
@@ -72,8 +105,26 @@ function sheetPng(cards: number): string {
   return "data:image/png;base64," + png.toString("base64");
 }
 
-const makeSheet: MakeSheet = async (fronts, backs, usingBacks, n, dpi, pageSize, cardSize, spacing, margin, centered) => {
-  const plan = planSheet(fronts.length, backs.length, usingBacks, n, { dpi, pageSize, cardSize, spacing, margin, centered });
+const makeSheet: MakeSheet = async (
+  fronts,
+  backs,
+  usingBacks,
+  n,
+  dpi,
+  pageSize,
+  cardSize,
+  spacing,
+  margin,
+  centered,
+) => {
+  const plan = planSheet(fronts.length, backs.length, usingBacks, n, {
+    dpi,
+    pageSize,
+    cardSize,
+    spacing,
+    margin,
+    centered,
+  });
   return plan ? sheetPng(plan.slots.length) : "";
 };
 
@@ -100,7 +151,8 @@ const tileOf = (name: string) =>
 
 async function raise(user: ReturnType<typeof userEvent.setup>, name: string, times: number) {
   await waitFor(() => expect(tileOf(name)).toBeTruthy());
-  for (let i = 0; i < times; i++) await user.click(within(tileOf(name)).getByRole("button", { name: "Increase quantity" }));
+  for (let i = 0; i < times; i++)
+    await user.click(within(tileOf(name)).getByRole("button", { name: "Increase quantity" }));
 }
 
 const pngWidth = (bytes: Uint8Array) => Buffer.from(bytes).readUInt32BE(16);
@@ -214,7 +266,14 @@ describe("print page", { timeout: 30_000 }, () => {
     await user.click(screen.getByRole("button", { name: "Quick Print as ZIP" }));
     const entries = unzipSync(new Uint8Array(await written(path)));
     // The ghost's back layout has pixels and is kept.
-    expect(Object.keys(entries)).toEqual(["Goblin.png", "Goblin_backside.png", "Ghost_backside.png", "Ghost(1)_backside.png", "Orc.png", "Orc_backside.png"]);
+    expect(Object.keys(entries)).toEqual([
+      "Goblin.png",
+      "Goblin_backside.png",
+      "Ghost_backside.png",
+      "Ghost(1)_backside.png",
+      "Orc.png",
+      "Orc_backside.png",
+    ]);
     await waitFor(async () => expect((await h.messages()).length).toBeGreaterThan(seen));
     expect(await newMessages()).toEqual(['Left out, because the layout has no width or height: "Ghost".']);
 
@@ -251,7 +310,10 @@ describe("print page", { timeout: 30_000 }, () => {
     await user.clear(dpi);
     // A field cannot be emptied: the clear is refused, "0" replaces the text.
     fireEvent.change(dpi, { target: { value: "0" } });
-    expect(await screen.findByRole("alert")).toHaveProperty("textContent", "Error: The DPI must be a number greater than 0.");
+    expect(await screen.findByRole("alert")).toHaveProperty(
+      "textContent",
+      "Error: The DPI must be a number greater than 0.",
+    );
     await user.click(screen.getByRole("button", { name: "Print Preview" }));
     expect(screen.queryByRole("dialog")).toBeNull();
 
@@ -277,7 +339,8 @@ describe("print page", { timeout: 30_000 }, () => {
     show(slowForOne);
     await raise(user, "Goblin", 1);
     await user.click(screen.getByRole("button", { name: "Add All" }));
-    for (let i = 0; i < 8; i++) await user.click(within(tileOf("Goblin")).getByRole("button", { name: "Increase quantity" }));
+    for (let i = 0; i < 8; i++)
+      await user.click(within(tileOf("Goblin")).getByRole("button", { name: "Increase quantity" }));
     await user.click(screen.getByRole("button", { name: "Print Preview" }));
     release();
     const preview = await screen.findByRole("dialog", { name: "Print Preview" });

@@ -233,7 +233,14 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   // updatePages: every change of quantities or settings makes the sheets anew.
   useEffect(() => {
     const print = readPrintSettings(settings);
-    const job = { data: appData, quantities: cardsWithQuantity, settings: print, backs: printBackside, bleed: showBleed, files: listFiles };
+    const job = {
+      data: appData,
+      quantities: cardsWithQuantity,
+      settings: print,
+      backs: printBackside,
+      bleed: showBleed,
+      files: listFiles,
+    };
     rebuilds.current!.start(async (signal) => {
       // The sheets of a rebuild that fails or is superseded halfway are let go.
       const made: string[] = [];
@@ -334,7 +341,12 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
     }
     let rendered: CopyImages;
     try {
-      rendered = await renderCopies(copies, appData, { backs: printBackside, bleed: showBleed, files: listFiles }, generateCard);
+      rendered = await renderCopies(
+        copies,
+        appData,
+        { backs: printBackside, bleed: showBleed, files: listFiles },
+        generateCard,
+      );
     } catch (error) {
       console.error("Quick print failed:", error);
       return;
@@ -358,7 +370,10 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
       return;
     }
     await writeOrAlert(async () => {
-      const path = await save({ defaultPath: appData.projectName || "cards", filters: [{ name: "", extensions: ["zip"] }] });
+      const path = await save({
+        defaultPath: appData.projectName || "cards",
+        filters: [{ name: "", extensions: ["zip"] }],
+      });
       if (!path) return;
       await downloadImagesZip(entries.images, entries.names, path);
       if (note) pageAlert(note);
@@ -368,7 +383,10 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   const handlePrev = () => setSelectedPageIndex((index) => Math.max(0, index - 1));
   const handleNext = () => setSelectedPageIndex((index) => Math.min(pages.length - 1, index + 1));
 
-  const quantities = useMemo(() => new Map(cardsWithQuantity.map((entry) => [entry.card, entry.quantity])), [cardsWithQuantity]);
+  const quantities = useMemo(
+    () => new Map(cardsWithQuantity.map((entry) => [entry.card, entry.quantity])),
+    [cardsWithQuantity],
+  );
 
   return (
     <Nav title="Print">
@@ -457,7 +475,11 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
                 <Label htmlFor="print-backside">Include Backsides</Label>
               </div>
               <div className="flex items-center gap-2">
-                <Checkbox id="show-bleed" checked={showBleed} onCheckedChange={(checked) => setShowBleed(checked === true)} />
+                <Checkbox
+                  id="show-bleed"
+                  checked={showBleed}
+                  onCheckedChange={(checked) => setShowBleed(checked === true)}
+                />
                 <Label htmlFor="show-bleed">Show Bleed</Label>
               </div>
               {SETTING_FIELDS.map((field) => (
@@ -480,9 +502,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
               </div>
             </div>
           </ScrollArea>
-          {rebuildError !== undefined && (
-            <InlineMessage role="alert">{rebuildError}</InlineMessage>
-          )}
+          {rebuildError !== undefined && <InlineMessage role="alert">{rebuildError}</InlineMessage>}
           <Button variant="outline" onClick={() => void handlePreview()}>
             Print Preview
           </Button>
@@ -518,7 +538,13 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
             )}
           </div>
           <div className="flex items-center justify-center gap-4">
-            <Button variant="outline" size="icon" aria-label="Previous sheet" disabled={selectedPageIndex <= 0} onClick={handlePrev}>
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="Previous sheet"
+              disabled={selectedPageIndex <= 0}
+              onClick={handlePrev}
+            >
               <ArrowLeft />
             </Button>
             <span data-testid="sheet-number">{selectedPageIndex + 1}</span>

@@ -14,9 +14,27 @@ const START = Date.parse("2026-03-01T10:00:00.700Z");
 const HOUR = 3_600_000;
 const store = createStore("Card-Image-Cache", "CacheStore");
 
-const card: Card = { id: "card-1", categoryId: "cat", name: "Goblin", properties: [{ name: "Title", type: "text", value: "Goblin" }] };
-const layout: Layout = { id: "front", width: 750, height: 1050, margin: 5, cornerRoundness: 5, bgColor: "#ffffffff", elements: [] };
-const category: Category = { id: "cat", name: "Monsters", abstract: false, fields: [{ type: "text", fieldName: "Title" }] };
+const card: Card = {
+  id: "card-1",
+  categoryId: "cat",
+  name: "Goblin",
+  properties: [{ name: "Title", type: "text", value: "Goblin" }],
+};
+const layout: Layout = {
+  id: "front",
+  width: 750,
+  height: 1050,
+  margin: 5,
+  cornerRoundness: 5,
+  bgColor: "#ffffffff",
+  elements: [],
+};
+const category: Category = {
+  id: "cat",
+  name: "Monsters",
+  abstract: false,
+  fields: [{ type: "text", fieldName: "Title" }],
+};
 
 const imageOf = (c: Card, l: Layout) => `data:image/png;base64,${l.id}-${c.name}`;
 
@@ -36,7 +54,9 @@ function show(props: { card?: Card; layout?: Layout; category?: Category }) {
 const shownImage = () => screen.findByRole("img").then((img) => img.getAttribute("src"));
 const storedValue = async (key = card.id) => {
   const text = await get<string>(key, store);
-  return text === undefined ? undefined : (JSON.parse(text) as { value: { hash: string; image: string; width?: number }; expiration: string });
+  return text === undefined
+    ? undefined
+    : (JSON.parse(text) as { value: { hash: string; image: string; width?: number }; expiration: string });
 };
 
 /** Resolves when the display has run and left the given number of renders behind. */
@@ -79,7 +99,15 @@ describe("CardDisplay and the image cache", () => {
     expect(await shownImage()).toBe(imageOf(card, layout));
     expect(container.querySelector(`[id="${card.id}"]`)).not.toBeNull();
     // No file list to hand in: the render lists the files itself.
-    expect(generateCard).toHaveBeenCalledWith(card, layout, category, false, { name: "p", db: "sqlite:/p.db" }, expect.any(AbortSignal), undefined);
+    expect(generateCard).toHaveBeenCalledWith(
+      card,
+      layout,
+      category,
+      false,
+      { name: "p", db: "sqlite:/p.db" },
+      expect.any(AbortSignal),
+      undefined,
+    );
     const stored = await storedValue();
     expect(stored).toEqual({
       value: { hash: renderHash(card, layout, category), image: imageOf(card, layout) },
@@ -209,7 +237,8 @@ describe("CardDisplay and the image cache", () => {
 });
 
 describe("sweeping expired entries", () => {
-  const entry = (expiration: string) => JSON.stringify({ value: { hash: "h", image: "data:image/png;base64,x" }, expiration });
+  const entry = (expiration: string) =>
+    JSON.stringify({ value: { hash: "h", image: "data:image/png;base64,x" }, expiration });
 
   it("deletes expired entries and keeps valid and unreadable ones", async () => {
     await set("old", entry(new Date(START - 1).toJSON()), store);
@@ -254,7 +283,12 @@ describe("CardDisplay at its shown size", () => {
   });
 
   function showSized(props: { card?: Card; width?: number }, files?: CardRenderEnvironment["files"]) {
-    const environment: CardRenderEnvironment = { project: { name: "p", db: "sqlite:/p.db" }, generateCard, renderBlob, files };
+    const environment: CardRenderEnvironment = {
+      project: { name: "p", db: "sqlite:/p.db" },
+      generateCard,
+      renderBlob,
+      files,
+    };
     const element = (p: typeof props) => (
       <CardRenderProvider value={environment}>
         <CardDisplay card={p.card ?? card} layout={layout} category={category} width={p.width} />
@@ -269,9 +303,19 @@ describe("CardDisplay at its shown size", () => {
     const img = await screen.findByRole("img");
     expect(img.getAttribute("src")).toBe("blob:tile-0");
     expect(img.style.width).toBe("150px");
-    expect(renderBlob).toHaveBeenCalledWith(card, layout, category, { name: "p", db: "sqlite:/p.db" }, 150 / 750, expect.any(AbortSignal), undefined);
+    expect(renderBlob).toHaveBeenCalledWith(
+      card,
+      layout,
+      category,
+      { name: "p", db: "sqlite:/p.db" },
+      150 / 750,
+      expect.any(AbortSignal),
+      undefined,
+    );
     expect(generateCard).not.toHaveBeenCalled();
-    await waitFor(async () => expect((await storedValue())?.value).toMatchObject({ hash: renderHash(card, layout, category), width: 150 }));
+    await waitFor(async () =>
+      expect((await storedValue())?.value).toMatchObject({ hash: renderHash(card, layout, category), width: 150 }),
+    );
   });
 
   it("hands each render the environment's file list of the open project", async () => {

@@ -85,7 +85,8 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     return Math.min(full, Math.ceil(width * (globalThis.devicePixelRatio || 1)));
   };
 
-  const showBlob = (blob: Blob, shownWidth: number | undefined) => setImage({ src: URL.createObjectURL(blob), width: shownWidth });
+  const showBlob = (blob: Blob, shownWidth: number | undefined) =>
+    setImage({ src: URL.createObjectURL(blob), width: shownWidth });
 
   // Images at the shown size, as Blobs behind object URLs.
   const runBlob = async (
@@ -118,7 +119,15 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let blob: Blob | undefined;
     try {
-      blob = await renderBlob(card, layout, category, environment.project, pixels / full, signal, await filesOf(environment));
+      blob = await renderBlob(
+        card,
+        layout,
+        category,
+        environment.project,
+        pixels / full,
+        signal,
+        await filesOf(environment),
+      );
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
@@ -155,7 +164,15 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let rendered: string;
     try {
-      [rendered] = await environment.generateCard(card, layout, category, false, environment.project, signal, await filesOf(environment));
+      [rendered] = await environment.generateCard(
+        card,
+        layout,
+        category,
+        false,
+        environment.project,
+        signal,
+        await filesOf(environment),
+      );
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);

@@ -75,7 +75,11 @@ export interface DecodedImage extends Decoded {
  * cannot. A bitmap larger than `fit` allows is scaled down to it (an SVG
  * image is kept as it is).
  */
-export async function decodeImage(value: Bytes, fit: DecodeFit = { maxSide: Infinity }, offThread = false): Promise<DecodedImage> {
+export async function decodeImage(
+  value: Bytes,
+  fit: DecodeFit = { maxSide: Infinity },
+  offThread = false,
+): Promise<DecodedImage> {
   const bytes = toUint8(value);
   const type = detectImageType(bytes);
   if (offThread && type !== "image/svg+xml") {
@@ -89,7 +93,13 @@ export async function decodeImage(value: Bytes, fit: DecodeFit = { maxSide: Infi
     }
     if (bitmap !== null) {
       const shown = bitmap;
-      return { source: shown, width: shown.width, height: shown.height, bytes: shown.width * shown.height * 4, close: () => shown.close() };
+      return {
+        source: shown,
+        width: shown.width,
+        height: shown.height,
+        bytes: shown.width * shown.height * 4,
+        close: () => shown.close(),
+      };
     }
   }
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });
@@ -105,11 +115,21 @@ export async function decodeImage(value: Bytes, fit: DecodeFit = { maxSide: Infi
     const size = decodedSize(bitmap.width, bitmap.height, fit);
     if (size.width < bitmap.width || size.height < bitmap.height) {
       const full = bitmap;
-      bitmap = await createImageBitmap(full, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: "high" });
+      bitmap = await createImageBitmap(full, {
+        resizeWidth: size.width,
+        resizeHeight: size.height,
+        resizeQuality: "high",
+      });
       full.close();
     }
     const shown = bitmap;
-    return { source: shown, width: shown.width, height: shown.height, bytes: shown.width * shown.height * 4, close: () => shown.close() };
+    return {
+      source: shown,
+      width: shown.width,
+      height: shown.height,
+      bytes: shown.width * shown.height * 4,
+      close: () => shown.close(),
+    };
   } catch (err) {
     throw new ImageLoadError(err, value);
   }
@@ -157,7 +177,14 @@ export async function decodeDrawable(
 }
 
 /** Decodes image bytes and draws them stretched into (x, y, w, h) of the current transform. */
-export async function drawImage(ctx: Context2D, value: Bytes, x: number, y: number, w: number, h: number): Promise<void> {
+export async function drawImage(
+  ctx: Context2D,
+  value: Bytes,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+): Promise<void> {
   const image = await decodeDrawable(value);
   if (image === undefined) return;
   try {

@@ -5,9 +5,30 @@ import { decodeBox } from "./renderer";
 
 describe("the size a stored picture is decoded to", () => {
   it.each([
-    ["a photo for a small box keeps the box's pixels on each axis", 2400, 1800, { maxSide: 4096, box: { width: 725, height: 512 } }, 725, 512],
-    ["a picture stretched into a box of other proportions", 2400, 1800, { maxSide: 4096, box: { width: 862, height: 1218 } }, 862, 1218],
-    ["a picture smaller than its box is never enlarged", 300, 200, { maxSide: 4096, box: { width: 862, height: 1218 } }, 300, 200],
+    [
+      "a photo for a small box keeps the box's pixels on each axis",
+      2400,
+      1800,
+      { maxSide: 4096, box: { width: 725, height: 512 } },
+      725,
+      512,
+    ],
+    [
+      "a picture stretched into a box of other proportions",
+      2400,
+      1800,
+      { maxSide: 4096, box: { width: 862, height: 1218 } },
+      862,
+      1218,
+    ],
+    [
+      "a picture smaller than its box is never enlarged",
+      300,
+      200,
+      { maxSide: 4096, box: { width: 862, height: 1218 } },
+      300,
+      200,
+    ],
     ["without a box the longest side is held to the limit", 3000, 1500, { maxSide: 1536 }, 1536, 768],
     ["the limit still holds with a box", 8000, 6000, { maxSide: 4096, box: { width: 4096, height: 4096 } }, 4096, 3072],
     ["an empty box counts as none", 3000, 1500, { maxSide: 1536, box: { width: 0, height: 0 } }, 1536, 768],

@@ -27,7 +27,8 @@ describe("decoded image cache", () => {
   it("keeps within its bytes, letting the least recently used go first", async () => {
     const cache = new DecodedImageCache(25 * MB);
     const images = ["a", "b", "c"].map((name) => image(name, 10 * MB));
-    const take = async (i: number) => (await cache.acquire(["a", "b", "c"][i], async () => images[i].decoded))?.release();
+    const take = async (i: number) =>
+      (await cache.acquire(["a", "b", "c"][i], async () => images[i].decoded))?.release();
     await take(0);
     await take(1);
     await take(0); // a is now the more recently used
@@ -54,7 +55,10 @@ describe("decoded image cache", () => {
 
   it("keeps no failure and no missing file: the next render asks again", async () => {
     const cache = new DecodedImageCache(100 * MB);
-    const load = vi.fn<() => Promise<Decoded | undefined>>().mockRejectedValueOnce(new Error("failed to load image")).mockResolvedValueOnce(undefined);
+    const load = vi
+      .fn<() => Promise<Decoded | undefined>>()
+      .mockRejectedValueOnce(new Error("failed to load image"))
+      .mockResolvedValueOnce(undefined);
     await expect(cache.acquire("x", load)).rejects.toThrow("failed to load image");
     expect(await cache.acquire("x", load)).toBeUndefined();
     const art = image("art", MB);

@@ -123,7 +123,11 @@ function workerMain(): void {
         const size = decodedSize(full.width, full.height, job.fit);
         let bitmap = full;
         if (size.width < full.width || size.height < full.height) {
-          bitmap = await createImageBitmap(full, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: "high" });
+          bitmap = await createImageBitmap(full, {
+            resizeWidth: size.width,
+            resizeHeight: size.height,
+            resizeQuality: "high",
+          });
           full.close();
         }
         scope.postMessage({ id, bitmap }, [bitmap]);
@@ -212,7 +216,10 @@ export function encodesInWorkers(): boolean {
 
 function encodeHere(canvas: HTMLCanvasElement): Promise<Blob> {
   return new Promise((resolve, reject) =>
-    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("Unable to encode the image as PNG"))), "image/png"),
+    canvas.toBlob(
+      (blob) => (blob ? resolve(blob) : reject(new Error("Unable to encode the image as PNG"))),
+      "image/png",
+    ),
   );
 }
 
@@ -241,18 +248,26 @@ export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
  * Decodes image bytes in a worker into a bitmap of the size `fit` gives; null
  * where there are no workers. Rejects when the bytes do not decode.
  */
-export async function decodeInWorker(bytes: Uint8Array, type: string | undefined, fit: DecodeFit): Promise<ImageBitmap | null> {
+export async function decodeInWorker(
+  bytes: Uint8Array,
+  type: string | undefined,
+  fit: DecodeFit,
+): Promise<ImageBitmap | null> {
   const workers = encodePool();
   if (workers === null) return null;
-  const copy = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
-  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit }, [copy as ArrayBuffer]);
+  const copy =
+    bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
+  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit }, [
+    copy as ArrayBuffer,
+  ]);
   return reply.bitmap!;
 }
 
 /** A Blob's bytes as a base64 data URL. */
 export async function blobToDataUrl(blob: Blob): Promise<string> {
   const toBase64 = (Uint8Array.prototype as unknown as { toBase64?: (this: Uint8Array) => string }).toBase64;
-  if (toBase64) return `data:${blob.type || "image/png"};base64,` + toBase64.call(new Uint8Array(await blob.arrayBuffer()));
+  if (toBase64)
+    return `data:${blob.type || "image/png"};base64,` + toBase64.call(new Uint8Array(await blob.arrayBuffer()));
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(reader.result as string);

@@ -29,7 +29,9 @@ describe("the shared file list", () => {
   });
 
   it("keeps no failed read, so the next render asks again", async () => {
-    const read = vi.fn<(project: Project) => Promise<FileEntry[]>>().mockRejectedValueOnce(new Error("Error listing files"));
+    const read = vi
+      .fn<(project: Project) => Promise<FileEntry[]>>()
+      .mockRejectedValueOnce(new Error("Error listing files"));
     read.mockResolvedValueOnce(entries("star"));
     const list = new StoredFileList(read);
     await expect(list.of(open)).rejects.toThrow("Error listing files");

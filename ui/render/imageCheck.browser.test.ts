@@ -10,17 +10,30 @@ const PNG_URL =
 const png = dataUrlBytes(PNG_URL);
 const text = (s: string) => new TextEncoder().encode(s);
 const svg = (inner: string, attributes = "") =>
-  text(`<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="4" height="4"${attributes}>${inner}</svg>`);
+  text(
+    `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="4" height="4"${attributes}>${inner}</svg>`,
+  );
 
 describe("picked images", () => {
   it.each([
     ["a PNG", png],
     ["a PNG as a byte list", Array.from(png)],
     ["an SVG", svg('<rect width="4" height="4"/>')],
-    ["an SVG with a gradient used by fragment", svg('<defs><linearGradient id="g"/></defs><rect fill="url(#g)" width="4" height="4"/>')],
-    ["an SVG using its own symbol", svg('<symbol id="s"><rect width="1" height="1"/></symbol><use href="#s"/><use xlink:href="#s"/>')],
+    [
+      "an SVG with a gradient used by fragment",
+      svg('<defs><linearGradient id="g"/></defs><rect fill="url(#g)" width="4" height="4"/>'),
+    ],
+    [
+      "an SVG using its own symbol",
+      svg('<symbol id="s"><rect width="1" height="1"/></symbol><use href="#s"/><use xlink:href="#s"/>'),
+    ],
     ["an SVG with an embedded PNG", svg(`<image width="4" height="4" href="${PNG_URL}"/>`)],
-    ["an SVG drawn by Inkscape", svg('<sodipodi:namedview xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"/><rect width="4" height="4"/>')],
+    [
+      "an SVG drawn by Inkscape",
+      svg(
+        '<sodipodi:namedview xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"/><rect width="4" height="4"/>',
+      ),
+    ],
   ])("%s is taken", async (_what, bytes) => {
     expect(await pickedImageProblem(bytes)).toBeUndefined();
   });
@@ -36,23 +49,83 @@ describe("picked images", () => {
   });
 
   it.each([
-    ["embedded web content", svg('<foreignObject width="4" height="4"><div xmlns="http://www.w3.org/1999/xhtml">hi</div></foreignObject>'), "embedded web content (foreignObject)"],
-    ["embedded web content in other letter case", svg('<FOREIGNOBJECT width="4" height="4"/>'), "embedded web content (foreignObject)"],
-    ["a bare XHTML element", svg('<h:p xmlns:h="http://www.w3.org/1999/xhtml">hi</h:p>'), "embedded web content (foreignObject)"],
+    [
+      "embedded web content",
+      svg('<foreignObject width="4" height="4"><div xmlns="http://www.w3.org/1999/xhtml">hi</div></foreignObject>'),
+      "embedded web content (foreignObject)",
+    ],
+    [
+      "embedded web content in other letter case",
+      svg('<FOREIGNOBJECT width="4" height="4"/>'),
+      "embedded web content (foreignObject)",
+    ],
+    [
+      "a bare XHTML element",
+      svg('<h:p xmlns:h="http://www.w3.org/1999/xhtml">hi</h:p>'),
+      "embedded web content (foreignObject)",
+    ],
     ["a script", svg("<script>alert(1)</script>"), "a script"],
-    ["a script in its own namespace prefix", svg('<s:script xmlns:s="http://www.w3.org/2000/svg">alert(1)</s:script>'), "a script"],
-    ["an event handler on the root", svg('<rect width="4" height="4"/>', ' onload="alert(1)"'), "an event handler (onload)"],
-    ["an event handler in capitals", svg('<rect width="4" height="4" ONCLICK="alert(1)"/>'), "an event handler (ONCLICK)"],
-    ["a link to another file", svg('<image width="4" height="4" href="file:///etc/passwd"/>'), "a reference to another file (file:///etc/passwd)"],
-    ["an old-style link to the web", svg('<use xlink:href="https://example.org/x.svg#a"/>'), "a reference to another file (https://example.org/x.svg#a)"],
-    ["a javascript link", svg('<a href="javascript:alert(1)"><rect width="4" height="4"/></a>'), "a reference to another file (javascript:alert(1))"],
-    ["an embedded SVG image", svg('<image href="data:image/svg+xml;base64,PHN2Zy8+"/>'), "a reference to another file (data:image/svg+xml;base64,PHN2Zy8+)"],
-    ["a fill from another file", svg('<rect width="4" height="4" fill="url(other.svg#g)"/>'), "a reference to another file (url(other.svg#g))"],
-    ["a style attribute reaching out", svg('<rect width="4" height="4" style="fill: url(&quot;https://example.org/p.png&quot;)"/>'), 'a reference to another file (url("https://example.org/p.png"))'],
+    [
+      "a script in its own namespace prefix",
+      svg('<s:script xmlns:s="http://www.w3.org/2000/svg">alert(1)</s:script>'),
+      "a script",
+    ],
+    [
+      "an event handler on the root",
+      svg('<rect width="4" height="4"/>', ' onload="alert(1)"'),
+      "an event handler (onload)",
+    ],
+    [
+      "an event handler in capitals",
+      svg('<rect width="4" height="4" ONCLICK="alert(1)"/>'),
+      "an event handler (ONCLICK)",
+    ],
+    [
+      "a link to another file",
+      svg('<image width="4" height="4" href="file:///etc/passwd"/>'),
+      "a reference to another file (file:///etc/passwd)",
+    ],
+    [
+      "an old-style link to the web",
+      svg('<use xlink:href="https://example.org/x.svg#a"/>'),
+      "a reference to another file (https://example.org/x.svg#a)",
+    ],
+    [
+      "a javascript link",
+      svg('<a href="javascript:alert(1)"><rect width="4" height="4"/></a>'),
+      "a reference to another file (javascript:alert(1))",
+    ],
+    [
+      "an embedded SVG image",
+      svg('<image href="data:image/svg+xml;base64,PHN2Zy8+"/>'),
+      "a reference to another file (data:image/svg+xml;base64,PHN2Zy8+)",
+    ],
+    [
+      "a fill from another file",
+      svg('<rect width="4" height="4" fill="url(other.svg#g)"/>'),
+      "a reference to another file (url(other.svg#g))",
+    ],
+    [
+      "a style attribute reaching out",
+      svg('<rect width="4" height="4" style="fill: url(&quot;https://example.org/p.png&quot;)"/>'),
+      'a reference to another file (url("https://example.org/p.png"))',
+    ],
     ["a style sheet import", svg("<style>@import url(#a);</style>"), "a style sheet import"],
-    ["a style sheet reaching out", svg("<style>rect { fill: url(https://example.org/p.png) }</style>"), "a reference to another file (url(https://example.org/p.png))"],
-    ["an animated reference", svg('<a href="#a"><set attributeName="href" to="javascript:alert(1)"/></a>'), "an animated reference"],
-    ["entity declarations", text('<!DOCTYPE svg [<!ENTITY e "x">]><svg xmlns="http://www.w3.org/2000/svg">&e;</svg>'), "entity declarations"],
+    [
+      "a style sheet reaching out",
+      svg("<style>rect { fill: url(https://example.org/p.png) }</style>"),
+      "a reference to another file (url(https://example.org/p.png))",
+    ],
+    [
+      "an animated reference",
+      svg('<a href="#a"><set attributeName="href" to="javascript:alert(1)"/></a>'),
+      "an animated reference",
+    ],
+    [
+      "entity declarations",
+      text('<!DOCTYPE svg [<!ENTITY e "x">]><svg xmlns="http://www.w3.org/2000/svg">&e;</svg>'),
+      "entity declarations",
+    ],
   ])("an SVG holding %s is refused, naming it", async (_what, bytes, hazard) => {
     expect(await pickedImageProblem(bytes)).toBe(`The chosen SVG image holds ${hazard}, which a card cannot show.`);
   });
@@ -64,7 +137,9 @@ describe("picked images", () => {
     expect(imageTaints(raster)).toBe(false);
     raster.close();
     // Embedded web content taints; the probe it tainted is replaced, so a clean image still reads as clean.
-    const web = await decodeImage(svg('<foreignObject width="4" height="4"><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>'));
+    const web = await decodeImage(
+      svg('<foreignObject width="4" height="4"><div xmlns="http://www.w3.org/1999/xhtml">x</div></foreignObject>'),
+    );
     expect(imageTaints(web)).toBe(true);
     expect(imageTaints(plain)).toBe(false);
   });

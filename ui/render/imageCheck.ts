@@ -54,7 +54,8 @@ export function svgHazard(text: string): string | undefined {
       const attr = attribute.localName.toLowerCase();
       if (attr.startsWith("on")) return `an event handler (${attribute.name})`;
       if (attr === "href" || attr === "src") {
-        if (!INNER_REFERENCE.test(attribute.value)) return `a reference to another file (${shortened(attribute.value)})`;
+        if (!INNER_REFERENCE.test(attribute.value))
+          return `a reference to another file (${shortened(attribute.value)})`;
         continue;
       }
       const url = outsideUrl(attribute.value);

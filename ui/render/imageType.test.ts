@@ -17,7 +17,13 @@ describe("image type detection", () => {
     ["ico", bytes([0, 0, 1, 0, 1, 0]), "image/x-icon"],
     ["avif", bytes([0, 0, 0, 0x1c], "ftypavif"), "image/avif"],
     ["bare svg", bytes('<svg xmlns="http://www.w3.org/2000/svg"/>'), "image/svg+xml"],
-    ["svg with declaration, comment and doctype", bytes('\uFEFF<?xml version="1.0"?>\n<!-- drawn by hand -->\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "x.dtd">\n  <svg width="10">'), "image/svg+xml"],
+    [
+      "svg with declaration, comment and doctype",
+      bytes(
+        '\uFEFF<?xml version="1.0"?>\n<!-- drawn by hand -->\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "x.dtd">\n  <svg width="10">',
+      ),
+      "image/svg+xml",
+    ],
     ["prefixed svg root", bytes("<svg:svg xmlns:svg='http://www.w3.org/2000/svg'>"), "image/svg+xml"],
     ["html is not svg", bytes("<html><svg></svg></html>"), undefined],
     ["a word starting with svg is not svg", bytes("<svgfoo>"), undefined],

@@ -23,11 +23,14 @@ describe("render queue", () => {
     const job = (name: string, priority: number) => {
       const g = gate();
       gates.set(name, g);
-      return queue.run(async () => {
-        started.push(name);
-        await g.promise;
-        return name;
-      }, { priority });
+      return queue.run(
+        async () => {
+          started.push(name);
+          await g.promise;
+          return name;
+        },
+        { priority },
+      );
     };
     const done = [job("a", 5), job("b", 5)];
     await settle();
@@ -47,7 +50,12 @@ describe("render queue", () => {
     const queue = new RenderQueue(2);
     const started: string[] = [];
     await Promise.all(
-      [["back", 1000], ["front a", 0], ["far", 3], ["front b", 0]].map(([name, priority]) =>
+      [
+        ["back", 1000],
+        ["front a", 0],
+        ["far", 3],
+        ["front b", 0],
+      ].map(([name, priority]) =>
         queue.run(async () => void started.push(name as string), { priority: priority as number }),
       ),
     );
@@ -74,10 +82,13 @@ describe("render queue", () => {
     let ran = false;
     let seen: AbortSignal | undefined;
     const running = new AbortController();
-    void queue.run(async (signal) => {
-      seen = signal;
-      await blocker.promise;
-    }, { signal: running.signal });
+    void queue.run(
+      async (signal) => {
+        seen = signal;
+        await blocker.promise;
+      },
+      { signal: running.signal },
+    );
     const waiting = new AbortController();
     const cancelled = queue.run(async () => void (ran = true), { signal: waiting.signal });
     waiting.abort();

@@ -23,10 +23,26 @@ const RED = [255, 0, 0, 255];
 const BLUE = [0, 0, 255, 255];
 const GREEN = [0, 255, 0, 255];
 
-async function render(elements: LayoutElement[], options: { margin?: number; bleed?: boolean; files?: Parameters<typeof memoryStore>[0]; of?: Card; category?: Category } = {}) {
+async function render(
+  elements: LayoutElement[],
+  options: {
+    margin?: number;
+    bleed?: boolean;
+    files?: Parameters<typeof memoryStore>[0];
+    of?: Card;
+    category?: Category;
+  } = {},
+) {
   const { store } = memoryStore(options.files);
   const renderer = createRenderer(store);
-  return renderer.generateImage(options.of ?? card, layout(400, 300, elements, options.margin), options.category, "front", options.bleed, project);
+  return renderer.generateImage(
+    options.of ?? card,
+    layout(400, 300, elements, options.margin),
+    options.category,
+    "front",
+    options.bleed,
+    project,
+  );
 }
 
 afterEach(() => {
@@ -56,7 +72,14 @@ describe("geometry", () => {
     const block = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "#ff0000ff");
     const { store } = memoryStore();
     const renderer = createRenderer(store);
-    const withBleed = await renderer.generateImage(card, layout(750, 1050, [block], 5), undefined, "front", true, project);
+    const withBleed = await renderer.generateImage(
+      card,
+      layout(750, 1050, [block], 5),
+      undefined,
+      "front",
+      true,
+      project,
+    );
     expect([withBleed.width, withBleed.height]).toEqual([760, 1060]);
     expect(pixel(withBleed, 2, 2)).toEqual(WHITE);
     expect(pixel(withBleed, 5, 5)).toEqual(RED);
@@ -64,28 +87,67 @@ describe("geometry", () => {
     expect(pixel(withBleed, 15, 15)).toEqual(WHITE);
     expect(pixel(withBleed, 759, 1059)).toEqual(WHITE);
 
-    const noMargin = await renderer.generateImage(card, layout(750, 1050, [block], 0), undefined, "front", true, project);
+    const noMargin = await renderer.generateImage(
+      card,
+      layout(750, 1050, [block], 0),
+      undefined,
+      "front",
+      true,
+      project,
+    );
     expect([noMargin.width, noMargin.height]).toEqual([750, 1050]);
-    const notAsked = await renderer.generateImage(card, layout(750, 1050, [block], 5), undefined, "front", false, project);
+    const notAsked = await renderer.generateImage(
+      card,
+      layout(750, 1050, [block], 5),
+      undefined,
+      "front",
+      false,
+      project,
+    );
     expect([notAsked.width, notAsked.height]).toEqual([750, 1050]);
     expect(pixel(notAsked, 0, 0)).toEqual(RED);
   });
 
   it("a fractional size loses its fraction", async () => {
     const { store } = memoryStore();
-    const canvas = await createRenderer(store).generateImage(card, layout(100.7, 50.2, []), undefined, "front", false, project);
+    const canvas = await createRenderer(store).generateImage(
+      card,
+      layout(100.7, 50.2, []),
+      undefined,
+      "front",
+      false,
+      project,
+    );
     expect([canvas.width, canvas.height]).toEqual([100, 50]);
   });
 
   it("a 3 pixel border drawn with 5 pixels of bleed is 8 pixels wide, inside its box", async () => {
-    const canvas = await render([border("b", { x: 20, y: 20, width: 100, height: 100 }, 3, "#0000ffff")], { margin: 5, bleed: true });
+    const canvas = await render([border("b", { x: 20, y: 20, width: 100, height: 100 }, 3, "#0000ffff")], {
+      margin: 5,
+      bleed: true,
+    });
     // The box sits at 25..125 after the bleed shift.
     for (const [x, y] of [
-      [25, 75], [32, 75], [117, 75], [124, 75], [75, 25], [75, 32], [75, 117], [75, 124],
-    ]) expect(pixel(canvas, x, y), `${x},${y}`).toEqual(BLUE);
+      [25, 75],
+      [32, 75],
+      [117, 75],
+      [124, 75],
+      [75, 25],
+      [75, 32],
+      [75, 117],
+      [75, 124],
+    ])
+      expect(pixel(canvas, x, y), `${x},${y}`).toEqual(BLUE);
     for (const [x, y] of [
-      [24, 75], [33, 75], [116, 75], [125, 75], [75, 33], [75, 116], [75, 75],
-    ]) expect(pixel(canvas, x, y), `${x},${y}`).toEqual(WHITE);
+      [24, 75],
+      [33, 75],
+      [116, 75],
+      [125, 75],
+      [75, 33],
+      [75, 116],
+      [75, 75],
+    ])
+      expect(pixel(canvas, x, y), `${x},${y}`).toEqual(WHITE);
   });
 
   it("the first element lies on top", async () => {
@@ -112,18 +174,43 @@ describe("colours", () => {
     const block = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "");
     const { store } = memoryStore();
     const renderer = createRenderer(store);
-    const blue = await renderer.generateImage(card, { ...layout(20, 20, [block]), bgColor: "#0000ffff" }, undefined, "front", false, project);
+    const blue = await renderer.generateImage(
+      card,
+      { ...layout(20, 20, [block]), bgColor: "#0000ffff" },
+      undefined,
+      "front",
+      false,
+      project,
+    );
     expect(pixel(blue, 5, 5)).toEqual(BLUE);
-    const bad = await renderer.generateImage(card, { ...layout(20, 20, [block]), bgColor: "nonsense" }, undefined, "front", false, project);
+    const bad = await renderer.generateImage(
+      card,
+      { ...layout(20, 20, [block]), bgColor: "nonsense" },
+      undefined,
+      "front",
+      false,
+      project,
+    );
     expect(pixel(bad, 5, 5)).toEqual([0, 0, 0, 255]);
   });
 
   it("a chosen option that was deleted fills a colour block with black; '-' draws nothing", async () => {
-    const field = { ...colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "x"), static: false as const, staticValue: undefined, fieldName: "Kind" };
+    const field = {
+      ...colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "x"),
+      static: false as const,
+      staticValue: undefined,
+      fieldName: "Kind",
+    };
     const category: Category = { id: "cat", name: "Cat", abstract: false, fields: [], choices: { Kind: {} } };
-    const deleted = await render([field], { of: { ...card, properties: [{ name: "Kind", type: "choice", chosen: "gone" }] }, category });
+    const deleted = await render([field], {
+      of: { ...card, properties: [{ name: "Kind", type: "choice", chosen: "gone" }] },
+      category,
+    });
     expect(pixel(deleted, 5, 5)).toEqual([0, 0, 0, 255]);
-    const none = await render([field], { of: { ...card, properties: [{ name: "Kind", type: "choice", chosen: "-" }] }, category });
+    const none = await render([field], {
+      of: { ...card, properties: [{ name: "Kind", type: "choice", chosen: "-" }] },
+      category,
+    });
     expect(pixel(none, 5, 5)).toEqual(WHITE);
   });
 });
@@ -131,7 +218,9 @@ describe("colours", () => {
 describe("images", () => {
   it("stretches an image to its box without keeping its aspect ratio", async () => {
     const data = await quadrantPng();
-    const canvas = await render([imageBlock("i", { x: 100, y: 100, width: 100, height: 60 }, "f1")], { files: [{ id: "f1", name: "q.png", data: [...data] }] });
+    const canvas = await render([imageBlock("i", { x: 100, y: 100, width: 100, height: 60 }, "f1")], {
+      files: [{ id: "f1", name: "q.png", data: [...data] }],
+    });
     expect(pixel(canvas, 110, 110)).toEqual(RED);
     expect(pixel(canvas, 190, 110)).toEqual(GREEN);
     expect(pixel(canvas, 110, 150)).toEqual(BLUE);
@@ -141,8 +230,11 @@ describe("images", () => {
   });
 
   it("draws SVG text", async () => {
-    const svg = '<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>';
-    const canvas = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "s")], { files: [{ id: "s", name: "s.svg", data: new TextEncoder().encode(svg) }] });
+    const svg =
+      '<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#00ff00"/></svg>';
+    const canvas = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "s")], {
+      files: [{ id: "s", name: "s.svg", data: new TextEncoder().encode(svg) }],
+    });
     expect(pixel(canvas, 20, 20)).toEqual(GREEN);
   });
 
@@ -156,7 +248,9 @@ describe("images", () => {
     ["bytes of no image type", [1, 2, 3, 4, 5, 6, 7, 8]],
     ["broken SVG", [...new TextEncoder().encode("<svg><rect")]],
   ])("%s fails the render with 'failed to load image'", async (_, data) => {
-    const error = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")], { files: [{ id: "bad", name: "bad.png", data }] }).catch((e: unknown) => e);
+    const error = await render([imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")], {
+      files: [{ id: "bad", name: "bad.png", data }],
+    }).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(ImageLoadError);
     expect(error).toMatchObject({ message: "failed to load image", value: data });
     expect((error as ImageLoadError).err).toBeDefined();
@@ -195,7 +289,9 @@ describe("text", () => {
     const load = vi.spyOn(document.fonts, "load");
     await render([textBlock("t", box, "a{b}b{i}c", { font: "DejaVu Sans", fontSize: "20" })]);
     expect(load.mock.calls.map(([font]) => font).sort()).toEqual(
-      ["20px DejaVu Sans", "bold 20px DejaVu Sans", "italic bold 20px DejaVu Sans"].map((font) => `${font}, sans-serif, "Noto Color Emoji"`).sort(),
+      ["20px DejaVu Sans", "bold 20px DejaVu Sans", "italic bold 20px DejaVu Sans"]
+        .map((font) => `${font}, sans-serif, "Noto Color Emoji"`)
+        .sort(),
     );
     // The faces are chosen by the characters the text holds.
     for (const [, text] of load.mock.calls) expect(text).toContain("a{b}b{i}c");
@@ -203,7 +299,9 @@ describe("text", () => {
 
   it("outlines text in the outline colour", async () => {
     const canvas = await render([textBlock("t", box, "{bo6}{bo#ff0000ff}{#ffffffff}WWW", { fontSize: "40" })]);
-    const reds = [...Array(100).keys()].flatMap((x) => [10, 20, 30].map((y) => pixel(canvas, x, y))).filter(([r, g, b]) => r > 200 && g < 60 && b < 60);
+    const reds = [...Array(100).keys()]
+      .flatMap((x) => [10, 20, 30].map((y) => pixel(canvas, x, y)))
+      .filter(([r, g, b]) => r > 200 && g < 60 && b < 60);
     expect(reds.length).toBeGreaterThan(5);
   });
 });
@@ -247,8 +345,23 @@ describe("generateCard", () => {
   it("lists the files once and returns the same PNG data URL twice", async () => {
     const data = await quadrantPng();
     const { store, calls } = memoryStore([{ id: "f1", name: "q.png", data }]);
-    const l = layout(30, 20, [imageBlock("i", { x: 0, y: 0, width: 30, height: 20 }, "f1"), textBlock("t", { x: 0, y: 0, width: 30, height: 20 }, "x")], 5);
-    const [front, back] = await createRenderer(store).generateCard(card, l, undefined, true, project, new AbortController().signal);
+    const l = layout(
+      30,
+      20,
+      [
+        imageBlock("i", { x: 0, y: 0, width: 30, height: 20 }, "f1"),
+        textBlock("t", { x: 0, y: 0, width: 30, height: 20 }, "x"),
+      ],
+      5,
+    );
+    const [front, back] = await createRenderer(store).generateCard(
+      card,
+      l,
+      undefined,
+      true,
+      project,
+      new AbortController().signal,
+    );
     expect(front).toMatch(/^data:image\/png;base64,/);
     expect(back).toBe(front);
     expect(calls.list).toBe(1);
@@ -271,10 +384,31 @@ describe("generateCard", () => {
       canvas.getContext("2d")!.drawImage(image, 0, 0);
       return canvas;
     };
-    await renderer.generateCard(card, { ...layout(20, 20, [colorBlock("a", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff", 30)]), bgColor: "#00ff00ff" }, undefined, false, project);
-    const [clear] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "#00000000" }, undefined, false, project);
+    await renderer.generateCard(
+      card,
+      {
+        ...layout(20, 20, [colorBlock("a", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff", 30)]),
+        bgColor: "#00ff00ff",
+      },
+      undefined,
+      false,
+      project,
+    );
+    const [clear] = await renderer.generateCard(
+      card,
+      { ...layout(20, 20, []), bgColor: "#00000000" },
+      undefined,
+      false,
+      project,
+    );
     expect(pixel(await decode(clear), 10, 10)).toEqual([0, 0, 0, 0]);
-    const [refused] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "nonsense" }, undefined, false, project);
+    const [refused] = await renderer.generateCard(
+      card,
+      { ...layout(20, 20, []), bgColor: "nonsense" },
+      undefined,
+      false,
+      project,
+    );
     expect(pixel(await decode(refused), 10, 10)).toEqual([0, 0, 0, 255]);
   });
 
@@ -285,17 +419,36 @@ describe("generateCard", () => {
     ["a width that is not a number", Number.NaN, 300, 0, false],
     ["an endless height", 400, Number.POSITIVE_INFINITY, 0, false],
     ["a negative size that bleed does not make up", -12, 300, 5, true],
-  ])("a layout of %s renders as the empty image, without drawing or failing", async (_, width, height, margin, bleed) => {
-    const { store, calls } = memoryStore();
-    const l = { ...layout(width, height, [imageBlock("i", { x: 0, y: 0, width: 10, height: 10 }, "missing"), textBlock("t", { x: 0, y: 0, width: 10, height: 10 }, "x")]), margin };
-    expect(await createRenderer(store).generateCard(card, l, undefined, bleed, project)).toEqual([EMPTY_IMAGE, EMPTY_IMAGE]);
-    expect(calls.load).toBe(0);
-  });
+  ])(
+    "a layout of %s renders as the empty image, without drawing or failing",
+    async (_, width, height, margin, bleed) => {
+      const { store, calls } = memoryStore();
+      const l = {
+        ...layout(width, height, [
+          imageBlock("i", { x: 0, y: 0, width: 10, height: 10 }, "missing"),
+          textBlock("t", { x: 0, y: 0, width: 10, height: 10 }, "x"),
+        ]),
+        margin,
+      };
+      expect(await createRenderer(store).generateCard(card, l, undefined, bleed, project)).toEqual([
+        EMPTY_IMAGE,
+        EMPTY_IMAGE,
+      ]);
+      expect(calls.load).toBe(0);
+    },
+  );
 
   it("a controller aborted before the first render ends gives ('aborted', 'aborted')", async () => {
     const { store } = memoryStore();
     const controller = new AbortController();
-    const pending = createRenderer(store).generateCard(card, layout(10, 10, [colorBlock("a", { x: 0, y: 0, width: 5, height: 5 }, "red")]), undefined, false, project, controller.signal);
+    const pending = createRenderer(store).generateCard(
+      card,
+      layout(10, 10, [colorBlock("a", { x: 0, y: 0, width: 5, height: 5 }, "red")]),
+      undefined,
+      false,
+      project,
+      controller.signal,
+    );
     controller.abort();
     expect(await pending).toEqual(["aborted", "aborted"]);
   });
@@ -306,7 +459,10 @@ describe("generateCard", () => {
     const slow = { ...store, loadFile: async () => (controller.abort(), undefined) };
     const canvas = await createRenderer(slow).generateImage(
       card,
-      layout(20, 20, [colorBlock("top", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff"), imageBlock("i", { x: 0, y: 0, width: 5, height: 5 }, "f")]),
+      layout(20, 20, [
+        colorBlock("top", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff"),
+        imageBlock("i", { x: 0, y: 0, width: 5, height: 5 }, "f"),
+      ]),
       undefined,
       "front",
       false,
@@ -328,7 +484,10 @@ describe("generateCard", () => {
     events.port2.postMessage(undefined);
     const canvas = await createRenderer(store).generateImage(
       card,
-      layout(20, 20, [colorBlock("top", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff"), colorBlock("under", { x: 0, y: 0, width: 20, height: 20 }, "#0000ffff")]),
+      layout(20, 20, [
+        colorBlock("top", { x: 0, y: 0, width: 20, height: 20 }, "#ff0000ff"),
+        colorBlock("under", { x: 0, y: 0, width: 20, height: 20 }, "#0000ffff"),
+      ]),
       undefined,
       "front",
       false,
@@ -342,13 +501,17 @@ describe("generateCard", () => {
   it("fails with 'Unable to get canvas context' when the canvas has no 2D context", async () => {
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
     const { store } = memoryStore();
-    await expect(createRenderer(store).generateCard(card, layout(10, 10, []), undefined, false, project)).rejects.toThrow("Unable to get canvas context");
+    await expect(
+      createRenderer(store).generateCard(card, layout(10, 10, []), undefined, false, project),
+    ).rejects.toThrow("Unable to get canvas context");
   });
 
   it("fails when the file list cannot be read", async () => {
     const { store } = memoryStore();
     const broken = { ...store, listFiles: () => Promise.reject(new Error("Error listing files")) };
-    await expect(createRenderer(broken).generateCard(card, layout(10, 10, []), undefined, false, project)).rejects.toThrow("Error listing files");
+    await expect(
+      createRenderer(broken).generateCard(card, layout(10, 10, []), undefined, false, project),
+    ).rejects.toThrow("Error listing files");
   });
 });
 
@@ -366,7 +529,9 @@ describe("shared decoded images and shown-size renders", () => {
 
   it("reads and decodes a stored image once for every element and render of the project", async () => {
     const { renderer, calls, images } = await shared();
-    const canvases = await Promise.all([1, 2, 3].map(() => renderer.generateImage(card, twice, undefined, "front", false, project)));
+    const canvases = await Promise.all(
+      [1, 2, 3].map(() => renderer.generateImage(card, twice, undefined, "front", false, project)),
+    );
     await renderer.generateCard(card, twice, undefined, false, project);
     expect(calls.load).toBe(1);
     expect(images.heldBytes).toBeGreaterThan(0);
@@ -382,9 +547,18 @@ describe("shared decoded images and shown-size renders", () => {
 
   it("still fails a render on bytes that do not decode", async () => {
     const images = new DecodedImageCache(2 ** 20);
-    const { store } = memoryStore([{ id: "bad", name: "bad.png", data: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3] }]);
+    const { store } = memoryStore([
+      { id: "bad", name: "bad.png", data: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3] },
+    ]);
     const error = await createRenderer(store, { images })
-      .generateImage(card, layout(40, 40, [imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")]), undefined, "front", false, project)
+      .generateImage(
+        card,
+        layout(40, 40, [imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")]),
+        undefined,
+        "front",
+        false,
+        project,
+      )
       .catch((e: unknown) => e);
     expect(error).toMatchObject({ message: "failed to load image" });
   });

@@ -151,7 +151,8 @@ export const DECODED_BOX_MAX_SIDE = 4096;
 export function decodeBox(box: ImageBox): ImageBox | undefined {
   const step = (length: number) =>
     Math.min(DECODED_BOX_MAX_SIDE, Math.ceil(2 ** (Math.ceil(Math.log2(length) * 4 - 1e-9) / 4)));
-  if (!(box.width >= 1 && box.height >= 1 && Number.isFinite(box.width) && Number.isFinite(box.height))) return undefined;
+  if (!(box.width >= 1 && box.height >= 1 && Number.isFinite(box.width) && Number.isFinite(box.height)))
+    return undefined;
   return { width: step(box.width), height: step(box.height) };
 }
 
@@ -311,7 +312,11 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
       }
     } finally {
       // Images whose turn never came are released.
-      for (let i = next - 1; i >= 0; i--) images[i]?.then((image) => image?.release(), () => {});
+      for (let i = next - 1; i >= 0; i--)
+        images[i]?.then(
+          (image) => image?.release(),
+          () => {},
+        );
     }
   }
 
@@ -385,7 +390,17 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     canvas.width = Math.max(1, Math.round(width * scale));
     canvas.height = Math.max(1, Math.round(height * scale));
     try {
-      await drawLayout(canvas, card, layout, category, bleed, open, signal, fileList, canvas.width / Math.max(1, width));
+      await drawLayout(
+        canvas,
+        card,
+        layout,
+        category,
+        bleed,
+        open,
+        signal,
+        fileList,
+        canvas.width / Math.max(1, width),
+      );
       if (signal?.aborted) return undefined;
       return await encodePng(canvas);
     } finally {

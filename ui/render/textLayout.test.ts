@@ -17,7 +17,11 @@ interface Options {
 }
 
 function plan(text: string, { fontSize = "16", width = 400, height = 300, justification }: Options = {}): TextPlan {
-  const result = layoutText(tokenize(text), { family: "Test", fontSize, justification, box: { width, height } }, measure);
+  const result = layoutText(
+    tokenize(text),
+    { family: "Test", fontSize, justification, box: { width, height } },
+    measure,
+  );
   if (result === undefined) throw new Error("nothing drawn");
   return result;
 }
@@ -81,18 +85,33 @@ describe("commands", () => {
     ]);
   });
 
-  it.each(["{#fff}", "{fs}", "{fs0}", "{fs-1}", "{fsx}", "{bo}", "{bold}", "{I}", "{n", "{h#fff}", "{u#12}", "{bo#12}", "{}"])(
-    "%j is literal text",
-    (token) => {
-      const p = plan(`${token}`);
-      expect(drawn(p).map((o) => o.text)).toEqual([token]);
-      expect(p.ops.filter((op) => op.op !== "text")).toEqual([]);
-    },
-  );
+  it.each([
+    "{#fff}",
+    "{fs}",
+    "{fs0}",
+    "{fs-1}",
+    "{fsx}",
+    "{bo}",
+    "{bold}",
+    "{I}",
+    "{n",
+    "{h#fff}",
+    "{u#12}",
+    "{bo#12}",
+    "{}",
+  ])("%j is literal text", (token) => {
+    const p = plan(`${token}`);
+    expect(drawn(p).map((o) => o.text)).toEqual([token]);
+    expect(p.ops.filter((op) => op.op !== "text")).toEqual([]);
+  });
 
   it("outlines from a positive width until a width of 0 or less", () => {
     const p = plan("a {bo2}b {bo0}c {bo3}d {bo-1}e");
-    expect(drawn(p).filter((o) => o.stroke).map((o) => o.text)).toEqual(["b", "d"]);
+    expect(
+      drawn(p)
+        .filter((o) => o.stroke)
+        .map((o) => o.text),
+    ).toEqual(["b", "d"]);
     // Widths of 0 or less leave the width in force.
     expect(p.ops.filter((op) => op.op === "lineWidth")).toEqual([
       { op: "lineWidth", width: 2 },
@@ -106,7 +125,11 @@ describe("commands", () => {
     expect(lit.map((o) => o.text)).toEqual(["b", "c", "d"]);
     expect(lit.every((o) => o.width === 8)).toBe(true);
     // Empty tokens take no width, so the gaps stay unlit.
-    expect(texts(p).filter((o) => o.text === "" && o.highlight).every((o) => o.width === 0)).toBe(true);
+    expect(
+      texts(p)
+        .filter((o) => o.text === "" && o.highlight)
+        .every((o) => o.width === 0),
+    ).toBe(true);
   });
 
   it("underlines with the latest colour until the end; a later command only changes the colour", () => {
@@ -134,7 +157,8 @@ describe("commands", () => {
 });
 
 describe("lines", () => {
-  const linesOf = (p: TextPlan) => p.lines.map((line) => line.words.map((w) => w.word).filter((w) => !w.startsWith("{") && w !== ""));
+  const linesOf = (p: TextPlan) =>
+    p.lines.map((line) => line.words.map((w) => w.word).filter((w) => !w.startsWith("{") && w !== ""));
 
   it.each<[string, Options, string[][]]>([
     ["{n}abc", {}, [[], ["abc"]]],
@@ -187,11 +211,23 @@ describe("shrink to fit", () => {
     ["negative size", "-5", 0],
     ["no number", "big", 0],
   ])("%s draws nothing and does not fail", (_, fontSize) => {
-    expect(layoutText(tokenize("a"), { family: "Test", fontSize, justification: "", box: { width: 50, height: 50 } }, measure)).toBeUndefined();
+    expect(
+      layoutText(
+        tokenize("a"),
+        { family: "Test", fontSize, justification: "", box: { width: 50, height: 50 } },
+        measure,
+      ),
+    ).toBeUndefined();
   });
 
   it("a box no taller than the reduction can reach draws nothing", () => {
-    expect(layoutText(tokenize("a"), { family: "Test", fontSize: "16", justification: "", box: { width: 50, height: 0 } }, measure)).toBeUndefined();
+    expect(
+      layoutText(
+        tokenize("a"),
+        { family: "Test", fontSize: "16", justification: "", box: { width: 50, height: 0 } },
+        measure,
+      ),
+    ).toBeUndefined();
   });
 });
 
@@ -247,13 +283,28 @@ describe("shrink to fit finds what a shrink of one pixel at a time finds", () =>
         const fontSize = String(8 + Math.floor(random() * 120));
         const box = { width: 20 + Math.floor(random() * 600), height: Math.floor(random() * 500) };
         const text = words(count, random, withMarkup);
-        cases.push([`${name}, ${count} words${withMarkup ? " with markup" : ""}, size ${fontSize}, box ${box.width}x${box.height}`, text, { family: "Test", fontSize, justification: "middle-center", box }, measurer]);
+        cases.push([
+          `${name}, ${count} words${withMarkup ? " with markup" : ""}, size ${fontSize}, box ${box.width}x${box.height}`,
+          text,
+          { family: "Test", fontSize, justification: "middle-center", box },
+          measurer,
+        ]);
       }
     }
   }
   // Boxes lower than the size, and texts that only fit once the size is tiny.
-  cases.push(["empty text, low box", "", { family: "Test", fontSize: "300", justification: "", box: { width: 100, height: 7 } }, measure]);
-  cases.push(["a word per line", words(200, random, false), { family: "Test", fontSize: "90", justification: "", box: { width: 1, height: 400 } }, measure]);
+  cases.push([
+    "empty text, low box",
+    "",
+    { family: "Test", fontSize: "300", justification: "", box: { width: 100, height: 7 } },
+    measure,
+  ]);
+  cases.push([
+    "a word per line",
+    words(200, random, false),
+    { family: "Test", fontSize: "90", justification: "", box: { width: 1, height: 400 } },
+    measure,
+  ]);
 
   it.each(cases)("%s", (_, text, textSpec, measurer) => {
     const tokens = tokenize(text);

@@ -231,7 +231,14 @@ function layoutPass(
   return { lines, height: yPos, lineHeight, trackedSize: tracked };
 }
 
-function drawingPass(pass: Pass, size: number, textSpec: TextSpec, base: number, reduction: number, measure: Measure): DrawOp[] {
+function drawingPass(
+  pass: Pass,
+  size: number,
+  textSpec: TextSpec,
+  base: number,
+  reduction: number,
+  measure: Measure,
+): DrawOp[] {
   const { width: W, height: H } = textSpec.box;
   const J = (textSpec.justification ?? "").slice(0, 15);
   const last = pass.lines[pass.lines.length - 1];

@@ -3,11 +3,29 @@ import { describe, expect, it } from "vitest";
 import type { Card, Category, FieldValue, LayoutElement } from "../storage/types";
 import { elementValue } from "./value";
 
-const base = { pos: { x: 0, y: 0, width: 10, height: 10 }, angle: 0, locked: false, inherited: false, overwritten: false };
+const base = {
+  pos: { x: 0, y: 0, width: 10, height: 10 },
+  angle: 0,
+  locked: false,
+  inherited: false,
+  overwritten: false,
+};
 
 const text = (fieldName: string): LayoutElement => ({ ...base, id: "el-text", type: "text", static: false, fieldName });
-const color = (fieldName: string): LayoutElement => ({ ...base, id: "el-color", type: "color", static: false, fieldName });
-const image = (fieldName: string): LayoutElement => ({ ...base, id: "el-image", type: "image", static: false, fieldName });
+const color = (fieldName: string): LayoutElement => ({
+  ...base,
+  id: "el-color",
+  type: "color",
+  static: false,
+  fieldName,
+});
+const image = (fieldName: string): LayoutElement => ({
+  ...base,
+  id: "el-image",
+  type: "image",
+  static: false,
+  fieldName,
+});
 
 const category: Category = {
   id: "cat",
@@ -16,7 +34,11 @@ const category: Category = {
   fields: [],
   choices: {
     Kind: {
-      fire: { "el-text": "Burns", "el-color": "#ff0000ff", "el-image": JSON.stringify({ fileName: "f.png", id: "file-fire" }) },
+      fire: {
+        "el-text": "Burns",
+        "el-color": "#ff0000ff",
+        "el-image": JSON.stringify({ fileName: "f.png", id: "file-fire" }),
+      },
       empty: { "el-text": "", "el-color": "", "el-image": "" },
       "": { "el-text": "never set", "el-color": "#00ff00ff" },
       broken: { "el-image": "not json" },
@@ -32,8 +54,18 @@ describe("element value", () => {
   it.each<[string, LayoutElement, FieldValue[], string | undefined]>([
     ["static text", { ...base, id: "s", type: "text", static: true, staticValue: "Fixed" }, [], "Fixed"],
     ["static colour", { ...base, id: "s", type: "color", static: true, staticValue: "#123456ff" }, [], "#123456ff"],
-    ["static image takes the file id", { ...base, id: "s", type: "image", static: true, staticValue: { id: "f1", fileName: "a.png" } }, [], "f1"],
-    ["static element ignores the card", { ...base, id: "s", type: "text", static: true, staticValue: "Fixed" }, [{ name: "Fixed", type: "text", value: "no" }], "Fixed"],
+    [
+      "static image takes the file id",
+      { ...base, id: "s", type: "image", static: true, staticValue: { id: "f1", fileName: "a.png" } },
+      [],
+      "f1",
+    ],
+    [
+      "static element ignores the card",
+      { ...base, id: "s", type: "text", static: true, staticValue: "Fixed" },
+      [{ name: "Fixed", type: "text", value: "no" }],
+      "Fixed",
+    ],
     ["text field", text("Title"), [{ name: "Title", type: "text", value: "Dragon" }], "Dragon"],
     ["text field without value", text("Title"), [{ name: "Title", type: "text" }], ""],
     ["number field, integer", text("Cost"), [{ name: "Cost", type: "number", value: 3 }], "3"],
@@ -43,7 +75,15 @@ describe("element value", () => {
     ["colour field without value", color("Tint"), [{ name: "Tint", type: "color" }], undefined],
     ["image field", image("Art"), [{ name: "Art", type: "image", id: "file-1", filename: "a.png" }], "file-1"],
     ["type that does not fit is passed over", text("Art"), [{ name: "Art", type: "image", id: "x" }], undefined],
-    ["first fitting property wins", text("T"), [{ name: "T", type: "text", value: "one" }, { name: "T", type: "text", value: "two" }], "one"],
+    [
+      "first fitting property wins",
+      text("T"),
+      [
+        { name: "T", type: "text", value: "one" },
+        { name: "T", type: "text", value: "two" },
+      ],
+      "one",
+    ],
     ["no property of that name", text("Missing"), [{ name: "Title", type: "text", value: "x" }], undefined],
   ])("%s", (_, element, properties, expected) => {
     expect(elementValue(element, card(...properties), category)).toBe(expected);
@@ -73,7 +113,11 @@ describe("element value", () => {
     });
 
     it("a choice without an option value does not fit an image, so the scan goes on", () => {
-      const value = elementValue(image("Kind"), card(kind("gone"), { name: "Kind", type: "image", id: "later" }), category);
+      const value = elementValue(
+        image("Kind"),
+        card(kind("gone"), { name: "Kind", type: "image", id: "later" }),
+        category,
+      );
       expect(value).toBe("later");
     });
 
@@ -84,8 +128,12 @@ describe("element value", () => {
 
     it("a field named like an Object member is user data", () => {
       const own: Category = { ...category, choices: { constructor: { on: { "el-text": "yes" } } } };
-      expect(elementValue(text("constructor"), card({ name: "constructor", type: "choice", chosen: "on" }), own)).toBe("yes");
-      expect(elementValue(text("constructor"), card({ name: "constructor", type: "choice", chosen: "off" }), category)).toBe("");
+      expect(elementValue(text("constructor"), card({ name: "constructor", type: "choice", chosen: "on" }), own)).toBe(
+        "yes",
+      );
+      expect(
+        elementValue(text("constructor"), card({ name: "constructor", type: "choice", chosen: "off" }), category),
+      ).toBe("");
     });
 
     it("an image entry that is not JSON of an image reference fails", () => {

@@ -52,7 +52,8 @@ function imageIdOf(entry: string): string | undefined {
 type Fit = { value: string | undefined } | undefined;
 
 function fit(element: LayoutElement, property: FieldValue, category: Category | undefined): Fit {
-  const option = () => (hasChoice(property) ? optionValue(category, property.name, property.chosen, element.id) : undefined);
+  const option = () =>
+    hasChoice(property) ? optionValue(category, property.name, property.chosen, element.id) : undefined;
   switch (element.type) {
     case "image":
       if (property.type === "image") return { value: property.id };

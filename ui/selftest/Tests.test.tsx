@@ -25,7 +25,12 @@ beforeAll(async () => {
   h = running.harness;
   vi.stubGlobal("fetch", async (url: string) => {
     if (url !== file) return { ok: false, status: 404 };
-    return { ok: true, status: 200, arrayBuffer: async () => iconBytes.buffer.slice(iconBytes.byteOffset, iconBytes.byteOffset + iconBytes.byteLength) };
+    return {
+      ok: true,
+      status: 200,
+      arrayBuffer: async () =>
+        iconBytes.buffer.slice(iconBytes.byteOffset, iconBytes.byteOffset + iconBytes.byteLength),
+    };
   });
 });
 afterAll(() => {

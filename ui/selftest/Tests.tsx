@@ -9,7 +9,9 @@ import { runUnlessHeld } from "./locks";
 import { tests, type SelfTest } from "./tests";
 
 export function LoadingSpinner({ className }: { className?: string }) {
-  return <LoaderCircle data-slot="loading-spinner" aria-label="Loading" className={cn("size-6 animate-spin", className)} />;
+  return (
+    <LoaderCircle data-slot="loading-spinner" aria-label="Loading" className={cn("size-6 animate-spin", className)} />
+  );
 }
 
 // A filled circle with its mark cut out, so the mark shows what lies behind.

@@ -119,14 +119,21 @@ describe("export and import", () => {
     execFileSync("unzip", ["-q", file, "-d", dir]);
     const db = join(dir, "checked", "checked.db");
     expect(execFileSync("sqlite3", [db, "PRAGMA integrity_check"], { encoding: "utf8" }).trim()).toBe("ok");
-    expect(execFileSync("sqlite3", [db, "SELECT value FROM Settings WHERE name = 'cloud-backup-id'"], { encoding: "utf8" }).trim()).toBe("backup-9");
+    expect(
+      execFileSync("sqlite3", [db, "SELECT value FROM Settings WHERE name = 'cloud-backup-id'"], {
+        encoding: "utf8",
+      }).trim(),
+    ).toBe("backup-9");
     await DeleteProject(project);
   });
 
   it("puts the files of deeper folders directly into the new folder and makes no subfolders", async () => {
     const db = await ExportProject(await filledProject("deep"));
     const inner = Object.entries(unzipEntries(db)).find(([name]) => name === "deep/deep.db")![1];
-    await ImportProject("flat", zipSync({ "a/b/c/deep.db": inner, "a/notes/": {}, "x\\y\\readme.txt": new Uint8Array([65]) }, { level: 6 }));
+    await ImportProject(
+      "flat",
+      zipSync({ "a/b/c/deep.db": inner, "a/notes/": {}, "x\\y\\readme.txt": new Uint8Array([65]) }, { level: 6 }),
+    );
     expect(readdirSync(join(projectsDir(), "flat")).sort()).toEqual(["flat.db", "readme.txt"]);
     await LoadProject("flat").then(DeleteProject);
     await LoadProject("deep").then(DeleteProject);
@@ -159,7 +166,11 @@ describe("export and import", () => {
     const archive = await ExportProject(await filledProject("dup"));
     await importProjectHelper({ projectName: "dup", data: archive });
     await importProjectHelper({ projectName: "dup", data: archive });
-    expect((await ListProjects()).filter((name) => name.startsWith("dup")).sort()).toEqual(["dup", "dup (1)", "dup (2)"]);
+    expect((await ListProjects()).filter((name) => name.startsWith("dup")).sort()).toEqual([
+      "dup",
+      "dup (1)",
+      "dup (2)",
+    ]);
     for (const name of ["dup", "dup (1)", "dup (2)"]) await DeleteProject(await LoadProject(name));
   });
 
@@ -230,40 +241,101 @@ describe("hostile archives", () => {
     const victimDb = () => ({ name: "victim/victim.db", data: db() });
     const bomb = zeroBomb(1);
     const cases: Array<[string, Uint8Array, RegExp]> = [
-      ["an entry climbing out of the folder", rawZip([victimDb(), { name: "../../../outside.txt", data: new Uint8Array([1]) }]), /outside/],
+      [
+        "an entry climbing out of the folder",
+        rawZip([victimDb(), { name: "../../../outside.txt", data: new Uint8Array([1]) }]),
+        /outside/,
+      ],
       ["an absolute entry", rawZip([victimDb(), { name: "/tmp/outside.db", data: db() }]), /outside/],
-      ["two entries with one target", zipSync({ "victim/victim.db": db(), "other/victim.db": db() }, { level: 0 }), /both/],
+      [
+        "two entries with one target",
+        zipSync({ "victim/victim.db": db(), "other/victim.db": db() }, { level: 0 }),
+        /both/,
+      ],
       ["one name twice", rawZip([victimDb(), victimDb()]), /both/],
       ["no database entry", zipSync({ "victim/notes.txt": new Uint8Array([1, 2]) }), /no project database/],
       ["a database that is a folder", zipSync({ "victim/victim.db/": {} }), /no project database/],
       ["an empty name", rawZip([victimDb(), { name: "", data: new Uint8Array([1]) }]), /no usable file name/],
-      ["a name ending in ..", rawZip([victimDb(), { name: "victim\\..", data: new Uint8Array([1]) }]), /no usable file name|outside/],
+      [
+        "a name ending in ..",
+        rawZip([victimDb(), { name: "victim\\..", data: new Uint8Array([1]) }]),
+        /no usable file name|outside/,
+      ],
       [
         "a deflate bomb",
-        rawZip([victimDb(), ...[1, 2, 3].map((n) => ({ name: `victim/zeros${n}`, data: bomb, method: 8 as const, size: 1024 ** 3 - 1, crc: 0 }))]),
+        rawZip([
+          victimDb(),
+          ...[1, 2, 3].map((n) => ({
+            name: `victim/zeros${n}`,
+            data: bomb,
+            method: 8 as const,
+            size: 1024 ** 3 - 1,
+            crc: 0,
+          })),
+        ]),
         /more than 2 GiB/,
       ],
       [
         "too many entries",
-        zipSync(Object.fromEntries([["victim/victim.db", db()], ...Array.from({ length: 10_000 }, (_, i) => [`victim/f${i}`, new Uint8Array(0)])])),
+        zipSync(
+          Object.fromEntries([
+            ["victim/victim.db", db()],
+            ...Array.from({ length: 10_000 }, (_, i) => [`victim/f${i}`, new Uint8Array(0)]),
+          ]),
+        ),
         /more than 10000 entries/,
       ],
-      ["an entry shorter than it claims", rawZip([{ name: "victim/victim.db", data: db(), size: db().length + 100 }]), /damaged/],
-      ["a changed byte", rawZip([{ name: "victim/victim.db", data: flipped(db(), 5000), crc: crc32(db()) >>> 0 }]), /"victim\/victim.db" is damaged: its CRC-32 does not match/],
+      [
+        "an entry shorter than it claims",
+        rawZip([{ name: "victim/victim.db", data: db(), size: db().length + 100 }]),
+        /damaged/,
+      ],
+      [
+        "a changed byte",
+        rawZip([{ name: "victim/victim.db", data: flipped(db(), 5000), crc: crc32(db()) >>> 0 }]),
+        /"victim\/victim.db" is damaged: its CRC-32 does not match/,
+      ],
       [
         "a changed byte in a packed entry",
-        rawZip([victimDb(), { name: "victim/victim.db-wal", data: deflateRawSync(flipped(db(), 100)), method: 8, size: db().length, crc: crc32(db()) >>> 0 }]),
+        rawZip([
+          victimDb(),
+          {
+            name: "victim/victim.db-wal",
+            data: deflateRawSync(flipped(db(), 100)),
+            method: 8,
+            size: db().length,
+            crc: crc32(db()) >>> 0,
+          },
+        ]),
         /"victim\/victim.db-wal" is damaged: its CRC-32 does not match/,
       ],
-      ["a database entry that is text", rawZip([{ name: "victim/victim.db", data: new TextEncoder().encode("no database here") }]), /"victim\/victim.db" is not a project database/],
+      [
+        "a database entry that is text",
+        rawZip([{ name: "victim/victim.db", data: new TextEncoder().encode("no database here") }]),
+        /"victim\/victim.db" is not a project database/,
+      ],
       [
         "a database entry with a database's first bytes only",
-        rawZip([{ name: "victim/victim.db", data: new Uint8Array([...new TextEncoder().encode("SQLite format 3\0"), ...new Uint8Array(8192).fill(9)]) }]),
+        rawZip([
+          {
+            name: "victim/victim.db",
+            data: new Uint8Array([...new TextEncoder().encode("SQLite format 3\0"), ...new Uint8Array(8192).fill(9)]),
+          },
+        ]),
         /"victim\/victim.db" is (not a project database|a damaged database)/,
       ],
       [
         "an entry over the size cap",
-        rawZip([victimDb(), { name: "victim/huge.png", data: deflateRawSync(Buffer.alloc(1 << 20)), method: 8, size: 1024 ** 3 + 1, crc: 0 }]),
+        rawZip([
+          victimDb(),
+          {
+            name: "victim/huge.png",
+            data: deflateRawSync(Buffer.alloc(1 << 20)),
+            method: 8,
+            size: 1024 ** 3 + 1,
+            crc: 0,
+          },
+        ]),
         /"victim\/huge.png" unpacks to 1024 MiB, more than the 1024 MiB an entry may hold/,
       ],
       [
@@ -287,7 +359,10 @@ describe("hostile archives", () => {
   });
 
   it("removes the folder it made when a write fails", async () => {
-    const archive = rawZip([{ name: "victim/victim.db", data: db() }, { name: "victim/" + "x".repeat(300), data: new Uint8Array([1]) }]);
+    const archive = rawZip([
+      { name: "victim/victim.db", data: db() },
+      { name: "victim/" + "x".repeat(300), data: new Uint8Array([1]) },
+    ]);
     await expect(ImportProject("victim", archive)).rejects.toBeDefined();
     expect(existsSync(join(projectsDir(), "victim"))).toBe(false);
   });

@@ -159,11 +159,15 @@ export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanE
       throw new Error(`Archive entry ${describe(name)} points outside the project folder`);
     }
     if (entry.size > MAX_ENTRY_BYTES) {
-      throw new Error(`Archive entry ${describe(name)} unpacks to ${mib(entry.size)}, more than the ${mib(MAX_ENTRY_BYTES)} an entry may hold`);
+      throw new Error(
+        `Archive entry ${describe(name)} unpacks to ${mib(entry.size)}, more than the ${mib(MAX_ENTRY_BYTES)} an entry may hold`,
+      );
     }
     if (entry.size >= RATIO_CHECKED_FROM && entry.size > MAX_PACKING_RATIO * entry.compressedSize) {
       const ratio = Math.round(entry.size / Math.max(entry.compressedSize, 1));
-      throw new Error(`Archive entry ${describe(name)} unpacks to ${ratio} times its packed size, more than any project does`);
+      throw new Error(
+        `Archive entry ${describe(name)} unpacks to ${ratio} times its packed size, more than any project does`,
+      );
     }
     const folder = isFolderEntry(name);
     const target = folder ? "" : targetName(name, projectName);
@@ -176,7 +180,9 @@ export function planImport(bytes: Uint8Array, projectName: string): ArchivePlanE
     }
     const earlier = byTarget.get(target);
     if (earlier !== undefined) {
-      throw new Error(`Archive entries ${describe(earlier)} and ${describe(name)} would both be unpacked as ${describe(target)}`);
+      throw new Error(
+        `Archive entries ${describe(earlier)} and ${describe(name)} would both be unpacked as ${describe(target)}`,
+      );
     }
     byTarget.set(target, name);
     plan.push({ entryName: name, folder, target, entry });
@@ -254,7 +260,8 @@ export async function sweepLeftovers(): Promise<void> {
     try {
       await work();
     } catch (error) {
-      if (await files.exists(path).catch(() => true)) logFailure("Failed to remove files left by an interrupted import", error);
+      if (await files.exists(path).catch(() => true))
+        logFailure("Failed to remove files left by an interrupted import", error);
     }
   };
   const root = await stagingRoot();
@@ -431,7 +438,13 @@ export function getUniqueFileName(used: readonly string[], name: string): string
 }
 
 /** Imports the archive under `projectName`, or a free numbered variant of it. */
-export async function importProjectHelper({ projectName, data }: { projectName: string; data: Uint8Array }): Promise<void> {
+export async function importProjectHelper({
+  projectName,
+  data,
+}: {
+  projectName: string;
+  data: Uint8Array;
+}): Promise<void> {
   const name = getUniqueFileName(await ListProjects(), projectName);
   await ImportProject(name, data);
 }

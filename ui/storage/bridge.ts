@@ -19,8 +19,10 @@ async function host<T>(work: () => Promise<T>): Promise<T> {
 
 export const sql = {
   open: (connection: string) => host(() => database.load(connection)),
-  execute: (db: string, query: string, values: readonly unknown[] = []) => host(() => database.execute(db, query, values)),
-  select: (db: string, query: string, values: readonly unknown[] = []) => host(() => database.select<Row[]>(db, query, values)),
+  execute: (db: string, query: string, values: readonly unknown[] = []) =>
+    host(() => database.execute(db, query, values)),
+  select: (db: string, query: string, values: readonly unknown[] = []) =>
+    host(() => database.select<Row[]>(db, query, values)),
   selectAsBytes: (db: string, query: string, values: readonly unknown[] = []) =>
     host(() => database.selectAsBytes<Row[]>(db, query, values)),
   close: (db: string) => host(() => database.close(db)),

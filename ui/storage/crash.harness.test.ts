@@ -79,7 +79,12 @@ describe("a host killed during a save", () => {
     const project = await CreateProject("crash");
     const oldData: ProjectData = { project, categories: [category], layouts: [], cards: cards(1500, "old") };
     await SaveProjectData(oldData);
-    const newData: ProjectData = { project, categories: [category], layouts: [], cards: [...cards(1500, "new"), ...cards(2500, "more").slice(1500)] };
+    const newData: ProjectData = {
+      project,
+      categories: [category],
+      layouts: [],
+      cards: [...cards(1500, "new"), ...cards(2500, "more").slice(1500)],
+    };
     const expectedOld = records(await LoadProjectData(project));
 
     armed = true;
@@ -91,7 +96,9 @@ describe("a host killed during a save", () => {
     kill();
     // What the killed host left on disk, opened by a fresh one.
     const second = await startHarness();
-    cpSync(join(first.dataDir, "user-projects", "crash"), join(second.dataDir, "user-projects", "crash"), { recursive: true });
+    cpSync(join(first.dataDir, "user-projects", "crash"), join(second.dataDir, "user-projects", "crash"), {
+      recursive: true,
+    });
     await first.stop();
     setTransport(second.transport);
     try {
@@ -152,8 +159,15 @@ describe("a host killed during an import", () => {
     let seen = 0;
     let killed = false;
     const matches = (cmd: string, headers?: Record<string, string>) =>
-      armed && cmd === point.cmd && (!point.path || decodeURIComponent(headers?.path ?? "").endsWith("/" + point.path)) && ++seen === point.nth;
-    const guarded = async <T>(cmd: string, headers: Record<string, string> | undefined, send: () => Promise<T>): Promise<T> => {
+      armed &&
+      cmd === point.cmd &&
+      (!point.path || decodeURIComponent(headers?.path ?? "").endsWith("/" + point.path)) &&
+      ++seen === point.nth;
+    const guarded = async <T>(
+      cmd: string,
+      headers: Record<string, string> | undefined,
+      send: () => Promise<T>,
+    ): Promise<T> => {
       if (killed) throw "killed";
       const due = matches(cmd, headers);
       if (due && point.when === "before") {
@@ -171,7 +185,8 @@ describe("a host killed during an import", () => {
     };
     setTransport({
       invoke: (cmd, args) => guarded(cmd, undefined, () => first.transport.invoke(cmd, args)),
-      invokeBytes: (cmd, args, body, headers) => guarded(cmd, headers, () => first.transport.invokeBytes(cmd, args, body, headers)),
+      invokeBytes: (cmd, args, body, headers) =>
+        guarded(cmd, headers, () => first.transport.invokeBytes(cmd, args, body, headers)),
     });
     let second: Harness | undefined;
     try {

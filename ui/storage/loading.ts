@@ -30,7 +30,17 @@ import {
   queryFileEntries,
 } from "./statements";
 import { sql } from "./bridge";
-import type { Card, Category, Field, FieldValue, FileEntry, Layout, LayoutElement, Project, ProjectData } from "./types";
+import type {
+  Card,
+  Category,
+  Field,
+  FieldValue,
+  FileEntry,
+  Layout,
+  LayoutElement,
+  Project,
+  ProjectData,
+} from "./types";
 
 async function logged<T>(parts: unknown[], work: () => Promise<T>): Promise<T> {
   try {
@@ -53,7 +63,6 @@ function groupBy(rows: readonly Row[], key: string): Map<unknown, Row[]> {
 }
 
 const allRows = (project: Project, table: string) => sql.select(connectionOf(project), `SELECT * FROM ${table}`);
-
 
 function mapFields(rows: readonly Row[] | undefined): Field[] {
   return rows ? rows.map(fieldFromRow) : [];
@@ -266,9 +275,7 @@ async function loadLayoutChain(
     if (containing.layoutFrontsideId === layoutId) side = "layoutFrontsideId";
     else if (containing.layoutBacksideId === layoutId) side = "layoutBacksideId";
     else {
-      throw new Error(
-        "Specified containing category: " + containing.id + " doesn't contain layout: " + layoutId,
-      );
+      throw new Error("Specified containing category: " + containing.id + " doesn't contain layout: " + layoutId);
     }
     const parentLayoutId = parent[side];
     if (!isParentId(parentLayoutId)) return layout;
@@ -293,7 +300,9 @@ export function LoadLayout(project: Project, layoutId: string, containing?: Cate
 
 export function ListFiles(project: Project): Promise<FileEntry[]> {
   return logged(["Error listing files"], async () =>
-    (await queryFileEntries(project)).filter(addressable).map((row) => ({ fileId: row.id as string, fileName: row.name as string })),
+    (await queryFileEntries(project))
+      .filter(addressable)
+      .map((row) => ({ fileId: row.id as string, fileName: row.name as string })),
   );
 }
 

@@ -85,7 +85,10 @@ function table(
     const parent = records.get(row[parentKey] as string);
     const name = row[childName];
     if (!parent || typeof name !== "string" || parent.children.has(name)) return undefined;
-    parent.children.set(name, { cells: rowCells(row, childColumns), rowid: typeof row.id === "number" ? row.id : undefined });
+    parent.children.set(name, {
+      cells: rowCells(row, childColumns),
+      rowid: typeof row.id === "number" ? row.id : undefined,
+    });
   }
   return records;
 }
@@ -181,7 +184,8 @@ export class StepPlan {
 
   liveChildUpdates(): (ChildUpdate & { row: ChildRow })[] {
     const out: (ChildUpdate & { row: ChildRow })[] = [];
-    for (const [row, update] of this.childUpdates) if (!cellsEqual(update.before, row.cells)) out.push({ ...update, row });
+    for (const [row, update] of this.childUpdates)
+      if (!cellsEqual(update.before, row.cells)) out.push({ ...update, row });
     return out;
   }
 
@@ -224,7 +228,14 @@ export interface SavePlan {
   /** Card objects to freeze once the plan is written: from then on they stand for their rows. */
   written: Card[];
   /** In order: categories, their removal, layouts, their removal, cards, their removal. */
-  steps: { categories: StepPlan; categoryRemoval: StepPlan; layouts: StepPlan; layoutRemoval: StepPlan; cards: StepPlan; cardRemoval: StepPlan };
+  steps: {
+    categories: StepPlan;
+    categoryRemoval: StepPlan;
+    layouts: StepPlan;
+    layoutRemoval: StepPlan;
+    cards: StepPlan;
+    cardRemoval: StepPlan;
+  };
   raw: RawOp[];
   failure?: PlannedFailure;
 }
@@ -278,7 +289,10 @@ class Planner {
   saveCategory(category: Category): PlannedFailure | undefined {
     const id = key(category.id) as string;
     const fields = category.fields ?? [];
-    const repeated = repeatedFieldName(id, fields.map((field) => field.fieldName));
+    const repeated = repeatedFieldName(
+      id,
+      fields.map((field) => field.fieldName),
+    );
     if (repeated) return repeated;
     const step = this.steps.categories;
     const cells = categoryCells(category);
@@ -302,7 +316,13 @@ class Planner {
       if (row && stored.delete(name)) {
         if (!cellsEqual(row.cells, fieldRow)) {
           step.updateChild(record, name, row, fieldRow);
-          this.raw.push({ kind: "updateField", categoryId: id, type: field.type, name, description: field.description });
+          this.raw.push({
+            kind: "updateField",
+            categoryId: id,
+            type: field.type,
+            name,
+            description: field.description,
+          });
         }
       } else {
         step.insertChild(record, name, fieldRow);
@@ -387,7 +407,11 @@ class Planner {
   /** True when the card's row and values are stored exactly as given, in the given order. */
   private unchangedCard(record: StoredRecord, card: Card, properties: readonly FieldValue[]): boolean {
     const cells = record.cells;
-    if (cells[0] !== key(card.categoryId) || cells[1] !== (card.name ?? null) || cells[2] !== (card.description ?? null)) {
+    if (
+      cells[0] !== key(card.categoryId) ||
+      cells[1] !== (card.name ?? null) ||
+      cells[2] !== (card.description ?? null)
+    ) {
       return false;
     }
     if (typeof card.name !== "string" && card.name !== undefined) return false;
@@ -426,7 +450,10 @@ class Planner {
       this.adopt(record, card);
       return undefined;
     }
-    const repeated = repeatedValueName(id, properties.map((value) => value.name));
+    const repeated = repeatedValueName(
+      id,
+      properties.map((value) => value.name),
+    );
     if (repeated) return repeated;
     const step = this.steps.cards;
     const cells = cardCells(card);
@@ -489,7 +516,12 @@ class Planner {
  */
 export function planSave(state: StoredState, data: ProjectData): SavePlan {
   const planner = new Planner(state);
-  const plan = (failure?: PlannedFailure): SavePlan => ({ steps: planner.steps, raw: planner.raw, written: planner.written, failure });
+  const plan = (failure?: PlannedFailure): SavePlan => ({
+    steps: planner.steps,
+    raw: planner.raw,
+    written: planner.written,
+    failure,
+  });
 
   const keptCategories = new Set<string>();
   for (const category of data.categories ?? []) {

@@ -41,7 +41,12 @@ function refuse(failure: PlannedFailure | undefined): void {
 
 export async function saveCategoryByStatements(project: Project, category: Category): Promise<void> {
   const fields = category.fields ?? [];
-  refuse(repeatedFieldName(category.id, fields.map((field) => field.fieldName)));
+  refuse(
+    repeatedFieldName(
+      category.id,
+      fields.map((field) => field.fieldName),
+    ),
+  );
   if (await LoadCategory(project, category.id)) await UpdateCategory(project, category);
   else await InsertCategory(project, category);
   const stored = new Set((await QueryFields(project, category.id)).map((row) => row.name));
@@ -81,7 +86,12 @@ export async function saveLayoutByStatements(project: Project, layout: Layout): 
 
 export async function saveCardByStatements(project: Project, card: Card): Promise<void> {
   const properties = card.properties ?? [];
-  refuse(repeatedValueName(card.id, properties.map((value) => value.name)));
+  refuse(
+    repeatedValueName(
+      card.id,
+      properties.map((value) => value.name),
+    ),
+  );
   if (await LoadCard(project, card.id)) await UpdateCard(project, card);
   else await InsertCard(project, card);
   const stored = new Set((await QueryFieldValues(project, card.id)).map((row) => row.name));

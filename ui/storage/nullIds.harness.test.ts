@@ -11,7 +11,8 @@ useStorageHarness();
 
 async function dump(project: Project): Promise<Record<string, unknown[]>> {
   const out: Record<string, unknown[]> = {};
-  for (const table of tableNames) out[table] = await sql.select(project.db!, `SELECT rowid, * FROM ${table} ORDER BY rowid`);
+  for (const table of tableNames)
+    out[table] = await sql.select(project.db!, `SELECT rowid, * FROM ${table} ORDER BY rowid`);
   return out;
 }
 
@@ -22,14 +23,22 @@ describe("rows whose id is NULL", () => {
       project: created,
       categories: [{ id: "c", name: "C", abstract: false, fields: [{ fieldName: "f", type: "text" }], choices: {} }],
       layouts: [{ id: "l", width: 10, height: 10, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] }],
-      cards: Array.from({ length: 6 }, (_, i) => ({ id: `k${i}`, categoryId: "c", name: `card ${i}`, properties: [{ name: "f", type: "text" as const, value: `v${i}` }] })),
+      cards: Array.from({ length: 6 }, (_, i) => ({
+        id: `k${i}`,
+        categoryId: "c",
+        name: `card ${i}`,
+        properties: [{ name: "f", type: "text" as const, value: `v${i}` }],
+      })),
     });
     const db = created.db!;
     for (let i = 0; i < 6; i++) {
       await sql.execute(db, "INSERT INTO Cards (id, categoryId, name) VALUES (NULL, 'c', $1)", [`orphan ${i}`]);
     }
     await sql.execute(db, "INSERT INTO Categories (id, name) VALUES (NULL, 'nameless')");
-    await sql.execute(db, "INSERT INTO Layouts (id, height, width, margin, cornerRoundness, bgColor) VALUES (NULL, 1, 1, 0, 0, '#000')");
+    await sql.execute(
+      db,
+      "INSERT INTO Layouts (id, height, width, margin, cornerRoundness, bgColor) VALUES (NULL, 1, 1, 0, 0, '#000')",
+    );
     await sql.execute(db, "INSERT INTO Files (id, name, data) VALUES (NULL, 'lost.png', '[1,2]')");
     await CloseProject(created);
 

@@ -19,7 +19,10 @@ const h = useStorageHarness();
 const projectsDir = () => join(h.harness.dataDir, "user-projects");
 
 async function tables(db: string): Promise<string[]> {
-  const rows = await sql.select(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+  const rows = await sql.select(
+    db,
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
+  );
   return rows.map((row) => row.name as string);
 }
 
@@ -107,7 +110,16 @@ describe("project store", () => {
     await sql.execute(db, "CREATE TABLE Settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
     await sql.close(db);
     const project = await LoadProject("partial");
-    expect(await tables(project.db!)).toEqual(["Cards", "Settings", "Categories", "Fields", "FieldValues", "Layouts", "Elements", "Files"]);
+    expect(await tables(project.db!)).toEqual([
+      "Cards",
+      "Settings",
+      "Categories",
+      "Fields",
+      "FieldValues",
+      "Layouts",
+      "Elements",
+      "Files",
+    ]);
     const cards = await sql.select(project.db!, "SELECT name FROM pragma_table_info('Cards')");
     expect(cards.map((row) => row.name)).toEqual(["id", "odd"]);
     await DeleteProject(project);

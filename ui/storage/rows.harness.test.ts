@@ -21,10 +21,28 @@ afterAll(async () => {
 });
 
 const rowsOf = (query: string) => sql.select(project.db!, query);
-const category = (id: string, extra: Partial<Category> = {}): Category => ({ id, name: id, abstract: false, fields: [], choices: {}, ...extra });
+const category = (id: string, extra: Partial<Category> = {}): Category => ({
+  id,
+  name: id,
+  abstract: false,
+  fields: [],
+  choices: {},
+  ...extra,
+});
 const card = (id: string, categoryId: string): Card => ({ id, categoryId, name: id, properties: [] });
 const element = (id: string, extra: Partial<LayoutElement> = {}): LayoutElement =>
-  ({ id, type: "color", static: true, staticValue: "red", angle: 0, pos: { x: 1, y: 2, width: 3, height: 4 }, locked: false, inherited: false, overwritten: false, ...extra }) as LayoutElement;
+  ({
+    id,
+    type: "color",
+    static: true,
+    staticValue: "red",
+    angle: 0,
+    pos: { x: 1, y: 2, width: 3, height: 4 },
+    locked: false,
+    inherited: false,
+    overwritten: false,
+    ...extra,
+  }) as LayoutElement;
 
 describe("row statements", () => {
   const calls: [string, (p: Project) => Promise<unknown>][] = [
@@ -71,15 +89,44 @@ describe("row statements", () => {
     await storage.UpdateFieldValue(project, "k1", { name: "n", type: "text", value: "t" });
     const rows = await storage.QueryFieldValues(project, "k1");
     expect(rows.map(({ id: _id, ...rest }) => rest)).toEqual([
-      { cardId: "k1", name: "n", type: "text", textValue: "t", imageId: null, imageFilename: null, colorValue: null, numberValue: null, chosen: null },
+      {
+        cardId: "k1",
+        name: "n",
+        type: "text",
+        textValue: "t",
+        imageId: null,
+        imageFilename: null,
+        colorValue: null,
+        numberValue: null,
+        chosen: null,
+      },
     ]);
   });
 
   it("keeps a static image in its image columns and no static value", async () => {
-    await storage.InsertLayout(project, { id: "l1", width: 1, height: 1, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] });
-    await storage.InsertElement(project, "l1", element("img", { type: "image", staticValue: { id: "f", fileName: "pic.png" } } as Partial<LayoutElement>), 0);
+    await storage.InsertLayout(project, {
+      id: "l1",
+      width: 1,
+      height: 1,
+      margin: 0,
+      cornerRoundness: 0,
+      bgColor: "#fff",
+      elements: [],
+    });
+    await storage.InsertElement(
+      project,
+      "l1",
+      element("img", { type: "image", staticValue: { id: "f", fileName: "pic.png" } } as Partial<LayoutElement>),
+      0,
+    );
     const [row] = await storage.QueryElement(project, "img", "l1");
-    expect([row.staticValue, row.imageId, row.imageFileName, row.static, row.fieldName]).toEqual([null, "f", "pic.png", 1, null]);
+    expect([row.staticValue, row.imageId, row.imageFileName, row.static, row.fieldName]).toEqual([
+      null,
+      "f",
+      "pic.png",
+      1,
+      null,
+    ]);
   });
 
   it.each([
@@ -96,7 +143,9 @@ describe("row statements", () => {
   });
 
   it("refuses a field of type border", async () => {
-    await expect(storage.InsertField(project, "c1", "border", "f")).rejects.toThrow(/\(code: 275\) CHECK constraint failed/);
+    await expect(storage.InsertField(project, "c1", "border", "f")).rejects.toThrow(
+      /\(code: 275\) CHECK constraint failed/,
+    );
   });
 
   it("deletes a category's fields, cards and values with it, and a layout's elements", async () => {
@@ -123,7 +172,9 @@ describe("loading", () => {
     ["true", false],
     [1, true],
   ])("reads abstract %s as %s", async (stored, expected) => {
-    await sql.execute(project.db!, "INSERT OR REPLACE INTO Categories (id, name, abstract) VALUES ('flag', 'f', $1)", [stored]);
+    await sql.execute(project.db!, "INSERT OR REPLACE INTO Categories (id, name, abstract) VALUES ('flag', 'f', $1)", [
+      stored,
+    ]);
     expect((await storage.LoadCategory(project, "flag"))?.abstract).toBe(expected);
   });
 
@@ -136,7 +187,11 @@ describe("loading", () => {
 
   it("reads a NULL choice as the empty text", async () => {
     await storage.InsertFieldValue(project, "k1", { name: "pick", type: "choice" } as never);
-    expect((await storage.LoadCard(project, "k1"))?.properties.find((v) => v.name === "pick")).toEqual({ name: "pick", type: "choice", chosen: "" });
+    expect((await storage.LoadCard(project, "k1"))?.properties.find((v) => v.name === "pick")).toEqual({
+      name: "pick",
+      type: "choice",
+      chosen: "",
+    });
   });
 
   it("returns none for ids that are not stored, without a console line", async () => {
@@ -148,24 +203,53 @@ describe("loading", () => {
   });
 
   it("orders elements by layer, keeping row order for equal layers, without holes", async () => {
-    await storage.InsertLayout(project, { id: "order", width: 1, height: 1, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] });
-    for (const [id, layer] of [["c", 5], ["a", 0], ["b2", 2], ["b1", 2], ["x", 1]] as const) {
+    await storage.InsertLayout(project, {
+      id: "order",
+      width: 1,
+      height: 1,
+      margin: 0,
+      cornerRoundness: 0,
+      bgColor: "#fff",
+      elements: [],
+    });
+    for (const [id, layer] of [
+      ["c", 5],
+      ["a", 0],
+      ["b2", 2],
+      ["b1", 2],
+      ["x", 1],
+    ] as const) {
       await storage.InsertElement(project, "order", element(id), layer);
     }
-    await sql.execute(project.db!, "INSERT INTO Elements (elementId, layoutId, layer, type, angle, x, y, width, height) VALUES ('skipped', 'order', 3, 'choice', 0, 0, 0, 1, 1)");
+    await sql.execute(
+      project.db!,
+      "INSERT INTO Elements (elementId, layoutId, layer, type, angle, x, y, width, height) VALUES ('skipped', 'order', 3, 'choice', 0, 0, 0, 1, 1)",
+    );
     expect((await storage.LoadElements(project, "order")).map((e) => e.id)).toEqual(["a", "x", "b2", "b1", "c"]);
   });
 
   it("refuses a static element row with a field name, with a line from every loader on the way out", async () => {
-    await sql.execute(project.db!, "INSERT INTO Elements (elementId, layoutId, layer, type, angle, x, y, width, height, static, fieldName) VALUES ('bad', 'order', 9, 'text', 0, 0, 0, 1, 1, 1, 'f')");
+    await sql.execute(
+      project.db!,
+      "INSERT INTO Elements (elementId, layoutId, layer, type, angle, x, y, width, height, static, fieldName) VALUES ('bad', 'order', 9, 'text', 0, 0, 0, 1, 1, 1, 'f')",
+    );
     await expect(storage.LoadProjectData(project)).rejects.toThrow("Static element had fieldName defined");
-    expect(h.logs.map(lineText)).toEqual(["Error loading elements", "Error loading layouts", "Error loading project data: Static element had fieldName defined"]);
+    expect(h.logs.map(lineText)).toEqual([
+      "Error loading elements",
+      "Error loading layouts",
+      "Error loading project data: Static element had fieldName defined",
+    ]);
     await storage.DeleteElement(project, "bad", "order");
   });
 
   it("raises a loop in a parent chain naming its ids", async () => {
-    await sql.execute(project.db!, "INSERT INTO Categories (id, name, parentCategoryId) VALUES ('loop1', 'a', 'loop2'), ('loop2', 'b', 'loop1')");
-    await expect(storage.LoadCategory(project, "loop1")).rejects.toThrow("Parent category chain loops: loop1 -> loop2 -> loop1");
+    await sql.execute(
+      project.db!,
+      "INSERT INTO Categories (id, name, parentCategoryId) VALUES ('loop1', 'a', 'loop2'), ('loop2', 'b', 'loop1')",
+    );
+    await expect(storage.LoadCategory(project, "loop1")).rejects.toThrow(
+      "Parent category chain loops: loop1 -> loop2 -> loop1",
+    );
     expect(h.logs.map(lineText)).toEqual(["Error loading category:  loop2", "Error loading category:  loop1"]);
   });
 });
@@ -200,7 +284,9 @@ describe("settings", () => {
     await storage.SaveProjectSetting(project, "first", "again");
     expect(await storage.ListProjectSettings(project)).toEqual(["first", "second"]);
     expect(await storage.GetProjectSetting(project, "first")).toBe("again");
-    await expect(storage.RemoveProjectSetting(project, "third")).rejects.toThrow("Attempted to remove a setting that doesn't exist");
+    await expect(storage.RemoveProjectSetting(project, "third")).rejects.toThrow(
+      "Attempted to remove a setting that doesn't exist",
+    );
     expect(await storage.ListProjectSettings(project)).toEqual(["first", "second"]);
   });
 
@@ -208,6 +294,10 @@ describe("settings", () => {
     await expect(storage.SaveProjectSetting(closed, "a", "b")).rejects.toThrow("Database hasn't been loaded");
     await expect(storage.GetProjectSetting(closed, "a")).rejects.toThrow("Database hasn't been loaded");
     await expect(storage.ListProjectSettings(closed)).rejects.toThrow("Database hasn't been loaded");
-    expect(h.logs.map(lineText)).toEqual(["Error saving setting: a : b", "Error getting setting: a", "Error listing project settings"]);
+    expect(h.logs.map(lineText)).toEqual([
+      "Error saving setting: a : b",
+      "Error getting setting: a",
+      "Error listing project settings",
+    ]);
   });
 });

@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { parentChainFailure, emptyState } from "./model";
 import { projectNameProblem } from "./projectStore";
-import { cell, decodeFileBytes, elementCells, elementsFromRows, encodeFileData, fileBytesOfReply, key, valueCells } from "./rows";
+import {
+  cell,
+  decodeFileBytes,
+  elementCells,
+  elementsFromRows,
+  encodeFileData,
+  fileBytesOfReply,
+  key,
+  valueCells,
+} from "./rows";
 import type { LayoutElement } from "./types";
 
 describe("project names", () => {
@@ -33,22 +42,45 @@ describe("cells", () => {
   it("keeps numeric ids as their decimal text", () => expect(key(1700000000000)).toBe("1700000000000"));
 
   it("writes no static value for a field-based element and no field name for a static one", () => {
-    const base = { id: "e", pos: { x: 0, y: 0, width: 1, height: 1 }, angle: 0, locked: false, inherited: false, overwritten: false };
-    const dynamic = { ...base, type: "color", static: false, fieldName: "f", staticValue: "stray" } as unknown as LayoutElement;
-    const fixed = { ...base, type: "color", static: true, staticValue: "red", fieldName: "stray" } as unknown as LayoutElement;
+    const base = {
+      id: "e",
+      pos: { x: 0, y: 0, width: 1, height: 1 },
+      angle: 0,
+      locked: false,
+      inherited: false,
+      overwritten: false,
+    };
+    const dynamic = {
+      ...base,
+      type: "color",
+      static: false,
+      fieldName: "f",
+      staticValue: "stray",
+    } as unknown as LayoutElement;
+    const fixed = {
+      ...base,
+      type: "color",
+      static: true,
+      staticValue: "red",
+      fieldName: "stray",
+    } as unknown as LayoutElement;
     expect(elementCells(dynamic, 0)!.slice(11, 13)).toEqual(["f", null]);
     expect(elementCells(fixed, 0)!.slice(11, 13)).toEqual([null, "red"]);
     expect(elementCells({ ...base, type: "choice" } as unknown as LayoutElement, 0)).toBeUndefined();
     expect(valueCells({ name: "x", type: "border" } as never)).toBeUndefined();
   });
 
-  it("encodes file bytes as the compact JSON list", () => expect(encodeFileData(new Uint8Array([0, 255]))).toBe("[0,255]"));
+  it("encodes file bytes as the compact JSON list", () =>
+    expect(encodeFileData(new Uint8Array([0, 255]))).toBe("[0,255]"));
   it.each([
     ["[0,255]", [0, 255]],
     ["[]", []],
     ["[7]", [7]],
     ["[1, 2, 3]", [1, 2, 3]],
-    [[4, 5], [4, 5]],
+    [
+      [4, 5],
+      [4, 5],
+    ],
   ])("reads the stored list %j straight into bytes", (stored, bytes) => {
     expect([...decodeFileBytes(stored)]).toEqual(bytes);
   });
@@ -83,9 +115,28 @@ describe("cells", () => {
 });
 
 describe("element rows", () => {
-  const row = (elementId: string, layer: unknown, extra = {}) => ({ elementId, layer, type: "color", static: 1, staticValue: "r", angle: 0, x: 0, y: 0, width: 1, height: 1, ...extra });
+  const row = (elementId: string, layer: unknown, extra = {}) => ({
+    elementId,
+    layer,
+    type: "color",
+    static: 1,
+    staticValue: "r",
+    angle: 0,
+    x: 0,
+    y: 0,
+    width: 1,
+    height: 1,
+    ...extra,
+  });
   it("places rows by layer, equal layers in row order, unknown types and holes left out", () => {
-    const rows = [row("c", 7), row("b", 1), row("a", 0), row("b2", 1), row("skip", 2, { type: "choice" }), row("n", null)];
+    const rows = [
+      row("c", 7),
+      row("b", 1),
+      row("a", 0),
+      row("b2", 1),
+      row("skip", 2, { type: "choice" }),
+      row("n", null),
+    ];
     expect(elementsFromRows(rows).map((e) => e.id)).toEqual(["a", "b", "b2", "c", "n"]);
   });
   it.each([
@@ -105,8 +156,19 @@ describe("parent chains", () => {
   add("b", "a");
   it.each([
     ["child", undefined, []],
-    ["orphan", "Parent category: missing doesn't exist but category: orphan referenced it", [["Error loading category: ", "orphan"]]],
-    ["a", "Parent category chain loops: a -> b -> a", [["Error loading category: ", "b"], ["Error loading category: ", "a"]]],
+    [
+      "orphan",
+      "Parent category: missing doesn't exist but category: orphan referenced it",
+      [["Error loading category: ", "orphan"]],
+    ],
+    [
+      "a",
+      "Parent category chain loops: a -> b -> a",
+      [
+        ["Error loading category: ", "b"],
+        ["Error loading category: ", "a"],
+      ],
+    ],
   ])("%s", (id, message, logs) => {
     const failure = parentChainFailure(state, id);
     expect(failure?.error.message).toBe(message);

@@ -161,15 +161,50 @@ export function valueCellsEqual(stored: readonly Cell[], value: FieldValue): boo
   if (stored[0] !== v.type) return false;
   switch (v.type) {
     case "text":
-      return stored[1] === cell(v.value) && stored[2] === null && stored[3] === null && stored[4] === null && stored[5] === null && stored[6] === null;
+      return (
+        stored[1] === cell(v.value) &&
+        stored[2] === null &&
+        stored[3] === null &&
+        stored[4] === null &&
+        stored[5] === null &&
+        stored[6] === null
+      );
     case "image":
-      return stored[1] === null && stored[2] === cell(v.id) && stored[3] === cell(v.filename) && stored[4] === null && stored[5] === null && stored[6] === null;
+      return (
+        stored[1] === null &&
+        stored[2] === cell(v.id) &&
+        stored[3] === cell(v.filename) &&
+        stored[4] === null &&
+        stored[5] === null &&
+        stored[6] === null
+      );
     case "color":
-      return stored[1] === null && stored[2] === null && stored[3] === null && stored[4] === cell(v.rgbaHex) && stored[5] === null && stored[6] === null;
+      return (
+        stored[1] === null &&
+        stored[2] === null &&
+        stored[3] === null &&
+        stored[4] === cell(v.rgbaHex) &&
+        stored[5] === null &&
+        stored[6] === null
+      );
     case "number":
-      return stored[1] === null && stored[2] === null && stored[3] === null && stored[4] === null && stored[5] === cell(v.value) && stored[6] === null;
+      return (
+        stored[1] === null &&
+        stored[2] === null &&
+        stored[3] === null &&
+        stored[4] === null &&
+        stored[5] === cell(v.value) &&
+        stored[6] === null
+      );
     case "choice":
-      return stored[1] === null && stored[2] === null && stored[3] === null && stored[4] === null && stored[5] === null && stored[6] === cell(v.chosen);
+      return (
+        stored[1] === null &&
+        stored[2] === null &&
+        stored[3] === null &&
+        stored[4] === null &&
+        stored[5] === null &&
+        stored[6] === cell(v.chosen)
+      );
     default:
       return false;
   }
@@ -200,7 +235,10 @@ export function elementCells(element: LayoutElement, layer: number): Cell[] | un
   const text = e.type === "text";
   const border = e.type === "border";
   const image = e.type === "image";
-  const imageRef = image && staticValue !== null && typeof staticValue === "object" ? (staticValue as unknown as Record<string, unknown>) : undefined;
+  const imageRef =
+    image && staticValue !== null && typeof staticValue === "object"
+      ? (staticValue as unknown as Record<string, unknown>)
+      : undefined;
   return [
     layer,
     e.type,

@@ -17,7 +17,9 @@ async function dump(project: Project): Promise<Record<string, unknown[]>> {
   const out: Record<string, unknown[]> = {};
   for (const table of tableNames) {
     const rows = await sql.select(project.db!, `SELECT * FROM ${table} ORDER BY rowid`);
-    out[table] = rows.map(({ id, ...rest }) => (["Fields", "FieldValues", "Elements"].includes(table) ? rest : { id, ...rest }));
+    out[table] = rows.map(({ id, ...rest }) =>
+      ["Fields", "FieldValues", "Elements"].includes(table) ? rest : { id, ...rest },
+    );
   }
   return out;
 }
@@ -49,14 +51,18 @@ describe.each([
     for (const { data, fault } of randomEdits(seed, 120, faults)) {
       const before = withoutHandle((await loadProjectWithRows(fast)).data);
       const a = await outcome(() => SaveProjectData({ ...data, project: fast }));
-      const b = await outcome(() => saveProjectDataByStatements({ ...data, project: slow }).catch((e) => {
-        console.error("Error saving project data: " + (e instanceof Error ? e.message : String(e)));
-        throw e;
-      }));
+      const b = await outcome(() =>
+        saveProjectDataByStatements({ ...data, project: slow }).catch((e) => {
+          console.error("Error saving project data: " + (e instanceof Error ? e.message : String(e)));
+          throw e;
+        }),
+      );
       expect(a).toEqual(b);
       expect(await dump(fast)).toEqual(await dump(slow));
       // Now and then a load, which renews what storage knows of the project.
-      const loaded = withoutHandle(step++ % 7 === 3 ? await LoadProjectData(fast) : (await loadProjectWithRows(fast)).data);
+      const loaded = withoutHandle(
+        step++ % 7 === 3 ? await LoadProjectData(fast) : (await loadProjectWithRows(fast)).data,
+      );
       expect(loaded).toEqual(withoutHandle((await loadProjectWithRows(slow)).data));
       if (a.error !== undefined) failures++;
       else if (!fault) expect(loaded).toEqual(expectedAfterSave(before, data));

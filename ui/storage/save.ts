@@ -22,7 +22,15 @@ import {
 } from "./model";
 import { saveProjectDataByStatements } from "./naive";
 import { enqueueSave, isIdle, queueOf } from "./queue";
-import { cardColumns, categoryColumns, elementColumns, fieldColumns, layoutColumns, valueColumns, type Cell } from "./rows";
+import {
+  cardColumns,
+  categoryColumns,
+  elementColumns,
+  fieldColumns,
+  layoutColumns,
+  valueColumns,
+  type Cell,
+} from "./rows";
 import * as statements from "./statements";
 import { assertOpen, connectionOf } from "./statements";
 import type { Card, Project, ProjectData } from "./types";
@@ -110,7 +118,13 @@ function chunks<T>(rows: readonly T[], width: number): T[][] {
   return out;
 }
 
-function insertRows(out: Statement[], table: string, columns: readonly string[], rows: Cell[][], inserted?: ChildRow[]): void {
+function insertRows(
+  out: Statement[],
+  table: string,
+  columns: readonly string[],
+  rows: Cell[][],
+  inserted?: ChildRow[],
+): void {
   const size = Math.max(1, Math.floor(maxParameters / columns.length));
   for (let i = 0; i < rows.length; i += size) {
     const chunk = rows.slice(i, i + size);
@@ -193,22 +207,54 @@ const cardTables: Tables = {
 
 function stepStatements(out: Statement[], step: StepPlan, t: Tables): void {
   const inserts = step.liveRecordInserts();
-  if (inserts.length) insertRows(out, t.records, ["id", ...t.recordColumns], inserts.map((r) => [r.id, ...r.cells]));
+  if (inserts.length)
+    insertRows(
+      out,
+      t.records,
+      ["id", ...t.recordColumns],
+      inserts.map((r) => [r.id, ...r.cells]),
+    );
   const updates = step.liveRecordUpdates();
-  if (updates.length) updateRows(out, t.records, ["id"], t.recordColumns, updates.map((r) => [r.id, ...r.cells]));
+  if (updates.length)
+    updateRows(
+      out,
+      t.records,
+      ["id"],
+      t.recordColumns,
+      updates.map((r) => [r.id, ...r.cells]),
+    );
 
   // Child rows are found by their id where it is known, by their key otherwise.
   const deletes = step.childDeletes;
   if (deletes.length) {
     const byId = deletes.filter((d) => d.rowid !== undefined);
-    if (byId.length) deleteRows(out, t.children, ["id"], byId.map((d) => [d.rowid!]));
+    if (byId.length)
+      deleteRows(
+        out,
+        t.children,
+        ["id"],
+        byId.map((d) => [d.rowid!]),
+      );
     const byKey = deletes.filter((d) => d.rowid === undefined);
-    if (byKey.length) deleteRows(out, t.children, [t.parentKey, t.childKey], byKey.map((d) => [d.parentId, d.name]));
+    if (byKey.length)
+      deleteRows(
+        out,
+        t.children,
+        [t.parentKey, t.childKey],
+        byKey.map((d) => [d.parentId, d.name]),
+      );
   }
   const childUpdates = step.liveChildUpdates();
   if (childUpdates.length) {
     const byId = childUpdates.filter((u) => u.row.rowid !== undefined);
-    if (byId.length) updateRows(out, t.children, ["id"], t.childColumns, byId.map((u) => [u.row.rowid!, ...u.row.cells]));
+    if (byId.length)
+      updateRows(
+        out,
+        t.children,
+        ["id"],
+        t.childColumns,
+        byId.map((u) => [u.row.rowid!, ...u.row.cells]),
+      );
     const byKey = childUpdates.filter((u) => u.row.rowid === undefined);
     if (byKey.length) {
       updateRows(
@@ -230,7 +276,13 @@ function stepStatements(out: Statement[], step: StepPlan, t: Tables): void {
       childInserts.map((op) => op.row),
     );
   }
-  if (step.recordDeletes.length) deleteRows(out, t.records, ["id"], step.recordDeletes.map((id) => [id]));
+  if (step.recordDeletes.length)
+    deleteRows(
+      out,
+      t.records,
+      ["id"],
+      step.recordDeletes.map((id) => [id]),
+    );
 }
 
 export function planStatements(plan: SavePlan): Statement[] {

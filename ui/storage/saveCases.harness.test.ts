@@ -3,7 +3,15 @@
 import { describe, expect, it } from "vitest";
 import { sql } from "./bridge";
 import { saveProjectDataByStatements } from "./naive";
-import { CloseProject, CreateProject, DeleteCategory, DeleteProject, LoadProject, LoadProjectData, SaveProjectData } from "./index";
+import {
+  CloseProject,
+  CreateProject,
+  DeleteCategory,
+  DeleteProject,
+  LoadProject,
+  LoadProjectData,
+  SaveProjectData,
+} from "./index";
 import { tableNames } from "./schema";
 import { lineText, useStorageHarness } from "./testing/harness";
 import type { Card, Category, Layout, LayoutElement, Project, ProjectData } from "./types";
@@ -26,8 +34,27 @@ const card = (id: string, categoryId: string, extra: Partial<Card> = {}): Card =
   ...extra,
 });
 const element = (id: string, extra: Partial<LayoutElement> = {}): LayoutElement =>
-  ({ id, type: "color", static: true, staticValue: "red", angle: 0, pos: { x: 0, y: 0, width: 1, height: 1 }, locked: false, inherited: false, overwritten: false, ...extra }) as LayoutElement;
-const layout = (id: string, elements: LayoutElement[]): Layout => ({ id, width: 1, height: 1, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements });
+  ({
+    id,
+    type: "color",
+    static: true,
+    staticValue: "red",
+    angle: 0,
+    pos: { x: 0, y: 0, width: 1, height: 1 },
+    locked: false,
+    inherited: false,
+    overwritten: false,
+    ...extra,
+  }) as LayoutElement;
+const layout = (id: string, elements: LayoutElement[]): Layout => ({
+  id,
+  width: 1,
+  height: 1,
+  margin: 0,
+  cornerRoundness: 0,
+  bgColor: "#fff",
+  elements,
+});
 
 type Records = Omit<ProjectData, "project" | "projectName">;
 const data = (categories: Category[], layouts: Layout[], cards: Card[]): Records => ({ categories, layouts, cards });
@@ -36,34 +63,89 @@ const many = Array.from({ length: 30 }, (_, i) => card(`k${i}`, "c1"));
 
 // [name, saves in turn]
 const cases: [string, Records[]][] = [
-  ["a card of a category that is not stored, among new cards", [data([category("c1")], [], [card("k1", "c1"), card("k2", "nowhere"), card("k3", "c1")])]],
-  ["an element at 360 degrees among new elements", [data([category("c1")], [layout("l1", [element("e1"), element("e2", { angle: 360 }), element("e3")])], [])]],
+  [
+    "a card of a category that is not stored, among new cards",
+    [data([category("c1")], [], [card("k1", "c1"), card("k2", "nowhere"), card("k3", "c1")])],
+  ],
+  [
+    "an element at 360 degrees among new elements",
+    [data([category("c1")], [layout("l1", [element("e1"), element("e2", { angle: 360 }), element("e3")])], [])],
+  ],
   [
     "a repeated field name in the second category",
-    [data([category("c1"), category("c2")], [], []), data([category("c1", { name: "new" }), category("c2", { fields: [{ fieldName: "x", type: "text" }, { fieldName: "x", type: "color" }] })], [], [])],
+    [
+      data([category("c1"), category("c2")], [], []),
+      data(
+        [
+          category("c1", { name: "new" }),
+          category("c2", {
+            fields: [
+              { fieldName: "x", type: "text" },
+              { fieldName: "x", type: "color" },
+            ],
+          }),
+        ],
+        [],
+        [],
+      ),
+    ],
   ],
   [
     "a repeated value name among many changed cards",
     [
       data([category("c1")], [], many),
-      data([category("c1")], [], many.map((k, i) => (i === 17 ? { ...k, properties: [...k.properties, ...k.properties] } : { ...k, name: "changed" }))),
+      data(
+        [category("c1")],
+        [],
+        many.map((k, i) =>
+          i === 17 ? { ...k, properties: [...k.properties, ...k.properties] } : { ...k, name: "changed" },
+        ),
+      ),
     ],
   ],
-  ["a failing insert among many", [data([category("c1")], [], many), data([category("c1")], [], [...many.map((k) => ({ ...k, name: "x" })), card("bad", "c1", { name: undefined as unknown as string })])]],
+  [
+    "a failing insert among many",
+    [
+      data([category("c1")], [], many),
+      data(
+        [category("c1")],
+        [],
+        [...many.map((k) => ({ ...k, name: "x" })), card("bad", "c1", { name: undefined as unknown as string })],
+      ),
+    ],
+  ],
   [
     "a field of a type outside the list",
-    [data([category("c1"), category("c2", { fields: [{ fieldName: "f", type: "border" as "text" }] })], [], [card("k1", "c1")])],
+    [
+      data(
+        [category("c1"), category("c2", { fields: [{ fieldName: "f", type: "border" as "text" }] })],
+        [],
+        [card("k1", "c1")],
+      ),
+    ],
   ],
   [
     "a parent chain that loops",
-    [data([category("a", { parentCategoryId: "b" }), category("b", { parentCategoryId: "a" })], [], []), data([category("a", { parentCategoryId: "b", name: "x" }), category("b", { parentCategoryId: "a" })], [], [])],
+    [
+      data([category("a", { parentCategoryId: "b" }), category("b", { parentCategoryId: "a" })], [], []),
+      data([category("a", { parentCategoryId: "b", name: "x" }), category("b", { parentCategoryId: "a" })], [], []),
+    ],
   ],
-  ["a child listed before its new parent", [data([category("child", { parentCategoryId: "parent" }), category("parent")], [], [])]],
+  [
+    "a child listed before its new parent",
+    [data([category("child", { parentCategoryId: "parent" }), category("parent")], [], [])],
+  ],
   [
     "a card moved out of a category removed in the same save",
-    [data([category("c1"), category("c2")], [], [card("k1", "c1"), card("k2", "c2"), card("k3", "c1")]), data([category("c2")], [], [card("k1", "c2"), card("k2", "c2")])],
+    [
+      data([category("c1"), category("c2")], [], [card("k1", "c1"), card("k2", "c2"), card("k3", "c1")]),
+      data([category("c2")], [], [card("k1", "c2"), card("k2", "c2")]),
+    ],
   ],
-  ["a card left in a removed category", [data([category("c1"), category("c2")], [], [card("k1", "c1")]), data([category("c2")], [], [card("k1", "c1")])]],
+  [
+    "a card left in a removed category",
+    [data([category("c1"), category("c2")], [], [card("k1", "c1")]), data([category("c2")], [], [card("k1", "c1")])],
+  ],
   [
     "repeated ids of categories, layouts and cards",
     [
@@ -75,19 +157,76 @@ const cases: [string, Records[]][] = [
       data([category("c1")], [layout("l1", [element("e1")])], [card("k1", "c1")]),
     ],
   ],
-  ["an element id twice in one list", [data([], [layout("l1", [element("e1"), element("e2"), element("e1", { staticValue: "blue" })])], []), data([], [layout("l1", [element("e2"), element("e1")])], [])]],
+  [
+    "an element id twice in one list",
+    [
+      data([], [layout("l1", [element("e1"), element("e2"), element("e1", { staticValue: "blue" })])], []),
+      data([], [layout("l1", [element("e2"), element("e1")])], []),
+    ],
+  ],
   [
     "types that are never written",
     [
-      data([category("c1")], [layout("l1", [element("e1"), element("x", { type: "choice" as "color" })])], [card("k1", "c1", { properties: [{ name: "a", type: "text", value: "v" }, { name: "b", type: "border" as "text" }] })]),
-      data([category("c1")], [layout("l1", [element("x", { type: "choice" as "color" }), element("e1")])], [card("k1", "c1", { properties: [{ name: "a", type: "border" as "text" }] })]),
+      data(
+        [category("c1")],
+        [layout("l1", [element("e1"), element("x", { type: "choice" as "color" })])],
+        [
+          card("k1", "c1", {
+            properties: [
+              { name: "a", type: "text", value: "v" },
+              { name: "b", type: "border" as "text" },
+            ],
+          }),
+        ],
+      ),
+      data(
+        [category("c1")],
+        [layout("l1", [element("x", { type: "choice" as "color" }), element("e1")])],
+        [card("k1", "c1", { properties: [{ name: "a", type: "border" as "text" }] })],
+      ),
     ],
   ],
   [
     "a type change of a value and a renamed field",
     [
-      data([category("c1", { fields: [{ fieldName: "a", type: "text" }, { fieldName: "b", type: "text" }] })], [], [card("k1", "c1", { properties: [{ name: "a", type: "number", value: 1 }, { name: "b", type: "text", value: "t" }] })]),
-      data([category("c1", { fields: [{ fieldName: "z", type: "text" }, { fieldName: "b", type: "number" }] })], [], [card("k1", "c1", { properties: [{ name: "a", type: "text", value: "1" }, { name: "b", type: "text" }] })]),
+      data(
+        [
+          category("c1", {
+            fields: [
+              { fieldName: "a", type: "text" },
+              { fieldName: "b", type: "text" },
+            ],
+          }),
+        ],
+        [],
+        [
+          card("k1", "c1", {
+            properties: [
+              { name: "a", type: "number", value: 1 },
+              { name: "b", type: "text", value: "t" },
+            ],
+          }),
+        ],
+      ),
+      data(
+        [
+          category("c1", {
+            fields: [
+              { fieldName: "z", type: "text" },
+              { fieldName: "b", type: "number" },
+            ],
+          }),
+        ],
+        [],
+        [
+          card("k1", "c1", {
+            properties: [
+              { name: "a", type: "text", value: "1" },
+              { name: "b", type: "text" },
+            ],
+          }),
+        ],
+      ),
     ],
   ],
 ];
@@ -96,7 +235,9 @@ async function dump(project: Project) {
   const out: Record<string, unknown[]> = {};
   for (const table of tableNames) {
     const rows = await sql.select(project.db!, `SELECT * FROM ${table} ORDER BY rowid`);
-    out[table] = rows.map(({ id, ...rest }) => (["Fields", "FieldValues", "Elements"].includes(table) ? rest : { id, ...rest }));
+    out[table] = rows.map(({ id, ...rest }) =>
+      ["Fields", "FieldValues", "Elements"].includes(table) ? rest : { id, ...rest },
+    );
   }
   return out;
 }
@@ -140,7 +281,10 @@ describe("whole-project save", () => {
     const a = await outcome(() => SaveProjectData({ ...records, categories: [category("c", { name: "x" })], project }));
     expect(a).toEqual({
       error: "Parent category: p doesn't exist but category: c referenced it",
-      logs: ["Error loading category:  c", "Error saving project data: Parent category: p doesn't exist but category: c referenced it"],
+      logs: [
+        "Error loading category:  c",
+        "Error saving project data: Parent category: p doesn't exist but category: c referenced it",
+      ],
     });
     await DeleteProject(project);
   });
@@ -160,7 +304,11 @@ describe("whole-project save", () => {
     const a = await outcome(() => SaveProjectData({ ...data([], [], []), project }));
     expect(a).toEqual({
       error: "Database hasn't been loaded",
-      logs: ["Error loading categories", "Error loading project data: Database hasn't been loaded", "Error saving project data: Database hasn't been loaded"],
+      logs: [
+        "Error loading categories",
+        "Error loading project data: Database hasn't been loaded",
+        "Error saving project data: Database hasn't been loaded",
+      ],
     });
     expect(h.commands).toEqual([]);
     await DeleteProject(await LoadProject("closed save"));
@@ -174,7 +322,9 @@ describe("whole-project save", () => {
     h.reset();
     await SaveProjectData({ ...records, project });
     expect(h.commands).toEqual([]);
-    const edited = cards.map((k, i) => (i === 150 ? { ...k, properties: [{ name: "a", type: "text" as const, value: "edited" }] } : k));
+    const edited = cards.map((k, i) =>
+      i === 150 ? { ...k, properties: [{ name: "a", type: "text" as const, value: "edited" }] } : k,
+    );
     await SaveProjectData({ ...records, cards: edited, project });
     expect(h.commands).toEqual(["plugin:sql|execute"]);
     h.reset();
@@ -193,13 +343,17 @@ describe("whole-project save", () => {
     const project = await CreateProject("frozen");
     const written = card("k1", "c1");
     await SaveProjectData({ ...data([category("c1")], [], [written]), project });
-    expect(Object.isFrozen(written) && Object.isFrozen(written.properties) && Object.isFrozen(written.properties[0])).toBe(true);
+    expect(
+      Object.isFrozen(written) && Object.isFrozen(written.properties) && Object.isFrozen(written.properties[0]),
+    ).toBe(true);
     expect(() => {
       (written.properties[0] as { value?: string }).value = "changed";
     }).toThrow(TypeError);
     const changed: Card = { ...written, properties: [{ name: "a", type: "text", value: "changed" }] };
     await SaveProjectData({ ...data([category("c1")], [], [changed]), project });
-    expect((await LoadProjectData(project)).cards[0].properties).toEqual([{ name: "a", type: "text", value: "changed" }]);
+    expect((await LoadProjectData(project)).cards[0].properties).toEqual([
+      { name: "a", type: "text", value: "changed" },
+    ]);
     await DeleteProject(project);
   });
 
@@ -212,7 +366,11 @@ describe("whole-project save", () => {
     expect((await LoadProjectData(project)).categories[0].name).toBe("four");
     // The first ran alone (BEGIN, category, field, COMMIT); the other three became one update.
     expect(h.commands.filter((c) => c === "plugin:sql|execute")).toHaveLength(5);
-    const failing = [SaveProjectData(records("ok")), SaveProjectData({ ...records("x"), cards: [card("k", "none")] }), SaveProjectData({ ...records("y"), cards: [card("k", "none")] })];
+    const failing = [
+      SaveProjectData(records("ok")),
+      SaveProjectData({ ...records("x"), cards: [card("k", "none")] }),
+      SaveProjectData({ ...records("y"), cards: [card("k", "none")] }),
+    ];
     const settled = await Promise.allSettled(failing);
     expect(settled.map((s) => s.status)).toEqual(["fulfilled", "rejected", "rejected"]);
     await DeleteProject(project);

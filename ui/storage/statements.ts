@@ -104,12 +104,9 @@ export function InsertField(
   name: string,
   description?: string,
 ): Promise<void> {
-  return write(
-    project,
-    sqlText.insertField,
-    [key(categoryId), cell(type), key(name), cell(description)],
-    () => ["Failed to insert field into database"],
-  );
+  return write(project, sqlText.insertField, [key(categoryId), cell(type), key(name), cell(description)], () => [
+    "Failed to insert field into database",
+  ]);
 }
 
 export function InsertLayout(project: Project, layout: Layout): Promise<void> {
@@ -218,12 +215,12 @@ export function UpdateField(
   name: string,
   description?: string,
 ): Promise<void> {
-  return write(
-    project,
-    sqlText.updateField,
-    [key(categoryId), key(name), ...fieldCells(type, description)],
-    () => ["Failed to update field ", name, " in category ", categoryId],
-  );
+  return write(project, sqlText.updateField, [key(categoryId), key(name), ...fieldCells(type, description)], () => [
+    "Failed to update field ",
+    name,
+    " in category ",
+    categoryId,
+  ]);
 }
 
 export function UpdateLayout(project: Project, layout: Layout): Promise<void> {
@@ -282,10 +279,7 @@ export function DeleteFieldValue(project: Project, cardId: string, name: string)
 }
 
 export function DeleteCategory(project: Project, categoryId: string): Promise<void> {
-  return write(project, sqlText.deleteCategory, [key(categoryId)], () => [
-    "Failed to delete category: ",
-    categoryId,
-  ]);
+  return write(project, sqlText.deleteCategory, [key(categoryId)], () => ["Failed to delete category: ", categoryId]);
 }
 
 export function DeleteField(project: Project, categoryId: string, name: string): Promise<void> {
@@ -313,8 +307,5 @@ export function DeleteFile(project: Project, fileId: string): Promise<void> {
 }
 
 export function DeleteSetting(project: Project, name: string): Promise<void> {
-  return write(project, "DELETE FROM Settings WHERE name = $1", [key(name)], () => [
-    "Failed to delete setting:",
-    name,
-  ]);
+  return write(project, "DELETE FROM Settings WHERE name = $1", [key(name)], () => ["Failed to delete setting:", name]);
 }

@@ -22,7 +22,12 @@ describe("the stored archive writer", () => {
       when,
     );
     const earlier = zipSync(
-      { "Deck/Deck.db": big, "Deck/sub": {}, "Deck/sub/Bühne ✓.txt": bytes(65, 66), "Deck/Deck.db-wal": new Uint8Array(0) },
+      {
+        "Deck/Deck.db": big,
+        "Deck/sub": {},
+        "Deck/sub/Bühne ✓.txt": bytes(65, 66),
+        "Deck/Deck.db-wal": new Uint8Array(0),
+      },
       { level: 0, mtime: when },
     );
     expect(ours).toEqual(earlier);

@@ -23,7 +23,13 @@ function dosTime(date: Date): number {
   const year = date.getFullYear() - 1980;
   if (year < 0 || year > 119) throw new Error("the clock's date cannot be stored in an archive");
   return (
-    ((year << 25) | ((date.getMonth() + 1) << 21) | (date.getDate() << 16) | (date.getHours() << 11) | (date.getMinutes() << 5) | (date.getSeconds() >> 1)) >>> 0
+    ((year << 25) |
+      ((date.getMonth() + 1) << 21) |
+      (date.getDate() << 16) |
+      (date.getHours() << 11) |
+      (date.getMinutes() << 5) |
+      (date.getSeconds() >> 1)) >>>
+    0
   );
 }
 

@@ -39,7 +39,14 @@ interface CardComponentProps {
 const HIDDEN_FACE = 1000;
 
 /** One card on the table: dragged anywhere on it, turned over by a click. */
-export function CardComponent({ card, initialPosition, layouts, categories, onDrag, covered = false }: CardComponentProps) {
+export function CardComponent({
+  card,
+  initialPosition,
+  layouts,
+  categories,
+  onDrag,
+  covered = false,
+}: CardComponentProps) {
   const node = useRef<HTMLDivElement>(null);
   // A drawn card lies face down.
   const [isFlipped, setIsFlipped] = useState(true);
@@ -68,7 +75,13 @@ export function CardComponent({ card, initialPosition, layouts, categories, onDr
   };
 
   return (
-    <Draggable nodeRef={node} bounds="parent" position={initialPosition} onStart={handleDragStart} onStop={handleDragStop}>
+    <Draggable
+      nodeRef={node}
+      bounds="parent"
+      position={initialPosition}
+      onStart={handleDragStart}
+      onStop={handleDragStop}
+    >
       <div
         ref={node}
         className="absolute left-0 top-0 z-[5] cursor-pointer rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"

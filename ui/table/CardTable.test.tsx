@@ -11,7 +11,15 @@ import type { Card, ProjectData } from "../storage/types";
 import { CardTable, CardTableSimulator } from "./CardTable";
 
 const card = (id: string, categoryId: string): Card => Object.freeze({ id, categoryId, name: id, properties: [] });
-const layout = (id: string) => ({ id, width: 750, height: 1050, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] });
+const layout = (id: string) => ({
+  id,
+  width: 750,
+  height: 1050,
+  margin: 0,
+  cornerRoundness: 0,
+  bgColor: "#fff",
+  elements: [],
+});
 
 const data = (cards: Card[]): ProjectData => ({
   project: { name: "Deck", db: "sqlite:/Deck.db" },
@@ -24,9 +32,10 @@ const data = (cards: Card[]): ProjectData => ({
   cards,
 });
 
-const generateCard = vi.fn<CardRenderEnvironment["generateCard"]>(
-  async (c, l): Promise<RenderedPair> => [`data:image/png;base64,${c.id}-${l.id}`, `data:image/png;base64,${c.id}-${l.id}`],
-);
+const generateCard = vi.fn<CardRenderEnvironment["generateCard"]>(async (c, l): Promise<RenderedPair> => [
+  `data:image/png;base64,${c.id}-${l.id}`,
+  `data:image/png;base64,${c.id}-${l.id}`,
+]);
 
 // jsdom lays nothing out: the table's inner size is whatever the test says.
 const tableSize = { width: 1000, height: 700 };
@@ -218,7 +227,10 @@ describe("background", () => {
     await user.click(screen.getByRole("button", { name: "Change table background" }));
     const dialog = await screen.findByRole("dialog", { name: "Change Table Background" });
     expect((within(dialog).getByRole("button", { name: "Apply Background" }) as HTMLButtonElement).disabled).toBe(true);
-    await user.upload(within(dialog).getByLabelText("Background image"), new File(["x"], "felt.png", { type: "image/png" }));
+    await user.upload(
+      within(dialog).getByLabelText("Background image"),
+      new File(["x"], "felt.png", { type: "image/png" }),
+    );
     expect(within(dialog).getByText("Selected: felt.png")).toBeTruthy();
     await user.click(within(dialog).getByRole("button", { name: "Apply Background" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());

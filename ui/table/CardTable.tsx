@@ -118,7 +118,8 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
 
   const getDeckCardBack = () => backOf(cardsInDeck[0], categories, layouts);
 
-  const handleCardDrag = (id: string, position: Point) => setTableCards((current) => moveTableCard(current, id, position));
+  const handleCardDrag = (id: string, position: Point) =>
+    setTableCards((current) => moveTableCard(current, id, position));
 
   const toggleBackgroundPopup = () => setShowBgPopup((open) => !open);
 
@@ -150,9 +151,7 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
 
   const deckBack = getDeckCardBack();
   const covered = useMemo(() => coveredCards(tableCards), [tableCards]);
-  const flyingBack = animatingCard
-    ? backOf(animatingCard.card, categories, layouts)
-    : undefined;
+  const flyingBack = animatingCard ? backOf(animatingCard.card, categories, layouts) : undefined;
 
   return (
     <div
@@ -170,7 +169,10 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
       >
         <Palette />
       </Button>
-      <div className={`absolute left-14 top-2 rounded-md px-3 py-1.5 text-sm ${overlayButton}`} data-testid="deck-count">
+      <div
+        className={`absolute left-14 top-2 rounded-md px-3 py-1.5 text-sm ${overlayButton}`}
+        data-testid="deck-count"
+      >
         Cards: {cardsInDeck.length}
       </div>
       <Button variant="outline" className={`absolute right-2 top-2 ${overlayButton}`} onClick={resetTable}>
@@ -190,7 +192,12 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
         >
           {deckBack ? (
             <div className="h-full w-full rounded-md border-2 border-gray-300 [&_img]:max-w-full">
-              <CardDisplay card={cardsInDeck[0]} layout={deckBack.layout} category={deckBack.category} width={DECK_CARD.width} />
+              <CardDisplay
+                card={cardsInDeck[0]}
+                layout={deckBack.layout}
+                category={deckBack.category}
+                width={DECK_CARD.width}
+              />
             </div>
           ) : (
             <div className="flex h-full w-full items-center justify-center rounded-md border-2 border-gray-300 bg-white text-center text-sm text-gray-700">

@@ -19,23 +19,47 @@ const randoms = (...values: number[]) => {
   return () => values[i++];
 };
 
-const layout = (id: string): Layout => ({ id, width: 10, height: 10, margin: 0, cornerRoundness: 0, bgColor: "#fff", elements: [] });
+const layout = (id: string): Layout => ({
+  id,
+  width: 10,
+  height: 10,
+  margin: 0,
+  cornerRoundness: 0,
+  bgColor: "#fff",
+  elements: [],
+});
 const card = (id: string, categoryId = "full"): Card => Object.freeze({ id, categoryId, name: id, properties: [] });
 const categories: Category[] = [
   { id: "full", name: "Full", abstract: false, fields: [], layoutFrontsideId: "f", layoutBacksideId: "b" },
   { id: "frontOnly", name: "Front only", abstract: false, fields: [], layoutFrontsideId: "f" },
-  { id: "lostFront", name: "Lost front", abstract: false, fields: [], layoutFrontsideId: "gone", layoutBacksideId: "b" },
+  {
+    id: "lostFront",
+    name: "Lost front",
+    abstract: false,
+    fields: [],
+    layoutFrontsideId: "gone",
+    layoutBacksideId: "b",
+  },
 ];
 const layouts = [layout("f"), layout("b")];
 
 describe("shuffle", () => {
   it.each<[number[], string[]]>([
     // r = 0 always swaps with the first: i=3↔0, 2↔0, 1↔0.
-    [[0, 0, 0], ["b", "c", "d", "a"]],
+    [
+      [0, 0, 0],
+      ["b", "c", "d", "a"],
+    ],
     // r just below 1 always picks i itself: nothing moves.
-    [[0.99, 0.99, 0.99], ["a", "b", "c", "d"]],
+    [
+      [0.99, 0.99, 0.99],
+      ["a", "b", "c", "d"],
+    ],
     // i=3: j=2; i=2: j=1; i=1: j=1.
-    [[0.5, 0.5, 0.5], ["a", "d", "b", "c"]],
+    [
+      [0.5, 0.5, 0.5],
+      ["a", "d", "b", "c"],
+    ],
   ])("with the draws %j gives %j", (draws, expected) => {
     const cards = ["a", "b", "c", "d"];
     expect(shuffle(cards, randoms(...draws))).toEqual(expected);

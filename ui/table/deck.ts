@@ -69,8 +69,7 @@ export function isClick(press: Point, pressedAt: number, release: Point, release
 }
 
 export type TableTile =
-  | { kind: "missing" }
-  | { kind: "card"; category: Category; front: Layout; back: Layout | undefined };
+  { kind: "missing" } | { kind: "card"; category: Category; front: Layout; back: Layout | undefined };
 
 // Without a category or a front layout there is nothing to show; a missing
 // back layout only leaves the back plain.

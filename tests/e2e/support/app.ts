@@ -122,7 +122,8 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
   await driver.manage().setTimeouts({ script: 60_000 });
   // Ready once the script has rendered into #root, its images are in and a frame has been drawn.
   await driver.wait(
-    async () => (await driver.executeScript<number>("return document.getElementById('root')?.childElementCount ?? 0")) > 0,
+    async () =>
+      (await driver.executeScript<number>("return document.getElementById('root')?.childElementCount ?? 0")) > 0,
     30_000,
   );
   await driver.executeAsyncScript(`const done = arguments[0];
@@ -164,7 +165,9 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
   const binary = options.binary ?? e2eBinary;
   const appPid = await waitFor(() => {
     const found = Number(
-      spawnSync("pgrep", ["-P", String(driverProcess.pid), "-f", binary], { encoding: "utf8" }).stdout.trim().split("\n")[0],
+      spawnSync("pgrep", ["-P", String(driverProcess.pid), "-f", binary], { encoding: "utf8" })
+        .stdout.trim()
+        .split("\n")[0],
     );
     return found > 0 ? found : undefined;
   }).catch(() => {
@@ -214,7 +217,11 @@ function alive(pid: number): boolean {
 }
 
 export async function endProcess(pid: number): Promise<void> {
-  const gone = (ms: number) => waitFor(() => (alive(pid) ? undefined : true), ms).then(() => true, () => false);
+  const gone = (ms: number) =>
+    waitFor(() => (alive(pid) ? undefined : true), ms).then(
+      () => true,
+      () => false,
+    );
   const send = (signal: NodeJS.Signals) => {
     try {
       process.kill(pid, signal);
@@ -294,7 +301,9 @@ export function countOf(app: Pick<AppSession, "driver">, css: string): Promise<n
 export async function control(app: Pick<AppSession, "driver">, text: string): Promise<WebElement> {
   const literal = JSON.stringify(text);
   return app.driver.wait(
-    until.elementLocated(By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+    until.elementLocated(
+      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+    ),
     30_000,
     `nothing to click named ${text}`,
   );

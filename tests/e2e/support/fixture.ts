@@ -17,7 +17,8 @@ export const PROJECT = "Bestiary";
 export const ART_ID = "art-0001";
 export const SYMBOL_ID = "symbol-0f1e2d3c-4b5a-4697-8877-665544332211";
 export const SYMBOL_NAME = "fire";
-export const artPng = () => new Uint8Array(readFileSync(join(repoRoot, "ui", "public", "assets", "ovIcon-H1S3DcSK.png")));
+export const artPng = () =>
+  new Uint8Array(readFileSync(join(repoRoot, "ui", "public", "assets", "ovIcon-H1S3DcSK.png")));
 
 const box = (x: number, y: number, width: number, height: number) => ({ x, y, width, height });
 const base = { angle: 0, locked: false, inherited: false, overwritten: false };
@@ -31,10 +32,43 @@ const creatureFront: Layout = {
   bgColor: "#f4ecd8ff",
   description: "Creature front",
   elements: [
-    { ...base, id: "el-title", type: "text", static: false, fieldName: "Title", pos: box(20, 12, 210, 36), font: "Roboto", fontColor: "#202020ff", fontSize: "24", justification: "center", spacing: 1 },
-    { ...base, id: "el-rules", type: "text", static: false, fieldName: "Rules", pos: box(20, 220, 210, 110), font: "Roboto", fontColor: "#202020ff", fontSize: "16", justification: "left", spacing: 1 },
+    {
+      ...base,
+      id: "el-title",
+      type: "text",
+      static: false,
+      fieldName: "Title",
+      pos: box(20, 12, 210, 36),
+      font: "Roboto",
+      fontColor: "#202020ff",
+      fontSize: "24",
+      justification: "center",
+      spacing: 1,
+    },
+    {
+      ...base,
+      id: "el-rules",
+      type: "text",
+      static: false,
+      fieldName: "Rules",
+      pos: box(20, 220, 210, 110),
+      font: "Roboto",
+      fontColor: "#202020ff",
+      fontSize: "16",
+      justification: "left",
+      spacing: 1,
+    },
     { ...base, id: "el-art", type: "image", static: false, fieldName: "Art", pos: box(45, 56, 160, 140) },
-    { ...base, id: "el-border", type: "border", static: true, staticValue: "#000000ff", thickness: 6, color: "#5a3a10ff", pos: box(0, 0, 250, 350) },
+    {
+      ...base,
+      id: "el-border",
+      type: "border",
+      static: true,
+      staticValue: "#000000ff",
+      thickness: 6,
+      color: "#5a3a10ff",
+      pos: box(0, 0, 250, 350),
+    },
     { ...base, id: "el-band", type: "color", static: false, fieldName: "Element", pos: box(0, 200, 250, 14) },
   ] satisfies LayoutElement[],
 };
@@ -48,7 +82,19 @@ const creatureBack: Layout = {
   bgColor: "#1d3557ff",
   description: "Creature back",
   elements: [
-    { ...base, id: "el-back-text", type: "text", static: true, staticValue: "{b}BESTIARY{b}", pos: box(20, 150, 210, 50), font: "Roboto", fontColor: "#ffffffff", fontSize: "28", justification: "center", spacing: 1 },
+    {
+      ...base,
+      id: "el-back-text",
+      type: "text",
+      static: true,
+      staticValue: "{b}BESTIARY{b}",
+      pos: box(20, 150, 210, 50),
+      font: "Roboto",
+      fontColor: "#ffffffff",
+      fontSize: "28",
+      justification: "center",
+      spacing: 1,
+    },
   ],
 };
 
@@ -58,12 +104,29 @@ const dragonFront: Layout = {
   bgColor: "#fde2e4ff",
   description: "Dragon front",
   elements: [
-    { ...base, id: "el-lore", type: "text", static: false, fieldName: "Lore", pos: box(20, 300, 210, 40), font: "Roboto", fontColor: "#7a0010ff", fontSize: "14", justification: "center", spacing: 1 },
+    {
+      ...base,
+      id: "el-lore",
+      type: "text",
+      static: false,
+      fieldName: "Lore",
+      pos: box(20, 300, 210, 40),
+      font: "Roboto",
+      fontColor: "#7a0010ff",
+      fontSize: "14",
+      justification: "center",
+      spacing: 1,
+    },
     ...creatureFront.elements,
   ],
 };
 
-const dragonBack: Layout = { ...creatureBack, id: "layout-dragon-back", bgColor: "#6a040fff", description: "Dragon back" };
+const dragonBack: Layout = {
+  ...creatureBack,
+  id: "layout-dragon-back",
+  bgColor: "#6a040fff",
+  description: "Dragon back",
+};
 
 const categories: Category[] = [
   {
@@ -111,7 +174,14 @@ const categories: Category[] = [
   },
 ];
 
-function creature(id: string, name: string, title: string, rules: string, element: string, categoryId = "cat-creature"): Card {
+function creature(
+  id: string,
+  name: string,
+  title: string,
+  rules: string,
+  element: string,
+  categoryId = "cat-creature",
+): Card {
   return {
     id,
     categoryId,

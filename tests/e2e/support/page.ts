@@ -17,9 +17,7 @@ export function pageOf(app: AppSession) {
   const hash = () => app.run<string>("done(location.hash)");
 
   async function waitForHash(expected: string, ms = 30_000): Promise<void> {
-    const reached = await waitFor(async () => ((await hash()) === expected ? true : undefined), ms).catch(
-      () => false,
-    );
+    const reached = await waitFor(async () => ((await hash()) === expected ? true : undefined), ms).catch(() => false);
     if (!reached) throw new Error(`never reached ${expected}: at ${await hash()}`);
   }
 
@@ -29,7 +27,9 @@ export function pageOf(app: AppSession) {
     const literal = JSON.stringify(text);
     const scope = within ? `//*[@data-slot=${JSON.stringify(within)}]` : "";
     return driver.wait(
-      until.elementLocated(By.xpath(`${scope}//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`)),
+      until.elementLocated(
+        By.xpath(`${scope}//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+      ),
       ms,
       `nothing to click named ${text}`,
     );
@@ -43,7 +43,9 @@ export function pageOf(app: AppSession) {
     let failure: unknown;
     const shows = async () => {
       try {
-        return (await app.run<unknown>("done(document.body.textContent.includes(args[0]))", text)) === true ? true : undefined;
+        return (await app.run<unknown>("done(document.body.textContent.includes(args[0]))", text)) === true
+          ? true
+          : undefined;
       } catch (error) {
         // A script can fail while the view is being replaced; ask again.
         failure = error;
@@ -51,11 +53,14 @@ export function pageOf(app: AppSession) {
       }
     };
     await waitFor(shows, ms).catch(() => {
-      throw new Error(`the page never showed ${JSON.stringify(text)}${failure ? ` (last failure: ${String(failure)})` : ""}`);
+      throw new Error(
+        `the page never showed ${JSON.stringify(text)}${failure ? ` (last failure: ${String(failure)})` : ""}`,
+      );
     });
   }
 
-  const element = (css: string, ms = 30_000) => driver.wait(until.elementLocated(By.css(css)), ms, `nothing matches ${css}`);
+  const element = (css: string, ms = 30_000) =>
+    driver.wait(until.elementLocated(By.css(css)), ms, `nothing matches ${css}`);
 
   // Opens a route as a link would and waits for its view (or where it leads) to draw.
   async function open(path: string, shown = path): Promise<void> {
@@ -81,13 +86,19 @@ export function pageOf(app: AppSession) {
       css,
       index,
     );
-    await driver.actions().move({ origin: Origin.VIEWPORT, ...at }).pause(50).click().perform();
+    await driver
+      .actions()
+      .move({ origin: Origin.VIEWPORT, ...at })
+      .pause(50)
+      .click()
+      .perform();
   }
 
   // The next open, save or confirm dialog is answered with `path` by the test build.
   async function answerNextDialog(path: string): Promise<void> {
     const queued = await app.invoke("plugin:e2e|dialog", { answers: [path] });
-    if (!queued.ok || queued.value !== 1) throw new Error(`the dialog answer was not queued alone: ${JSON.stringify(queued)}`);
+    if (!queued.ok || queued.value !== 1)
+      throw new Error(`the dialog answer was not queued alone: ${JSON.stringify(queued)}`);
   }
 
   const consoleErrors = () => app.run<string[]>("done(window.__ovConsoleErrors ? [...window.__ovConsoleErrors] : [])");
@@ -124,7 +135,22 @@ export function pageOf(app: AppSession) {
     });
   }
 
-  return { consoleErrors, hash, waitForHash, control, click, clickOn, answerNextDialog, waitForText, element, open, settle, errors, expectHealthy, renderedImages };
+  return {
+    consoleErrors,
+    hash,
+    waitForHash,
+    control,
+    click,
+    clickOn,
+    answerNextDialog,
+    waitForText,
+    element,
+    open,
+    settle,
+    errors,
+    expectHealthy,
+    renderedImages,
+  };
 }
 
 export type Page = ReturnType<typeof pageOf>;

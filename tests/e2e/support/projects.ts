@@ -10,7 +10,11 @@ import { CreateProject, SaveFile, SaveProjectData } from "../../../ui/storage/in
 import type { Card, Category, Layout, LayoutElement, ProjectData } from "../../../ui/storage/types";
 
 const base = { angle: 0, locked: false, inherited: false, overwritten: false };
-const fields = Array.from({ length: 10 }, (_, i) => ({ fieldName: `field ${i}`, type: "text" as const, description: `about ${i}` }));
+const fields = Array.from({ length: 10 }, (_, i) => ({
+  fieldName: `field ${i}`,
+  type: "text" as const,
+  description: `about ${i}`,
+}));
 
 function text(id: string, field: number, y: number): LayoutElement {
   return {
@@ -45,8 +49,18 @@ function layout(id: string, elements: LayoutElement[]): Layout {
 function textLayouts(): Layout[] {
   const front = layout("front", [
     ...Array.from({ length: 10 }, (_, i) => text(`t${i}`, i, 60 + i * 95)),
-    ...Array.from({ length: 5 }, (_, i) => color(`c${i}`, 40 + i * 200, `#${(0x3355aa + i * 0x101010).toString(16)}55`)),
-    { ...base, id: "frame", type: "border", static: true, thickness: 12, color: "#222222ff", pos: { x: 0, y: 0, width: 750, height: 1050 } },
+    ...Array.from({ length: 5 }, (_, i) =>
+      color(`c${i}`, 40 + i * 200, `#${(0x3355aa + i * 0x101010).toString(16)}55`),
+    ),
+    {
+      ...base,
+      id: "frame",
+      type: "border",
+      static: true,
+      thickness: 12,
+      color: "#222222ff",
+      pos: { x: 0, y: 0, width: 750, height: 1050 },
+    },
   ]);
   const back = layout("back", [color("b0", 0, "#552233ff"), text("bt", 0, 480)]);
   return [front, back];
@@ -54,13 +68,25 @@ function textLayouts(): Layout[] {
 
 function textProject(count: number, name: string): Omit<ProjectData, "project"> {
   const categories: Category[] = [
-    { id: "cat", name: "Cards", abstract: false, fields, choices: {}, layoutFrontsideId: "front", layoutBacksideId: "back" },
+    {
+      id: "cat",
+      name: "Cards",
+      abstract: false,
+      fields,
+      choices: {},
+      layoutFrontsideId: "front",
+      layoutBacksideId: "back",
+    },
   ];
   const cards: Card[] = Array.from({ length: count }, (_, c) => ({
     id: String(1_700_000_000_000 + c),
     categoryId: "cat",
     name: `Card ${c}`,
-    properties: fields.map((field, v) => ({ name: field.fieldName, type: "text", value: `Card ${c}, value ${v}: gain ${c % 7} gold` })),
+    properties: fields.map((field, v) => ({
+      name: field.fieldName,
+      type: "text",
+      value: `Card ${c}, value ${v}: gain ${c % 7} gold`,
+    })),
   }));
   return { projectName: name, categories, layouts: textLayouts(), cards };
 }
@@ -78,7 +104,7 @@ function chunk(type: string, data: Uint8Array): Buffer {
 // (which deflate to almost nothing) mixed with rows of noise (which do not).
 export function largePng(width: number, height: number, target: number, seed: number): Uint8Array {
   let state = seed >>> 0 || 1;
-  const random = () => ((state = (state * 1664525 + 1013904223) >>> 0) >>> 24);
+  const random = () => (state = (state * 1664525 + 1013904223) >>> 0) >>> 24;
   const row = width * 3 + 1;
   const raw = Buffer.alloc(row * height);
   const noiseRows = Math.min(height, Math.ceil(target / (width * 3)));
@@ -103,7 +129,12 @@ export function largePng(width: number, height: number, target: number, seed: nu
   header[9] = 2;
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   return new Uint8Array(
-    Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", deflateSync(raw, { level: 1 })), chunk("IEND", new Uint8Array())]),
+    Buffer.concat([
+      signature,
+      chunk("IHDR", header),
+      chunk("IDAT", deflateSync(raw, { level: 1 })),
+      chunk("IEND", new Uint8Array()),
+    ]),
   );
 }
 
@@ -153,13 +184,25 @@ function imageProject(
     staticValue: { id: "art-0", fileName: "art-0.png" },
     pos: { x: 0, y: 0, width: 750, height: 1050 },
   };
-  const front = layout("front", [art, ...Array.from({ length: 4 }, (_, i) => text(`t${i}`, i, 640 + i * 95)), background]);
+  const front = layout("front", [
+    art,
+    ...Array.from({ length: 4 }, (_, i) => text(`t${i}`, i, 640 + i * 95)),
+    background,
+  ]);
   const back = layout("back", [
     { ...background, id: "back-art", staticValue: { id: `art-${IMAGE_COUNT - 1}`, fileName: "back.png" } },
   ]);
   const imageFields = [...fields, { fieldName: "art", type: "image" as const, description: "art" }];
   const categories: Category[] = [
-    { id: "cat", name: "Art", abstract: false, fields: imageFields, choices: {}, layoutFrontsideId: "front", layoutBacksideId: "back" },
+    {
+      id: "cat",
+      name: "Art",
+      abstract: false,
+      fields: imageFields,
+      choices: {},
+      layoutFrontsideId: "front",
+      layoutBacksideId: "back",
+    },
   ];
   const cards: Card[] = Array.from({ length: cardCount }, (_, c) => ({
     id: String(1_700_000_000_000 + c),
@@ -207,7 +250,9 @@ export async function generateProjects(appData: string, wanted: Wanted[]): Promi
         await SaveProjectData({ ...textProject(want.cards ?? 100, want.name), project });
         made.push({ name: want.name, cards: want.cards ?? 100, imageBytes });
       }
-      cpSync(join(harness.dataDir, "user-projects", want.name), join(appData, "user-projects", want.name), { recursive: true });
+      cpSync(join(harness.dataDir, "user-projects", want.name), join(appData, "user-projects", want.name), {
+        recursive: true,
+      });
     }
   } finally {
     await harness.stop();

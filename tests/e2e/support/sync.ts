@@ -17,11 +17,16 @@ export interface LocalSync {
 export async function startLocalSync(): Promise<LocalSync> {
   const url = readFileSync(join(buildDir, "sync-url"), "utf8").trim();
   const address = /^http:\/\/127\.0\.0\.1:(\d+)$/.exec(url);
-  if (!address) throw new Error(`the build's sync service ${url} is not on 127.0.0.1; build with -DOV_SYNC_URL=http://127.0.0.1:<free port>`);
+  if (!address)
+    throw new Error(
+      `the build's sync service ${url} is not on 127.0.0.1; build with -DOV_SYNC_URL=http://127.0.0.1:<free port>`,
+    );
   const binary = join(buildDir, "ombrelvistan-sync");
   if (!existsSync(binary)) throw new Error(`${binary} is missing; run scripts/build`);
   const data = mkdtempSync(join(tmpdir(), "ov-e2e-sync-"));
-  const child = spawn(binary, ["--data", data, "--listen", `127.0.0.1:${address[1]}`], { stdio: ["ignore", "ignore", "pipe"] });
+  const child = spawn(binary, ["--data", data, "--listen", `127.0.0.1:${address[1]}`], {
+    stdio: ["ignore", "ignore", "pipe"],
+  });
   let log = "";
   child.stderr!.setEncoding("utf8");
   child.stderr!.on("data", (chunk: string) => (log += chunk));
@@ -40,7 +45,10 @@ export async function startLocalSync(): Promise<LocalSync> {
   return {
     url,
     fetch: (path, init = {}) =>
-      fetch(url + path, { ...init, headers: { Origin: "ombrelvistan://localhost", ...(init.headers as Record<string, string>) } }),
+      fetch(url + path, {
+        ...init,
+        headers: { Origin: "ombrelvistan://localhost", ...(init.headers as Record<string, string>) },
+      }),
     log: () => log,
     async stop() {
       if (child.exitCode === null) {

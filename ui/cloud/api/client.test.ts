@@ -188,7 +188,11 @@ describe("answers and failures", () => {
       answer: { status: 200, headers: { "Content-Type": "application/problem+json" }, body: "[2]" },
       body: [2],
     },
-    { name: "text", answer: { status: 200, headers: { "Content-Type": "text/plain" }, body: '{"a":1}' }, body: '{"a":1}' },
+    {
+      name: "text",
+      answer: { status: 200, headers: { "Content-Type": "text/plain" }, body: '{"a":1}' },
+      body: '{"a":1}',
+    },
     { name: "no Content-Type", answer: { status: 200, body: "hello" }, body: undefined },
   ])("decodes an answer with $name", async ({ answer, body }) => {
     sync.answerOnce("GET", "/x", answer);
@@ -305,7 +309,11 @@ describe("request headers", () => {
   const base = { method: "POST", url: "/x" } as const;
   it.each([
     { name: "a text", options: () => ({ ...base, body: "hi" }), type: "text/plain" },
-    { name: "a typed blob", options: () => ({ ...base, body: new Blob(["z"], { type: "image/png" }) }), type: "image/png" },
+    {
+      name: "a typed blob",
+      options: () => ({ ...base, body: new Blob(["z"], { type: "image/png" }) }),
+      type: "image/png",
+    },
     { name: "an untyped blob", options: () => ({ ...base, body: new Blob(["z"]) }), type: "application/octet-stream" },
     { name: "bytes", options: () => ({ ...base, body: new Uint8Array([1]) }), type: "application/octet-stream" },
     { name: "a record", options: () => ({ ...base, body: { a: 1 } }), type: "application/json" },

@@ -194,12 +194,10 @@ export function getQueryString(params: Record<string, unknown>): string {
 
 export function getUrl(config: ClientConfig, options: ApiRequestOptions): string {
   const encode = config.ENCODE_PATH ?? encodePathSegment;
-  const path = options.url
-    .replace("{api-version}", config.VERSION)
-    .replace(/{(.*?)}/g, (whole, name: string) => {
-      const value = options.path?.[name];
-      return value === undefined || value === null ? whole : encode(String(value));
-    });
+  const path = options.url.replace("{api-version}", config.VERSION).replace(/{(.*?)}/g, (whole, name: string) => {
+    const value = options.path?.[name];
+    return value === undefined || value === null ? whole : encode(String(value));
+  });
   const url = config.BASE + path;
   return options.query ? url + getQueryString(options.query) : url;
 }

@@ -86,9 +86,7 @@ async function parseForm(seen: SeenRequest, raw: Buffer): Promise<Record<string,
   const form: Record<string, FormPart[]> = {};
   for (const [name, value] of parsed.entries()) {
     const part: FormPart =
-      typeof value === "string"
-        ? { value }
-        : { type: value.type, bytes: new Uint8Array(await value.arrayBuffer()) };
+      typeof value === "string" ? { value } : { type: value.type, bytes: new Uint8Array(await value.arrayBuffer()) };
     (form[name] ??= []).push(part);
   }
   return form;

@@ -20,9 +20,7 @@ export interface HarnessRequest {
 }
 
 export type HarnessReply =
-  | { ok: true; value: unknown }
-  | { ok: true; bytes: Uint8Array }
-  | { ok: false; error: string };
+  { ok: true; value: unknown } | { ok: true; bytes: Uint8Array } | { ok: false; error: string };
 
 export interface ShownMessage {
   message: string;

@@ -71,13 +71,18 @@ const hostTool: BrowserCommand<[tool: string, args: string[]]> = async (_context
     return { code: 0, stdout, stderr } satisfies ToolResult;
   } catch (error) {
     const failed = error as { code?: number; stdout?: string; stderr?: string };
-    return { code: typeof failed.code === "number" ? failed.code : 1, stdout: failed.stdout ?? "", stderr: failed.stderr ?? "" } satisfies ToolResult;
+    return {
+      code: typeof failed.code === "number" ? failed.code : 1,
+      stdout: failed.stdout ?? "",
+      stderr: failed.stderr ?? "",
+    } satisfies ToolResult;
   }
 };
 
 // Only files under a harness home.
 const hostReadFile: BrowserCommand<[path: string]> = async (_context, path) => {
-  if (![...harnesses.values()].some((harness) => path.startsWith(harness.home + "/"))) throw new Error(`outside the test home: ${path}`);
+  if (![...harnesses.values()].some((harness) => path.startsWith(harness.home + "/")))
+    throw new Error(`outside the test home: ${path}`);
   return (await readFile(path)).toString("base64");
 };
 

@@ -17,7 +17,14 @@ import type { Bytes, StoredFiles } from "../canvas";
 
 export const project: Project = { name: "test", db: "sqlite:/tmp/test.db" };
 
-const base = (id: string, pos: Position, angle = 0) => ({ id, pos, angle, locked: false, inherited: false, overwritten: false });
+const base = (id: string, pos: Position, angle = 0) => ({
+  id,
+  pos,
+  angle,
+  locked: false,
+  inherited: false,
+  overwritten: false,
+});
 
 export const colorBlock = (id: string, pos: Position, color: string, angle = 0): ColorElement => ({
   ...base(id, pos, angle),
@@ -82,7 +89,11 @@ export function memoryStore(files: { id: string; name: string; data: Bytes }[] =
 }
 
 /** PNG bytes of a w by h image painted by `paint`. */
-export async function pngBytes(w: number, h: number, paint: (ctx: CanvasRenderingContext2D) => void): Promise<Uint8Array> {
+export async function pngBytes(
+  w: number,
+  h: number,
+  paint: (ctx: CanvasRenderingContext2D) => void,
+): Promise<Uint8Array> {
   const canvas = document.createElement("canvas");
   canvas.width = w;
   canvas.height = h;

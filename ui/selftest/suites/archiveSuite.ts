@@ -46,7 +46,13 @@ export async function ImportingExportingProjectTests({ storage, archive }: Suite
   };
 
   const created = await storage.CreateProject(name);
-  await storage.SaveProjectData({ project: created, projectName: name, layouts: [layout], categories: [category], cards: [card] });
+  await storage.SaveProjectData({
+    project: created,
+    projectName: name,
+    layouts: [layout],
+    categories: [category],
+    cards: [card],
+  });
   // Exported while the project is still open: the archive must hold every save.
   const bytes = await archive.ExportProject(created);
   await storage.DeleteProject(created);
@@ -78,7 +84,11 @@ export async function ImportingExportingProjectTests({ storage, archive }: Suite
   check(loadedCard.categoryId, card.categoryId, "Imported card category id wasn't saved correctly");
   check(loadedCard.name, card.name, "Imported card name wasn't saved correctly");
   check(loadedCard.description, card.description, "Imported card description wasn't saved correctly");
-  check(loadedCard.properties.length, card.properties.length, "Imported card field values length wasn't saved correctly");
+  check(
+    loadedCard.properties.length,
+    card.properties.length,
+    "Imported card field values length wasn't saved correctly",
+  );
   const value = card.properties[0];
   for (const loaded of loadedCard.properties) {
     if (loaded.type !== "number" || value.type !== "number") fail("Incorrect field value type imported");
@@ -103,7 +113,8 @@ export async function ImportingExportingProjectTests({ storage, archive }: Suite
   const element = layout.elements[0];
   for (const loaded of loadedLayout.elements) {
     if (loaded.static) fail("Static layout element was imported, but no static element was exported");
-    if (loaded.type !== "border" || element.type !== "border" || element.static) fail("Incorrect element type imported");
+    if (loaded.type !== "border" || element.type !== "border" || element.static)
+      fail("Incorrect element type imported");
     const members: [string, (e: typeof loaded) => unknown][] = [
       ["inherited", (e) => e.inherited],
       ["overwritten", (e) => e.overwritten],

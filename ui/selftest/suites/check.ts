@@ -42,8 +42,10 @@ export function looselyEqual(actual: unknown, expected: unknown): boolean {
   }
   if (typeof actual === "boolean") return looselyEqual(actual ? 1 : 0, expected);
   if (typeof expected === "boolean") return looselyEqual(actual, expected ? 1 : 0);
-  if (typeof actual === "number" && typeof expected === "string") return DECIMAL.test(expected) && Number(expected) === actual;
-  if (typeof actual === "string" && typeof expected === "number") return DECIMAL.test(actual) && Number(actual) === expected;
+  if (typeof actual === "number" && typeof expected === "string")
+    return DECIMAL.test(expected) && Number(expected) === actual;
+  if (typeof actual === "string" && typeof expected === "number")
+    return DECIMAL.test(actual) && Number(actual) === expected;
   return actual === expected;
 }
 

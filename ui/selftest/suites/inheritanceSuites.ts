@@ -30,7 +30,13 @@ export async function CategoryInheritanceTests({ storage }: SuiteContext): Promi
     ],
     choices: {},
   };
-  await storage.SaveProjectData({ project, projectName: "temporary12", layouts: [], categories: [parent, child], cards: [] });
+  await storage.SaveProjectData({
+    project,
+    projectName: "temporary12",
+    layouts: [],
+    categories: [parent, child],
+    cards: [],
+  });
   const loaded = await storage.LoadCategory(project, "childCategory");
   ensure(loaded, "Category wasn't saved");
   let inherited = false;
@@ -66,7 +72,13 @@ export async function CategoryInheritanceTests({ storage }: SuiteContext): Promi
   await storage.DeleteProject(project);
 }
 
-const flags = { inherited: false, overwritten: false, locked: false, angle: 0, pos: { x: 0, y: 0, width: 10, height: 10 } };
+const flags = {
+  inherited: false,
+  overwritten: false,
+  locked: false,
+  angle: 0,
+  pos: { x: 0, y: 0, width: 10, height: 10 },
+};
 const layoutOf = (id: string, elements: LayoutElement[]): Layout => ({
   id,
   elements,
@@ -80,7 +92,15 @@ const layoutOf = (id: string, elements: LayoutElement[]): Layout => ({
 function parentElements(side: "Frontside" | "Backside"): LayoutElement[] {
   return [
     { id: `parent${side}ColorElement`, type: "color", static: true, staticValue: "FFFFFF", ...flags },
-    { id: `overwritten${side}ElementId`, type: "border", static: true, staticValue: "FFFFFF", thickness: 10, color: "FFFFFF", ...flags },
+    {
+      id: `overwritten${side}ElementId`,
+      type: "border",
+      static: true,
+      staticValue: "FFFFFF",
+      thickness: 10,
+      color: "FFFFFF",
+      ...flags,
+    },
   ];
 }
 
@@ -97,7 +117,13 @@ function childElements(side: "Frontside" | "Backside"): LayoutElement[] {
       justification: "what?",
       ...flags,
     },
-    { id: `overwritten${side}ElementId`, type: "image", static: true, staticValue: { id: "fileId", fileName: "file" }, ...flags },
+    {
+      id: `overwritten${side}ElementId`,
+      type: "image",
+      static: true,
+      staticValue: { id: "fileId", fileName: "file" },
+      ...flags,
+    },
   ];
 }
 
@@ -111,7 +137,11 @@ function checkSide(layout: Layout | undefined, side: "Frontside" | "Backside"): 
     switch (element.type) {
       case "color":
         check(element.type, "color", `Inherited ${word} element type incorrect`);
-        check(element.id, `parent${side}ColorElement`, side === "Frontside" ? "Inherited element id incorrect" : "Inherited backside element id incorrect");
+        check(
+          element.id,
+          `parent${side}ColorElement`,
+          side === "Frontside" ? "Inherited element id incorrect" : "Inherited backside element id incorrect",
+        );
         check(element.overwritten, false, `Inherited ${word} element marked as overwritten`);
         check(element.inherited, true, `Inherited ${word} element not marked as inherited`);
         inherited = true;
@@ -157,7 +187,13 @@ export async function LayoutInheritanceTests({ storage }: SuiteContext): Promise
     layoutOf("childBacksideLayout", childElements("Backside")),
   ];
   const base = { abstract: false, fields: [], choices: {} };
-  const parent: Category = { id: "parentCategory", name: "parent category", layoutFrontsideId: "parentFrontsideLayout", layoutBacksideId: "parentBacksideLayout", ...base };
+  const parent: Category = {
+    id: "parentCategory",
+    name: "parent category",
+    layoutFrontsideId: "parentFrontsideLayout",
+    layoutBacksideId: "parentBacksideLayout",
+    ...base,
+  };
   const child: Category = {
     id: "childCategory",
     name: "child category",
@@ -166,7 +202,13 @@ export async function LayoutInheritanceTests({ storage }: SuiteContext): Promise
     layoutBacksideId: "childBacksideLayout",
     ...base,
   };
-  await storage.SaveProjectData({ project, projectName: "temporary15", layouts, categories: [parent, child], cards: [] });
+  await storage.SaveProjectData({
+    project,
+    projectName: "temporary15",
+    layouts,
+    categories: [parent, child],
+    cards: [],
+  });
   const front = await storage.LoadLayout(project, "childFrontsideLayout", child);
   const back = await storage.LoadLayout(project, "childBacksideLayout", child);
   checkSide(front, "Frontside");

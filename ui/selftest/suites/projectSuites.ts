@@ -5,19 +5,29 @@ import { check, ensure, type SuiteContext } from "./check";
 // projects; one that is already there may be the user's own, so the suite
 // stops rather than take it over or remove it.
 export const INVALID_PROJECT_FOLDER = "invalid project";
-export const INVALID_PROJECT_PRESENT = 'A folder "invalid project" already exists in the projects folder; remove or rename it to run this suite';
+export const INVALID_PROJECT_PRESENT =
+  'A folder "invalid project" already exists in the projects folder; remove or rename it to run this suite';
 
 export async function ProjectListTests({ storage, files }: SuiteContext): Promise<void> {
   const invalid = await files.join(await storage.GetProjectDirectory(), INVALID_PROJECT_FOLDER);
   ensure(!(await files.exists(invalid)), INVALID_PROJECT_PRESENT);
   const listed = async () => storage.ListProjects();
   let list = await listed();
-  ensure(!list.includes("temporary9"), "Project 1 included in project list even though neither project has been created yet");
-  ensure(!list.includes("temporary10"), "Project 2 included in project list even though neither project has been created yet");
+  ensure(
+    !list.includes("temporary9"),
+    "Project 1 included in project list even though neither project has been created yet",
+  );
+  ensure(
+    !list.includes("temporary10"),
+    "Project 2 included in project list even though neither project has been created yet",
+  );
   const first = await storage.CreateProject("temporary9");
   list = await listed();
   ensure(list.includes("temporary9"), "Project 1 not included in project list after its creation");
-  ensure(!list.includes("temporary10"), "Project 2 included in project list even though only project 1 has been created so far");
+  ensure(
+    !list.includes("temporary10"),
+    "Project 2 included in project list even though only project 1 has been created so far",
+  );
   const second = await storage.CreateProject("temporary10");
   list = await listed();
   ensure(list.includes("temporary9"), "Project 1 not included in project list after project 2's creation");
@@ -72,8 +82,20 @@ export async function ProjectSettingsTests({ storage }: SuiteContext): Promise<v
   ensure(names.includes("name1"), "setting 1 not saved in project after setting alteration");
   ensure(names.includes("name2"), "setting 2 not saved in project after setting alteration");
   ensure(!names.includes("name3"), "setting 3 saved in project after setting alteration");
-  check(await storage.GetProjectSetting(project, "name1"), "value1", "setting 1 has incorrect value after setting alteration");
-  check(await storage.GetProjectSetting(project, "name2"), "new setting 2 value", "setting 2 has incorrect value after setting alteration");
-  check(await storage.GetProjectSetting(project, "name3"), undefined, "setting 3 has incorrect value after setting alteration");
+  check(
+    await storage.GetProjectSetting(project, "name1"),
+    "value1",
+    "setting 1 has incorrect value after setting alteration",
+  );
+  check(
+    await storage.GetProjectSetting(project, "name2"),
+    "new setting 2 value",
+    "setting 2 has incorrect value after setting alteration",
+  );
+  check(
+    await storage.GetProjectSetting(project, "name3"),
+    undefined,
+    "setting 3 has incorrect value after setting alteration",
+  );
   await storage.DeleteProject(project);
 }

@@ -22,11 +22,19 @@ function checkValue(loaded: FieldValue, saved: FieldValue, suffix = ""): void {
   check(loaded.type, saved.type, "Card property " + name + " type wasn't saved correctly" + suffix);
   switch (saved.type) {
     case "color":
-      check((loaded as typeof saved).rgbaHex, saved.rgbaHex, "Card property " + name + " rgbaHex wasn't saved correctly");
+      check(
+        (loaded as typeof saved).rgbaHex,
+        saved.rgbaHex,
+        "Card property " + name + " rgbaHex wasn't saved correctly",
+      );
       break;
     case "image":
       check((loaded as typeof saved).id, saved.id, "Card property " + name + " id wasn't saved correctly");
-      check((loaded as typeof saved).filename, saved.filename, "Card property " + name + " filename wasn't saved correctly");
+      check(
+        (loaded as typeof saved).filename,
+        saved.filename,
+        "Card property " + name + " filename wasn't saved correctly",
+      );
       break;
     case "number":
     case "text":
@@ -37,7 +45,15 @@ function checkValue(loaded: FieldValue, saved: FieldValue, suffix = ""): void {
 
 export async function DatabaseExtensiveTests({ storage }: SuiteContext): Promise<void> {
   const project = await storage.CreateProject("temporary2");
-  const front: Layout = { id: "frontLayoutId", elements: [], height: 100, width: 50, margin: 5, cornerRoundness: 3, bgColor: "FFFFFF" };
+  const front: Layout = {
+    id: "frontLayoutId",
+    elements: [],
+    height: 100,
+    width: 50,
+    margin: 5,
+    cornerRoundness: 3,
+    bgColor: "FFFFFF",
+  };
   const back: Layout = { ...front, id: "backLayoutId", bgColor: "000000" };
   const category: Category = {
     id: "categoryId",
@@ -61,7 +77,13 @@ export async function DatabaseExtensiveTests({ storage }: SuiteContext): Promise
       { name: "NumberField", type: "number", value: 100 },
     ],
   };
-  await storage.SaveProjectData({ project, projectName: "temporary2", layouts: [front, back], categories: [category], cards: [card] });
+  await storage.SaveProjectData({
+    project,
+    projectName: "temporary2",
+    layouts: [front, back],
+    categories: [category],
+    cards: [card],
+  });
   const loadedFront = await storage.LoadLayout(project, front.id);
   const loadedBack = await storage.LoadLayout(project, back.id);
   const loadedCategory = await storage.LoadCategory(project, category.id);
@@ -71,8 +93,10 @@ export async function DatabaseExtensiveTests({ storage }: SuiteContext): Promise
   ensure(loadedCategory, "Category wasn't saved");
   ensure(loadedCard, "Card wasn't saved");
   const layoutMembers = ["id", "height", "width", "margin", "cornerRoundness", "bgColor"] as const;
-  for (const member of layoutMembers) check(loadedFront[member], front[member], "Front layout " + member + " wasn't saved correctly");
-  for (const member of layoutMembers) check(loadedBack[member], back[member], "Back layout " + member + " wasn't saved correctly");
+  for (const member of layoutMembers)
+    check(loadedFront[member], front[member], "Front layout " + member + " wasn't saved correctly");
+  for (const member of layoutMembers)
+    check(loadedBack[member], back[member], "Back layout " + member + " wasn't saved correctly");
   for (const member of ["id", "layoutFrontsideId", "layoutBacksideId", "abstract", "name"] as const) {
     check(loadedCategory[member], category[member], "Category " + member + " wasn't saved correctly");
   }
@@ -101,7 +125,13 @@ export async function DatabaseCardsTests({ storage }: SuiteContext): Promise<voi
     { id: "2", categoryId: "category1", name: "cardName", properties: [] },
     { id: "3", categoryId: "category2", name: "cardName", properties: [] },
   ];
-  await storage.SaveProjectData({ project, projectName: "temporary3", layouts: [], categories: twoCategories(), cards });
+  await storage.SaveProjectData({
+    project,
+    projectName: "temporary3",
+    layouts: [],
+    categories: twoCategories(),
+    cards,
+  });
   const loaded = (await storage.LoadProjectData(project)).cards;
   const has = (list: Card[], id: string) => list.some((card) => card.id === id);
   const first = loaded.filter((card) => card.categoryId === "category1");
@@ -120,11 +150,23 @@ export async function DatabaseCardsTests({ storage }: SuiteContext): Promise<voi
 
 export async function DatabaseCategoriesTests({ storage }: SuiteContext): Promise<void> {
   const project = await storage.CreateProject("temporary4");
-  await storage.SaveProjectData({ project, projectName: "temporary4", layouts: [], categories: twoCategories(), cards: [] });
+  await storage.SaveProjectData({
+    project,
+    projectName: "temporary4",
+    layouts: [],
+    categories: twoCategories(),
+    cards: [],
+  });
   const loaded = (await storage.LoadProjectData(project)).categories;
   check(loaded.length, 2, "Wrong amount of categories returned from LoadCategories");
-  ensure(loaded.some((c) => c.id === "category1"), "category1 not found in LoadCategories");
-  ensure(loaded.some((c) => c.id === "category2"), "category2 not found in LoadCategories");
+  ensure(
+    loaded.some((c) => c.id === "category1"),
+    "category1 not found in LoadCategories",
+  );
+  ensure(
+    loaded.some((c) => c.id === "category2"),
+    "category2 not found in LoadCategories",
+  );
   await storage.DeleteProject(project);
 }
 
@@ -142,8 +184,14 @@ export async function DatabaseLayoutsTests({ storage }: SuiteContext): Promise<v
   await storage.SaveProjectData({ project, projectName: "temporary5", layouts, categories: [], cards: [] });
   const loaded = (await storage.LoadProjectData(project)).layouts;
   check(loaded.length, 2, "Wrong amount of layouts returned from LoadLayouts");
-  ensure(loaded.some((l) => l.id === "layout1"), "layout1 not found in LoadLayouts");
-  ensure(loaded.some((l) => l.id === "layout2"), "layout2 not found in LoadLayouts");
+  ensure(
+    loaded.some((l) => l.id === "layout1"),
+    "layout1 not found in LoadLayouts",
+  );
+  ensure(
+    loaded.some((l) => l.id === "layout2"),
+    "layout2 not found in LoadLayouts",
+  );
   await storage.DeleteProject(project);
 }
 
@@ -218,7 +266,11 @@ export async function DatabaseFieldsTests({ storage }: SuiteContext): Promise<vo
       const name = field.fieldName;
       check(field.fieldName, matching[0].fieldName, "Category " + name + " fieldName wasn't saved correctly" + suffix);
       check(field.type, matching[0].type, "Category " + name + " type wasn't saved correctly" + suffix);
-      check(field.description, matching[0].description, "Category " + name + " description wasn't saved correctly" + suffix);
+      check(
+        field.description,
+        matching[0].description,
+        "Category " + name + " description wasn't saved correctly" + suffix,
+      );
     }
   };
   await storage.SaveProjectData(data);
@@ -233,6 +285,10 @@ export async function DatabaseFieldsTests({ storage }: SuiteContext): Promise<vo
     ],
   };
   await storage.SaveProjectData({ ...data, categories: [changed] });
-  await compare(changed, "Category fields amount wasn't saved correctly after fields were changed", " after fields were changed");
+  await compare(
+    changed,
+    "Category fields amount wasn't saved correctly after fields were changed",
+    " after fields were changed",
+  );
   await storage.DeleteProject(project);
 }

@@ -61,7 +61,9 @@ describe("storage self-test suites", () => {
   it("the archive suite fails at once on a left-behind project and keeps it", async () => {
     const left = await storage.CreateProject("temporary13");
     await storage.SaveProjectSetting(left, "mine", "kept");
-    await expect(suite("ImportingExportingProjectTests")(context)).rejects.toThrow("Project temporary13 already exists");
+    await expect(suite("ImportingExportingProjectTests")(context)).rejects.toThrow(
+      "Project temporary13 already exists",
+    );
     expect(await storage.GetProjectSetting(left, "mine")).toBe("kept");
     await storage.DeleteProject(left);
   });

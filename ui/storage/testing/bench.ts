@@ -9,11 +9,40 @@ import type { Card, Category, Layout, LayoutElement, ProjectData } from "../type
 const sizes = [100, 1000, 10000];
 
 function project(cards: number): Omit<ProjectData, "project"> {
-  const fields = Array.from({ length: 10 }, (_, i) => ({ fieldName: `field ${i}`, type: "text" as const, description: `about ${i}` }));
+  const fields = Array.from({ length: 10 }, (_, i) => ({
+    fieldName: `field ${i}`,
+    type: "text" as const,
+    description: `about ${i}`,
+  }));
   const categories: Category[] = [
-    { id: "root-a", name: "Root A", abstract: false, fields, choices: {}, layoutFrontsideId: "layout-0", layoutBacksideId: "layout-1" },
-    { id: "root-b", name: "Root B", abstract: false, fields, choices: {}, layoutFrontsideId: "layout-2", layoutBacksideId: "layout-3" },
-    { id: "child", name: "Child", abstract: false, fields, choices: {}, parentCategoryId: "root-a", layoutFrontsideId: "layout-4", layoutBacksideId: "layout-5" },
+    {
+      id: "root-a",
+      name: "Root A",
+      abstract: false,
+      fields,
+      choices: {},
+      layoutFrontsideId: "layout-0",
+      layoutBacksideId: "layout-1",
+    },
+    {
+      id: "root-b",
+      name: "Root B",
+      abstract: false,
+      fields,
+      choices: {},
+      layoutFrontsideId: "layout-2",
+      layoutBacksideId: "layout-3",
+    },
+    {
+      id: "child",
+      name: "Child",
+      abstract: false,
+      fields,
+      choices: {},
+      parentCategoryId: "root-a",
+      layoutFrontsideId: "layout-4",
+      layoutBacksideId: "layout-5",
+    },
   ];
   const layouts: Layout[] = Array.from({ length: 10 }, (_, l) => ({
     id: `layout-${l}`,
@@ -24,15 +53,44 @@ function project(cards: number): Omit<ProjectData, "project"> {
     bgColor: "#ffffffff",
     elements: Array.from({ length: 20 }, (_, e): LayoutElement =>
       e % 2
-        ? { id: `el-${e}`, type: "text", static: false, fieldName: `field ${e % 10}`, angle: 0, pos: { x: e, y: e, width: 100, height: 40 }, locked: false, inherited: false, overwritten: false, font: "Roboto", fontColor: "#000000ff", fontSize: "24", justification: "center", spacing: 1 }
-        : { id: `el-${e}`, type: "color", static: true, staticValue: "#ff0000ff", angle: 0, pos: { x: e, y: e, width: 100, height: 40 }, locked: false, inherited: false, overwritten: false },
+        ? {
+            id: `el-${e}`,
+            type: "text",
+            static: false,
+            fieldName: `field ${e % 10}`,
+            angle: 0,
+            pos: { x: e, y: e, width: 100, height: 40 },
+            locked: false,
+            inherited: false,
+            overwritten: false,
+            font: "Roboto",
+            fontColor: "#000000ff",
+            fontSize: "24",
+            justification: "center",
+            spacing: 1,
+          }
+        : {
+            id: `el-${e}`,
+            type: "color",
+            static: true,
+            staticValue: "#ff0000ff",
+            angle: 0,
+            pos: { x: e, y: e, width: 100, height: 40 },
+            locked: false,
+            inherited: false,
+            overwritten: false,
+          },
     ),
   }));
   const list: Card[] = Array.from({ length: cards }, (_, c) => ({
     id: String(1_700_000_000_000 + c),
     categoryId: categories[c % 3].id,
     name: `Card ${c}`,
-    properties: fields.map((field, v) => ({ name: field.fieldName, type: "text", value: `value ${c}.${v} with some text` })),
+    properties: fields.map((field, v) => ({
+      name: field.fieldName,
+      type: "text",
+      value: `value ${c}.${v} with some text`,
+    })),
   }));
   return { projectName: "bench", categories, layouts, cards: list };
 }
@@ -48,7 +106,10 @@ async function main(mode: string): Promise<void> {
   const sent: string[] = [];
   const counting: Transport = {
     invoke: (cmd, args) => (sent.push(cmd), harness.transport.invoke(cmd, args)),
-    invokeBytes: (cmd, args, body, headers) => (sent.push(cmd), harness.transport.invokeBytes(cmd, args, body, headers)),
+    invokeBytes: (cmd, args, body, headers) => (
+      sent.push(cmd),
+      harness.transport.invokeBytes(cmd, args, body, headers)
+    ),
   };
   setTransport(counting);
   try {

@@ -71,7 +71,16 @@ class Edits {
       isStatic ? { static: true as const, staticValue: value } : { static: false as const, fieldName: this.word() };
     switch (this.int(4)) {
       case 0:
-        return { ...base, type: "text", ...binding(this.word()), font: "Roboto", fontColor: "#000000ff", fontSize: "12", justification: "center", spacing: 1.5 };
+        return {
+          ...base,
+          type: "text",
+          ...binding(this.word()),
+          font: "Roboto",
+          fontColor: "#000000ff",
+          fontSize: "12",
+          justification: "center",
+          spacing: 1.5,
+        };
       case 1:
         return isStatic
           ? { ...base, type: "image", static: true, staticValue: { id: this.id("img"), fileName: this.word() } }
@@ -99,7 +108,11 @@ function shuffle<T>(edits: Edits, list: T[]): T[] {
  * hold what storage refuses (a repeated name, an angle of 360, a card of a
  * category that is gone, a parent that is not stored yet).
  */
-export function* randomEdits(seed: number, steps: number, faults: boolean): Generator<{ data: ProjectData; fault: boolean }> {
+export function* randomEdits(
+  seed: number,
+  steps: number,
+  faults: boolean,
+): Generator<{ data: ProjectData; fault: boolean }> {
   const e = new Edits(prng(seed));
   const data: ProjectData = { categories: [], layouts: [], cards: [] };
   for (let step = 0; step < steps; step++) {
@@ -111,7 +124,10 @@ export function* randomEdits(seed: number, steps: number, faults: boolean): Gene
       continue;
     }
     edit(e, data, e.int(19));
-    yield { data: { categories: [...data.categories], layouts: [...data.layouts], cards: [...data.cards] }, fault: false };
+    yield {
+      data: { categories: [...data.categories], layouts: [...data.layouts], cards: [...data.cards] },
+      fault: false,
+    };
   }
 }
 
@@ -121,7 +137,13 @@ function edit(e: Edits, data: ProjectData, roll: number): void {
     case 0:
     case 1: {
       const parent = categories.length && e.chance(0.4) ? e.pick(categories) : undefined;
-      const category: Category = { id: e.id("c"), name: e.word(), abstract: e.chance(0.3), fields: [e.field(), e.field()], choices: {} };
+      const category: Category = {
+        id: e.id("c"),
+        name: e.word(),
+        abstract: e.chance(0.3),
+        fields: [e.field(), e.field()],
+        choices: {},
+      };
       if (parent) category.parentCategoryId = parent.id;
       if (layouts.length && e.chance(0.5)) category.layoutFrontsideId = e.pick(layouts).id;
       if (e.chance(0.3)) category.choices = { [e.word()]: { one: { e1: "v" } } };
@@ -267,7 +289,8 @@ function edit(e: Edits, data: ProjectData, roll: number): void {
       if (!categories.length) return;
       const index = e.int(categories.length);
       const category = categories[index];
-      if (category.fields.length) categories[index] = { ...category, fields: [...category.fields, { ...category.fields[0] }] };
+      if (category.fields.length)
+        categories[index] = { ...category, fields: [...category.fields, { ...category.fields[0] }] };
       return;
     }
     case 20: {
@@ -284,14 +307,22 @@ function edit(e: Edits, data: ProjectData, roll: number): void {
     }
     case 21: {
       const card: Card = { id: e.id("k"), categoryId: e.chance(0.5) ? "nowhere" : "", name: e.word(), properties: [] };
-      if (cards.length && e.chance(0.5)) cards.push({ ...cards[0], properties: [...cards[0].properties, ...cards[0].properties.slice(0, 1)] });
+      if (cards.length && e.chance(0.5))
+        cards.push({ ...cards[0], properties: [...cards[0].properties, ...cards[0].properties.slice(0, 1)] });
       else cards.push(card);
       return;
     }
     default: {
       // A child listed before its parent, which is not stored yet.
       const parent: Category = { id: e.id("c"), name: e.word(), abstract: false, fields: [], choices: {} };
-      const child: Category = { id: e.id("c"), name: e.word(), abstract: false, fields: [], parentCategoryId: parent.id, choices: {} };
+      const child: Category = {
+        id: e.id("c"),
+        name: e.word(),
+        abstract: false,
+        fields: [],
+        parentCategoryId: parent.id,
+        choices: {},
+      };
       categories.push(child, parent);
       return;
     }
@@ -299,7 +330,12 @@ function edit(e: Edits, data: ProjectData, roll: number): void {
 }
 
 /** Kept records in stored order with the new content, then new ones in data order. */
-function reconcile<T>(previous: readonly T[], next: readonly T[], id: (t: T) => string, merge: (old: T | undefined, now: T) => T): T[] {
+function reconcile<T>(
+  previous: readonly T[],
+  next: readonly T[],
+  id: (t: T) => string,
+  merge: (old: T | undefined, now: T) => T,
+): T[] {
   const byId = new Map(next.map((item) => [id(item), item]));
   const known = new Set(previous.map(id));
   const out: T[] = [];
@@ -314,22 +350,50 @@ function reconcile<T>(previous: readonly T[], next: readonly T[], id: (t: T) => 
 const clean = <T extends object>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
 
 /** What the project loads with after saving valid data over `previous`. */
-export function expectedAfterSave(previous: Omit<ProjectData, "project">, data: ProjectData): Omit<ProjectData, "project" | "projectName"> {
-  const categories = reconcile(previous.categories, data.categories, (c) => c.id, (old, now) => {
-    const category = clean(now);
-    category.fields = reconcile(old?.fields ?? [], now.fields, (f) => f.fieldName, (_o, f) => clean(f));
-    if (!category.choices) category.choices = {};
-    return category;
-  });
-  const layouts = reconcile(previous.layouts, data.layouts, (l) => l.id, (_old, now) => clean(now));
-  const cards = reconcile(previous.cards, data.cards, (c) => c.id, (old, now) => {
-    const card = clean(now);
-    card.properties = reconcile(old?.properties ?? [], now.properties, (v) => v.name, (_o, v) => {
-      const value = clean(v);
-      if (value.type === "choice" && !value.chosen) value.chosen = "";
-      return value;
-    });
-    return card;
-  });
+export function expectedAfterSave(
+  previous: Omit<ProjectData, "project">,
+  data: ProjectData,
+): Omit<ProjectData, "project" | "projectName"> {
+  const categories = reconcile(
+    previous.categories,
+    data.categories,
+    (c) => c.id,
+    (old, now) => {
+      const category = clean(now);
+      category.fields = reconcile(
+        old?.fields ?? [],
+        now.fields,
+        (f) => f.fieldName,
+        (_o, f) => clean(f),
+      );
+      if (!category.choices) category.choices = {};
+      return category;
+    },
+  );
+  const layouts = reconcile(
+    previous.layouts,
+    data.layouts,
+    (l) => l.id,
+    (_old, now) => clean(now),
+  );
+  const cards = reconcile(
+    previous.cards,
+    data.cards,
+    (c) => c.id,
+    (old, now) => {
+      const card = clean(now);
+      card.properties = reconcile(
+        old?.properties ?? [],
+        now.properties,
+        (v) => v.name,
+        (_o, v) => {
+          const value = clean(v);
+          if (value.type === "choice" && !value.chosen) value.chosen = "";
+          return value;
+        },
+      );
+      return card;
+    },
+  );
   return { categories, layouts, cards };
 }

@@ -21,7 +21,7 @@ export function rawZip(entries: RawEntry[]): Uint8Array {
     const name = Buffer.from(entry.name, "utf8");
     const method = entry.method ?? 0;
     const size = entry.size ?? entry.data.length;
-    const crc = entry.crc ?? (crc32(method === 8 ? inflateRawSync(entry.data) : entry.data) >>> 0);
+    const crc = entry.crc ?? crc32(method === 8 ? inflateRawSync(entry.data) : entry.data) >>> 0;
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(20, 4);
@@ -55,4 +55,3 @@ export function rawZip(entries: RawEntry[]): Uint8Array {
   end.writeUInt32LE(offset, 16);
   return new Uint8Array(Buffer.concat([...locals, directory, end]));
 }
-
