@@ -69,7 +69,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     static gint64 last_restart = 0;
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
     const gint64 now = g_get_monotonic_time();
-    constexpr gint64 kRestartWindowUs = 10 * G_USEC_PER_SEC;
+    constexpr gint64 kRestartWindowUs = gint64{10} * G_USEC_PER_SEC;
     if (last_restart != 0 && now - last_restart < kRestartWindowUs) {
         g_printerr("ombrelvistan: the page's process %s again; not restarting it\n", why);
         return;
