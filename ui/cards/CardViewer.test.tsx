@@ -18,7 +18,7 @@ import type { Harness } from "../native/testing/harness";
 import { setTransport } from "../native/invoke";
 import { useHarness } from "../native/testing/useHarness";
 import { CardRenderProvider, type CardRenderEnvironment } from "../render/CardDisplay";
-import type { RenderedPair } from "../render/renderer";
+import { EMPTY_IMAGE, type RenderedPair } from "../render/renderer";
 import {
   CreateProject,
   DeleteProject,
@@ -30,7 +30,7 @@ import {
   runInProjectQueue,
 } from "../storage";
 import type { Card, Category, Layout, Project } from "../storage/types";
-import { CardViewer } from "./CardViewer";
+import { CardViewer, notExportedMessage } from "./CardViewer";
 
 // A 1x1 PNG.
 const PNG = Buffer.from(
@@ -365,6 +365,18 @@ describe("editing a card", () => {
     await h.dialog([null]);
     await userEvent.click(screen.getByRole("button", { name: "Export Card as PNG" }));
     await act(() => new Promise((r) => setTimeout(r, 100)));
+    expect(readdirSync(h.home)).toEqual(before);
+  });
+
+  it("says why and asks for no file when the layout has no width or height", async () => {
+    await openViewer();
+    await clickCard("1");
+    generateCard.mockResolvedValueOnce([EMPTY_IMAGE, EMPTY_IMAGE]);
+    const shown = (await h.messages()).length;
+    const before = readdirSync(h.home);
+    await userEvent.click(screen.getByRole("button", { name: "Export Card as PNG" }));
+    await waitFor(async () => expect((await h.messages()).length).toBe(shown + 1));
+    expect((await h.messages())[shown]!.message).toBe(notExportedMessage(state.appData.cards[0]!.name));
     expect(readdirSync(h.home)).toEqual(before);
   });
 });

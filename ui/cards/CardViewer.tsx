@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { RefreshCcw } from "lucide-react";
 
+import { pageAlert } from "../frame/alert";
 import { Nav } from "../frame/Nav";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
@@ -9,6 +10,7 @@ import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";
 import { save } from "../native/dialog";
 import { downloadCard } from "../print";
 import { useCardRenderEnvironment } from "../render/CardDisplay";
+import { isEmptyImage } from "../render/renderer";
 import { DeleteCard } from "../storage";
 import type { Card, FieldValue, ProjectData } from "../storage/types";
 import { CardEditForm } from "./CardEditForm";
@@ -20,6 +22,8 @@ export const DELETE_LABEL = "Delete Card";
 export const CONFIRM_DELETE_LABEL = "Click again to delete";
 export const EMPTY_NAME_MESSAGE = "Name cannot be empty";
 export const NO_CATEGORY_MESSAGE = "Choose a category for the card.";
+export const notExportedMessage = (cardName: string) =>
+  `Not exported, because the layout has no width or height: "${cardName}".`;
 
 const firstTextProperty = (card: Card) => card.properties.find((p) => p.type === "text");
 
@@ -108,6 +112,11 @@ export function CardViewer() {
       const layout = appData.layouts?.find((l) => l.id === category?.layoutFrontsideId);
       if (!layout) throw new Error(`card ${card.id} has no front layout`);
       const [front] = await generateCard(card, layout, category, false, appData.project, new AbortController().signal);
+      // A layout without area draws nothing; an empty file would look like a broken export.
+      if (isEmptyImage(front)) {
+        pageAlert(notExportedMessage(card.name));
+        return;
+      }
       const path = await save({ defaultPath: card.name, filters: [{ name: card.name, extensions: ["png", "jpeg"] }] });
       if (!path) return;
       await downloadCard(front, path);
