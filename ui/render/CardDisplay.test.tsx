@@ -334,7 +334,8 @@ describe("CardDisplay at its shown size", () => {
     await waitFor(() => expect(screen.getByRole("img").getAttribute("src")).toBe("blob:tile-0"));
     change({ width: 150, card: { ...card, name: "Hobgoblin" } });
     await waitFor(() => expect(screen.getByRole("img").getAttribute("src")).toBe("blob:tile-1"));
-    expect(revoked).toEqual(["blob:tile-0"]);
+    // The old image is let go once the new one is shown, a moment after.
+    await waitFor(() => expect(revoked).toEqual(["blob:tile-0"]));
     unmount();
     expect(revoked).toEqual(["blob:tile-0", "blob:tile-1"]);
   });
