@@ -4,15 +4,17 @@
 // with the open dialog answered by the test and once through the desktop's own
 // file chooser driven from the keyboard.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { randomBytes } from "node:crypto";
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { zipSync, type Zippable } from "fflate";
+import { unzipSync, zipSync, type Zippable } from "fflate";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshotWindow, startApp, waitFor, type AppSession, countOf } from "./support/app";
 import { pageOf, type Page } from "./support/page";
 
 let app: AppSession;
+const cover = randomBytes(17 << 20);
 const projectsDir = () => join(app.home.appData, "user-projects");
 
 let page: Page;
@@ -200,6 +202,9 @@ describe("a journey through projects", () => {
     const dir = join(app.home.root, "archives");
     mkdirSync(dir);
     archive = join(dir, "Wyverns.ombrelvistan");
+    // A file of a real picture's size: past the sizes the bridge carries in
+    // one piece, so the file moves through the page's file channel.
+    writeFileSync(join(projectsDir(), "Wyverns", "cover.bin"), cover);
     writeFileSync(archive, archiveOf(join(projectsDir(), "Wyverns"), "Wyverns"));
 
     await click("Main Menu");
@@ -218,6 +223,25 @@ describe("a journey through projects", () => {
     await waitForHash("#/CategoryViewer");
     await sidebarProjectName("Wyverns (1)");
     await waitForText("Main Category");
+  });
+
+  it("exports the copy from its settings page, every byte of its files, where the save dialog says", async () => {
+    const exported = join(app.home.root, "archives", "Copy.ombrelvistan");
+    await click("Settings");
+    await waitForHash("#/settings");
+    expect(await app.invoke("plugin:e2e|dialog", { answers: [exported] })).toEqual({ ok: true, value: 1 });
+    await click("Export Project");
+    // The file appears under its name only once it is whole.
+    await waitFor(() => (existsSync(exported) ? true : undefined), 60_000);
+    const entries = unzipSync(new Uint8Array(readFileSync(exported)));
+    // The open project's engine files travel too.
+    expect(
+      Object.keys(entries)
+        .filter((name) => !/\.db-(wal|shm)$/.test(name))
+        .sort(),
+    ).toEqual(["Wyverns (1)/Wyverns (1).db", "Wyverns (1)/cover.bin"]);
+    expect(Buffer.from(entries["Wyverns (1)/cover.bin"]!).equals(cover)).toBe(true);
+    expect(Buffer.from(entries["Wyverns (1)/Wyverns (1).db"]!.subarray(0, 15)).toString()).toBe("SQLite format 3");
   });
 
   it("imports it again through the desktop's own file chooser", async () => {

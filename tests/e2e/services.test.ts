@@ -224,3 +224,62 @@ describe("the file and path commands", () => {
     expect(outcome).toEqual({ status: 200, length: size, same: true });
   });
 });
+
+// Files past a megabyte move through the page's file channel: the host opens
+// the file after its usual checks and the page reads or writes it in place.
+describe("the page's file channel", () => {
+  it("is the page's own bridge's alone and reaches only files the host handed over", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const files = window.__ovIpc.files;
+      const tries = [0, 1, 2, 3, 4, 5, 10, 20, -1, 1.5, NaN].map((fd) => {
+        try { return files.read(fd, 0, new Uint8Array(4)); } catch (e) { return String(e.message ?? e); }
+      });
+      const outside = await files.invoke("plugin:fs|open_read", { path: "/etc/passwd" }).then((r) => r, (e) => e);
+      const noWrite = await files.invoke("plugin:fs|part_file", { id: "w-never" }).then((r) => r, (e) => e);
+      return { hidden: typeof window.__ovPageFiles, kinds: Object.keys(files).sort(), tries: [...new Set(tries)], outside, noWrite };`,
+    );
+    expect(outcome).toEqual({
+      hidden: "undefined",
+      kinds: ["close", "invoke", "read", "write"],
+      tries: ["read needs an open file, an offset and a byte array"],
+      outside: "forbidden path: /etc/passwd",
+      noWrite: "no file write w-never is open (it failed, was ended or was never opened)",
+    });
+  });
+
+  it("writes parts into the host's file out of order and reads the file back in pieces", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const [path] = args;
+      const { invoke, files } = window.__ovIpc;
+      const piece = (3 << 20) + 7;
+      const bytes = new Uint8Array(4 * piece);
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 29 + (i >> 10)) & 255;
+      const id = await invoke("plugin:fs|open_write", { path, size: bytes.length });
+      const { file: out } = await files.invoke("plugin:fs|part_file", { id });
+      for (const n of [2, 0, 3, 1]) {
+        files.write(out, n * piece, bytes.subarray(n * piece, (n + 1) * piece));
+        await invoke("plugin:fs|wrote_part", { id, offset: n * piece, length: piece });
+      }
+      files.close(out);
+      const early = await invoke("plugin:fs|exists", { path });
+      await invoke("plugin:fs|commit_write", { id });
+      const { value, file } = await files.invoke("plugin:fs|open_read", { path });
+      const back = new Uint8Array(value.size);
+      // Read through views at odd offsets, as the page's buffers are.
+      const got = [files.read(file, 0, back.subarray(0, 5)), files.read(file, 5, back.subarray(5)), files.read(file, back.length, new Uint8Array(9))];
+      files.close(file);
+      const closed = (() => { try { files.read(file, 0, new Uint8Array(1)); return "read"; } catch { return "closed"; } })();
+      return { early, size: value.size, got, same: back.every((b, i) => b === bytes[i]), closed };`,
+      `${app.home.appData}/channel.bin`,
+    );
+    expect(outcome).toEqual({
+      early: false,
+      size: 4 * ((3 << 20) + 7),
+      got: [5, 4 * ((3 << 20) + 7) - 5, 0],
+      same: true,
+      closed: "closed",
+    });
+  });
+});

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstddef>
@@ -7,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 
 #include "service_fixture.hpp"
 #include "services/part_writes.hpp"
@@ -427,6 +430,41 @@ TEST_F(FsCommands, ReadsARangeAndTellsTheSizeAndVersion) {
     EXPECT_REFUSED(call("plugin:fs|stat", {{"path", outside("x")}}), "forbidden path: " + outside("x"));
 }
 
+std::string read_descriptor(int fd) {
+    std::string out(64, '\0');
+    const ssize_t n = ::pread(fd, out.data(), out.size(), 0);
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
+TEST_F(FsCommands, OpensAFileForThePageToReadItself) {
+    const std::string p = app("opened.bin");
+    spill(p, "the bytes");
+    int fd = -1;
+    {
+        std::optional<ov::Reply> r = call("plugin:fs|open_read", {{"path", p}});
+        ASSERT_TRUE(r->ok()) << r->message();
+        EXPECT_EQ(r->json(), call("plugin:fs|stat", {{"path", p}}).json());
+        fd = r->descriptor();
+        ASSERT_GE(fd, 0);
+        // Replaced meanwhile: the open file is still the one that was read.
+        spill(p + ".new", "other");
+        fs::rename(p + ".new", p);
+        // A copy of the reply keeps the file open after the first one goes.
+        const ov::Reply copy = *r;
+        r.reset();
+        EXPECT_EQ(read_descriptor(copy.descriptor()), "the bytes");
+        EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    }
+    // The last reply holding it closed it.
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(call("plugin:fs|read_file", {{"path", p}}).descriptor(), -1);
+    EXPECT_REFUSED(call("plugin:fs|open_read", {{"path", dirs.app_data}}),
+                   "failed to open file at path: " + dirs.app_data + " with error: not a regular file");
+    EXPECT_FALSE(call("plugin:fs|open_read", {{"path", app("missing.bin")}}).ok());
+    EXPECT_REFUSED(call("plugin:fs|open_read", {{"path", outside("x")}}), "forbidden path: " + outside("x"));
+}
+
 // Writes in parts: parts land at their offsets in any order, and only the
 // commit puts the whole file under its name.
 class PartWriteCommands : public FsCommands {
@@ -442,6 +480,19 @@ public:
         req.headers["id"] = id;
         req.headers["offset"] = std::to_string(offset);
         return call(std::move(req));
+    }
+    // A part the page writes into the write's own file, then tells the host of.
+    ov::Reply part_through_file(const std::string& id, std::uint64_t offset, const std::string& text) {
+        auto file = call("plugin:fs|part_file", {{"id", id}});
+        if (!file.ok()) return file;
+        if (::pwrite(file.descriptor(), text.data(), text.size(), static_cast<off_t>(offset)) !=
+            static_cast<ssize_t>(text.size())) {
+            ADD_FAILURE() << "pwrite failed";
+        }
+        return told(id, offset, text.size());
+    }
+    ov::Reply told(const std::string& id, std::uint64_t offset, std::uint64_t length) {
+        return call("plugin:fs|wrote_part", {{"id", id}, {"offset", offset}, {"length", length}});
     }
     ov::Reply commit(const std::string& id) { return call("plugin:fs|commit_write", {{"id", id}}); }
     ov::Reply abort(const std::string& id) { return call("plugin:fs|abort_write", {{"id", id}}); }
@@ -471,6 +522,20 @@ TEST_F(PartWriteCommands, PartsInAnyOrderReplaceTheFileOnCommit) {
     // A commit ends the write.
     EXPECT_FALSE(part(id, 0, "x").ok());
     EXPECT_FALSE(commit(id).ok());
+    // Parts written by the page into the write's file count once it says where they lie.
+    const auto through = open(p, 10);
+    EXPECT_OK(part_through_file(through, 4, "efghij"));
+    EXPECT_OK(part(through, 0, "abc"));
+    EXPECT_REFUSED(commit(open(app("out/other"), 1)),
+                   "failed to write bytes to file at path: " + app("out/other") +
+                       " with error: only 0 of its 1 bytes were written");
+    EXPECT_OK(part_through_file(through, 3, "d"));
+    // Written past the end and never told of: not part of the file.
+    const auto file = call("plugin:fs|part_file", {{"id", through}});
+    ASSERT_EQ(::pwrite(file.descriptor(), "klm", 3, 10), 3);
+    EXPECT_OK(commit(through));
+    EXPECT_EQ(folder_holds(p), "abcdefghij");
+    EXPECT_FALSE(call("plugin:fs|part_file", {{"id", through}}).ok());
     // An empty file needs no part.
     EXPECT_OK(commit(open(app("out/empty"), 0)));
     EXPECT_EQ(slurp(app("out/empty")), "");
@@ -517,6 +582,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "lies past the file's 8 bytes"},
         Misstep{"FarPastTheEnd",
                 [](PartWriteCommands& t, const std::string& id) { return t.part(id, 9007199254740991, "x"); },
+                "lies past the file's 8 bytes"},
+        Misstep{"ToldOverlap", [](PartWriteCommands& t, const std::string& id) { return t.told(id, 5, 2); },
+                "covers bytes already written"},
+        Misstep{"ToldPastTheEnd",
+                [](PartWriteCommands& t, const std::string& id) { return t.part_through_file(id, 6, "678"); },
                 "lies past the file's 8 bytes"},
         Misstep{"CommitWithBytesMissing",
                 [](PartWriteCommands& t, const std::string& id) { return t.commit(id); },

@@ -1,4 +1,4 @@
-import { invoke, invokeBytes } from "./invoke";
+import { invoke, invokeBytes, pageFiles, type PageFiles } from "./invoke";
 
 export interface DirEntry {
   name: string;
@@ -79,13 +79,55 @@ async function eachAtOnce(count: number, atOnce: number, work: (index: number) =
   await Promise.all(Array.from({ length: Math.min(atOnce, count) }, lane));
 }
 
+// Past this a file is read through the page's file channel where there is one.
+const CHANNEL_FROM = 1024 * 1024;
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /**
- * The whole file. A small one is one request; a larger one is read in pieces
- * side by side into one buffer, and read again whole if it changed meanwhile,
- * so the bytes are always one reading of the file.
+ * One reading of the file through the page's file channel: the host opens
+ * it and the page reads it in place, a piece per task so the page stays
+ * responsive. Undefined when the file changed meanwhile: a replaced file
+ * leaves the open one as it was, but a file written in place does not.
+ */
+async function readOpened(channel: PageFiles, path: string): Promise<Uint8Array | undefined> {
+  const { value, file } = await channel.invoke("plugin:fs|open_read", { path });
+  if (file < 0) throw "the host did not hand the file over";
+  const { size, version } = value as FileStat;
+  const out = new Uint8Array(size);
+  try {
+    let at = 0;
+    while (at < out.length) {
+      const read = channel.read(file, at, out.subarray(at, Math.min(out.length, at + FILE_PIECE)));
+      if (read === 0) return undefined;
+      at += read;
+      if (at < out.length) await nextTask();
+    }
+    // One byte past the end tells a file that grew.
+    if (channel.read(file, out.length, new Uint8Array(1)) !== 0) return undefined;
+  } finally {
+    channel.close(file);
+  }
+  const after = await stat(path).catch(() => undefined);
+  return after?.version === version ? out : undefined;
+}
+
+/**
+ * The whole file. A small one is one request; a larger one is read through
+ * the page's file channel, or where there is none in pieces side by side into
+ * one buffer; either is read again if it changed meanwhile, so the bytes are
+ * always one reading of the file.
  */
 export async function readFile(path: string): Promise<Uint8Array> {
   const before = await stat(path).catch(() => undefined);
+  const channel = pageFiles();
+  if (channel && before && before.size >= CHANNEL_FROM) {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const bytes = await readOpened(channel, path);
+      if (bytes) return bytes;
+    }
+    return readRange(path);
+  }
   // A file that cannot be looked at fails on its reading, as it always has.
   if (!before || !(before.size > FILE_PIECE)) return readRange(path);
   const { size } = before;
@@ -122,29 +164,56 @@ export async function writeFileInParts(
   const id = await invoke<string>("plugin:fs|open_write", { path, size });
   const running = new Set<Promise<void>>();
   let failure: { error: unknown } | undefined;
-  const put: PutPart = async (offset, bytes) => {
-    while (running.size >= PIECES_AT_ONCE && !failure) await Promise.race(running);
-    if (failure) throw failure.error;
-    const sent = invokeBytes("plugin:fs|write_part", {}, bytes, { id, offset: String(offset) }).then(
+  const channel = pageFiles();
+  // Through the page's file channel the page writes each part into the
+  // host's temporary file itself and tells the host where it lies.
+  let file = -1;
+  const closeFile = () => {
+    if (file >= 0) channel!.close(file);
+    file = -1;
+  };
+  const track = (sent: Promise<unknown>) => {
+    const tracked = sent.then(
       () => {
-        running.delete(sent);
+        running.delete(tracked);
       },
       (error: unknown) => {
-        running.delete(sent);
+        running.delete(tracked);
         failure ??= { error };
       },
     );
-    running.add(sent);
+    running.add(tracked);
+  };
+  const put: PutPart = async (offset, bytes) => {
+    while (running.size >= PIECES_AT_ONCE && !failure) await Promise.race(running);
+    if (failure) throw failure.error;
+    if (file < 0) {
+      track(invokeBytes("plugin:fs|write_part", {}, bytes, { id, offset: String(offset) }));
+      return;
+    }
+    try {
+      channel!.write(file, offset, bytes);
+    } catch (error) {
+      const text = typeof error === "string" ? error : String((error as Error | undefined)?.message ?? error);
+      failure ??= { error: `failed to write bytes to file at path: ${path} with error: ${text}` };
+      throw failure.error;
+    }
+    track(invoke("plugin:fs|wrote_part", { id, offset, length: bytes.length }));
   };
   try {
+    if (channel) ({ file } = await channel.invoke("plugin:fs|part_file", { id }));
     await produce(put);
     await Promise.all(running);
     if (failure) throw failure.error;
+    closeFile();
     await invoke("plugin:fs|commit_write", { id });
   } catch (error) {
+    closeFile();
     await Promise.all(running);
     await invoke("plugin:fs|abort_write", { id }).catch(() => {});
     throw error;
+  } finally {
+    closeFile();
   }
 }
 

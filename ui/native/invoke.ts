@@ -11,9 +11,24 @@ export interface InvokeOptions {
   headers?: Record<string, string>;
 }
 
+/**
+ * The page's file channel: a command whose answer may hand over an open file
+ * (`file` -1 for none), which the page reads into or writes from its own
+ * buffers and closes.
+ */
+export interface PageFiles {
+  invoke(cmd: string, args: object): Promise<{ value: unknown; file: number }>;
+  /** Fills `bytes` from `offset`; answers how many it read (fewer only at the end). */
+  read(file: number, offset: number, bytes: Uint8Array): number;
+  /** Writes all of `bytes` at `offset`. */
+  write(file: number, offset: number, bytes: Uint8Array): void;
+  close(file: number): void;
+}
+
 interface OvIpc {
   invoke(cmd: string, args: object): Promise<unknown>;
   invokeBytes(cmd: string, args: object, body?: Uint8Array, headers?: Record<string, string>): Promise<unknown>;
+  files?: PageFiles | null;
 }
 
 declare global {
@@ -43,6 +58,12 @@ export function setTransport(transport: Transport): void {
 
 export function defaultTransport(): Transport {
   return webViewTransport;
+}
+
+/** The file channel of the window's own host, when the page talks to it and it has one. */
+export function pageFiles(): PageFiles | undefined {
+  if (current !== webViewTransport || typeof window === "undefined") return undefined;
+  return window.__ovIpc?.files ?? undefined;
 }
 
 /**

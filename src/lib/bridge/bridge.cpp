@@ -1,5 +1,7 @@
 #include "bridge/bridge.hpp"
 
+#include <unistd.h>
+
 #include <exception>
 
 #include "bridge/capability.hpp"
@@ -8,6 +10,15 @@ namespace ov {
 
 namespace {
 constexpr std::string_view kPluginPrefix = "plugin:";
+}
+
+Reply Reply::file(Json v, int fd) {
+    Reply reply{Kind::value, std::move(v), {}, {}};
+    reply.fd_ = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+    return reply;
 }
 
 std::string not_found(std::string_view cmd) {

@@ -34,6 +34,9 @@ public:
     static Reply value(Json v) { return Reply{Kind::value, std::move(v), {}, {}}; }
     static Reply bytes(Bytes b) { return Reply{Kind::bytes, {}, std::move(b), {}}; }
     static Reply error(std::string e) { return Reply{Kind::error, {}, {}, std::move(e)}; }
+    // A JSON value and an open file the page reads itself. Only the page's file
+    // channel can hand the file over; every other transport answers the value alone.
+    static Reply file(Json v, int fd);
 
     bool ok() const { return kind_ != Kind::error; }
     bool is_bytes() const { return kind_ == Kind::bytes; }
@@ -41,6 +44,8 @@ public:
     const Bytes& data() const { return bytes_; }
     Bytes& data() { return bytes_; }
     const std::string& message() const { return error_; }
+    // The file's descriptor, or -1; it stays open while a copy of this reply lives.
+    int descriptor() const { return fd_ ? *fd_ : -1; }
 
 private:
     enum class Kind { value, bytes, error };
@@ -50,6 +55,7 @@ private:
     Json json_;
     Bytes bytes_;
     std::string error_;
+    std::shared_ptr<const int> fd_;
 };
 
 // Called exactly once per command, from whatever thread finished the work.

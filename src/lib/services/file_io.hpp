@@ -29,6 +29,12 @@ public:
         return *this;
     }
     int get() const { return fd_; }
+    // Hands the descriptor to a new owner.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and reports the error, which can be the first sign of a failed write.
     int close() {
         const int rc = ::close(fd_);

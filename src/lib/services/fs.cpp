@@ -239,6 +239,17 @@ std::optional<std::uint64_t> count_arg(Args& args, const Json* object, std::stri
 // A regular file's size and a token that changes whenever its content may
 // have: a file read in several ranges is one reading of it only if the token
 // is the same before and after.
+// A token that changes whenever the file's content may have.
+std::string version_of(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+Json stat_json(const struct stat& st) {
+    return Json{{"size", static_cast<std::uint64_t>(st.st_size)}, {"version", version_of(st)}};
+}
+
 Reply stat_file(std::string_view path, const std::string& real) {
     struct stat st {};
     if (::stat(real.c_str(), &st) != 0) {
@@ -246,11 +257,21 @@ Reply stat_file(std::string_view path, const std::string& real) {
     }
     if (!S_ISREG(st.st_mode))
         return Reply::error(failure("failed to open file at path: ", path, "not a regular file"));
-    const std::string version = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                                std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
-                                ":" + std::to_string(st.st_ctim.tv_sec) + "." +
-                                std::to_string(st.st_ctim.tv_nsec);
-    return Reply::value(Json{{"size", static_cast<std::uint64_t>(st.st_size)}, {"version", version}});
+    return Reply::value(stat_json(st));
+}
+
+// The file itself, opened for reading, for the page to read at its own pace
+// without the bytes crossing the bridge; with what stat answers of it.
+Reply open_read(std::string_view path, const std::string& real) {
+    constexpr std::string_view open_failed = "failed to open file at path: ";
+    UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
+    }
+    if (!S_ISREG(st.st_mode)) return Reply::error(failure(open_failed, path, "not a regular file"));
+    return Reply::file(stat_json(st), fd.release());
 }
 
 }  // namespace
@@ -264,28 +285,24 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         mkdir,
         read_dir,
         read_file,
+        open_read,
         stat,
         write_file,
         open_write,
         write_part,
+        part_file,
+        wrote_part,
         commit_write,
         abort_write,
         rename,
         remove
     };
     static const std::map<std::string_view, Op> kOps{
-        {"exists", Op::exists},
-        {"mkdir", Op::mkdir},
-        {"read_dir", Op::read_dir},
-        {"read_file", Op::read_file},
-        {"stat", Op::stat},
-        {"write_file", Op::write_file},
-        {"open_write", Op::open_write},
-        {"write_part", Op::write_part},
-        {"commit_write", Op::commit_write},
-        {"abort_write", Op::abort_write},
-        {"rename", Op::rename},
-        {"remove", Op::remove},
+        {"exists", Op::exists},           {"mkdir", Op::mkdir},           {"read_dir", Op::read_dir},
+        {"read_file", Op::read_file},     {"open_read", Op::open_read},   {"stat", Op::stat},
+        {"write_file", Op::write_file},   {"open_write", Op::open_write}, {"write_part", Op::write_part},
+        {"part_file", Op::part_file},     {"wrote_part", Op::wrote_part}, {"commit_write", Op::commit_write},
+        {"abort_write", Op::abort_write}, {"rename", Op::rename},         {"remove", Op::remove},
     };
     const auto found = kOps.find(command);
     if (found == kOps.end()) {
@@ -295,9 +312,11 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
     const Op op = found->second;
 
     // Parts and commits name an open write, which was admitted when opened.
-    if (op == Op::write_part || op == Op::commit_write || op == Op::abort_write) {
+    if (op == Op::write_part || op == Op::part_file || op == Op::wrote_part || op == Op::commit_write ||
+        op == Op::abort_write) {
         std::string id;
         std::uint64_t offset = 0;
+        std::uint64_t length = 0;
         Bytes data;
         if (op == Op::write_part) {
             if (!req.body) {
@@ -318,15 +337,23 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         } else {
             Args args(command, req.args);
             id = args.string("id");
+            if (op == Op::wrote_part) {
+                offset = count_arg(args, &req.args, "offset", "offset", true).value_or(0);
+                length = count_arg(args, &req.args, "length", "length", true).value_or(0);
+            }
             if (args.error()) {
                 respond(Reply::error(*args.error()));
                 return;
             }
         }
-        pool_.post([writes = writes_, op, id = std::move(id), offset, data = std::move(data),
+        pool_.post([writes = writes_, op, id = std::move(id), offset, length, data = std::move(data),
                     respond = std::move(respond)] {
             if (op == Op::write_part) {
                 respond(writes->write(id, offset, data));
+            } else if (op == Op::part_file) {
+                respond(writes->file(id));
+            } else if (op == Op::wrote_part) {
+                respond(writes->wrote(id, offset, length));
             } else if (op == Op::commit_write) {
                 respond(writes->commit(id));
             } else {
@@ -421,6 +448,9 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                     case Op::read_file:
                         reply = read_file(path, *real, offset, length);
                         break;
+                    case Op::open_read:
+                        reply = open_read(path, *real);
+                        break;
                     case Op::stat:
                         reply = stat_file(path, *real);
                         break;
@@ -437,6 +467,8 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                         reply = remove_path(path, *real, recursive);
                         break;
                     case Op::write_part:
+                    case Op::part_file:
+                    case Op::wrote_part:
                     case Op::commit_write:
                     case Op::abort_write:
                         break;

@@ -98,33 +98,40 @@ void PartWrites::drop(const std::string& id) {
     writes_.erase(it);
 }
 
+std::optional<Reply> PartWrites::claim(const std::string& id, Write& write, std::uint64_t offset,
+                                       std::uint64_t size) {
+    const std::uint64_t end = offset + size;
+    std::string refusal;
+    if (offset > write.size || size > write.size - offset) {
+        refusal = "a part at " + std::to_string(offset) + " of " + std::to_string(size) +
+                  " bytes lies past the file's " + std::to_string(write.size) + " bytes";
+    } else if (size > 0) {
+        // The first part starting after this one, and the one before it.
+        const auto after = write.parts.lower_bound(offset);
+        const bool overlaps_after = after != write.parts.end() && after->first < end;
+        const bool overlaps_before = after != write.parts.begin() && std::prev(after)->second > offset;
+        if (overlaps_after || overlaps_before) {
+            refusal = "a part at " + std::to_string(offset) + " covers bytes already written";
+        }
+    }
+    if (!refusal.empty()) {
+        const std::string path = write.path;
+        drop(id);
+        return Reply::error(std::string(kWriteFailed) + path + " with error: " + refusal);
+    }
+    if (size == 0) return Reply::value(nullptr);
+    write.parts.emplace(offset, end);
+    write.taken += size;
+    return std::nullopt;
+}
+
 Reply PartWrites::write(const std::string& id, std::uint64_t offset, const Bytes& data) {
     std::shared_ptr<Write> write;
     {
         std::lock_guard lock(mutex_);
         write = take(id);
         if (!write) return Reply::error(unknown(id));
-        const std::uint64_t end = offset + data.size();
-        std::string refusal;
-        if (offset > write->size || data.size() > write->size - offset) {
-            refusal = "a part at " + std::to_string(offset) + " of " + std::to_string(data.size()) +
-                      " bytes lies past the file's " + std::to_string(write->size) + " bytes";
-        } else if (!data.empty()) {
-            // The first part starting after this one, and the one before it.
-            const auto after = write->parts.lower_bound(offset);
-            const bool overlaps_after = after != write->parts.end() && after->first < end;
-            const bool overlaps_before = after != write->parts.begin() && std::prev(after)->second > offset;
-            if (overlaps_after || overlaps_before) {
-                refusal = "a part at " + std::to_string(offset) + " covers bytes already written";
-            }
-        }
-        if (!refusal.empty()) {
-            drop(id);
-            return Reply::error(std::string(kWriteFailed) + write->path + " with error: " + refusal);
-        }
-        if (data.empty()) return Reply::value(nullptr);
-        write->parts.emplace(offset, end);
-        write->taken += data.size();
+        if (auto refused = claim(id, *write, offset, data.size())) return *refused;
         ++write->in_flight;
     }
     // Parts lie apart, so several are written at once.
@@ -136,6 +143,27 @@ Reply PartWrites::write(const std::string& id, std::uint64_t offset, const Bytes
         drop(id);
         return Reply::error(std::string(kWriteFailed) + write->path + " with error: " + os_message(err));
     }
+    return Reply::value(nullptr);
+}
+
+Reply PartWrites::file(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const auto write = take(id);
+    if (!write) return Reply::error(unknown(id));
+    const int fd = ::fcntl(write->tmp.fd.get(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        const int err = errno;
+        drop(id);
+        return Reply::error(std::string(kWriteFailed) + write->path + " with error: " + os_message(err));
+    }
+    return Reply::file(nullptr, fd);
+}
+
+Reply PartWrites::wrote(const std::string& id, std::uint64_t offset, std::uint64_t length) {
+    std::lock_guard lock(mutex_);
+    const auto write = take(id);
+    if (!write) return Reply::error(unknown(id));
+    if (auto refused = claim(id, *write, offset, length)) return *refused;
     return Reply::value(nullptr);
 }
 
@@ -159,7 +187,9 @@ Reply PartWrites::commit(const std::string& id) {
             return Reply::error(std::string(kWriteFailed) + write->path + " with error: " + refusal);
         }
     }
-    int err = ::fsync(write->tmp.fd.get()) == 0 ? 0 : errno;
+    // Bytes the page wrote into the file past its size, never told of, are not part of it.
+    int err = ::ftruncate(write->tmp.fd.get(), static_cast<off_t>(write->size)) == 0 ? 0 : errno;
+    if (err == 0 && ::fsync(write->tmp.fd.get()) != 0) err = errno;
     if (const int close_err = write->tmp.fd.close(); err == 0) err = close_err;
     if (err == 0 && ::rename(write->tmp.path.c_str(), write->real.c_str()) != 0) err = errno;
     if (err != 0) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ public:
     // `path` names the file to the page, `real` is where it lies. Answers the write's id.
     Reply open(std::string_view path, const std::string& real, std::uint64_t size);
     Reply write(const std::string& id, std::uint64_t offset, const Bytes& data);
+    // The write's temporary file, for the page to write its parts itself;
+    // each part so written counts once the page says where it lies.
+    Reply file(const std::string& id);
+    Reply wrote(const std::string& id, std::uint64_t offset, std::uint64_t length);
     Reply commit(const std::string& id);
     // Ends a write; one already gone is no failure.
     Reply abort(const std::string& id);
@@ -38,6 +43,8 @@ public:
 private:
     struct Write;
     std::shared_ptr<Write> take(const std::string& id);
+    // Takes a part's bytes, with the lock held; a refusal (or an empty part's answer) ends the call.
+    std::optional<Reply> claim(const std::string& id, Write& write, std::uint64_t offset, std::uint64_t size);
     void drop(const std::string& id);
 
     std::mutex mutex_;

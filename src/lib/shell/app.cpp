@@ -89,6 +89,17 @@ void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer) {
     }
 }
 
+// The page's file channel lives in a module loaded into the page's process,
+// installed beside the executable. Without it the page moves file bytes over
+// the bridge's slower road.
+void on_initialize_web_extensions(WebKitWebContext* context, gpointer) {
+    GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
+    if (!exe) return;
+    GCharPtr folder(g_path_get_dirname(exe.get()));
+    GCharPtr extensions(g_build_filename(folder.get(), "web-process-extensions", nullptr));
+    webkit_web_context_set_web_extensions_directory(context, extensions.get());
+}
+
 GdkPixbuf* window_icon() {
     return gdk_pixbuf_new_from_data(kWindowIconRgba, GDK_COLORSPACE_RGB, TRUE, 8, kIconWidth, kIconHeight,
                                     kIconWidth * 4, nullptr, nullptr);
@@ -151,6 +162,9 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     // memory cache, up to a share of the machine's memory; this one lets them go.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
+    g_signal_connect(web_context.get(), "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
+                     nullptr);
+
     const std::string scheme(kScheme);
     webkit_web_context_register_uri_scheme(web_context.get(), scheme.c_str(), serve, &shell, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
@@ -173,6 +187,7 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
                                               "is-controlled-by-automation", kAutomated, nullptr));
     if (!view) throw std::runtime_error("failed to create the web view");
     shell.view = view;
+    shell.transport->attach_view(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), nullptr);

@@ -1,5 +1,8 @@
 #include "shell/transport.hpp"
 
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -32,6 +35,10 @@ constexpr const char* kBaseScript = R"js((() => {
   const send = window.fetch.bind(window);
   const endpoint = "ombrelvistan://localhost/__ov_ipc/";
   const key = "@KEY@";
+  // The page's file channel, when the page's process has it; kept here and
+  // taken from the window before any other script can reach it.
+  const pageFiles = key !== "" && window.__ovPageFiles;
+  try { delete window.__ovPageFiles; } catch {}
   const invalid = "invalid reply from the host";
   const plain = (e) => (typeof e === "string" ? e : String(e && e.message ? e.message : e));
   const wire = (key, value) => {
@@ -103,8 +110,20 @@ constexpr const char* kBaseScript = R"js((() => {
     if (text === "") return null;
     try { return parse(text); } catch { throw invalid; }
   };
+  // An answer and the file it handed over (-1 for none), which the page reads
+  // with read(file, offset, bytes) or writes with write(…) and must close.
+  const files = pageFiles ? Object.freeze({
+    invoke: (cmd, args) => new Promise((resolve, reject) => {
+      pageFiles.send(stringify({ cmd, args: args ?? {}, key }, wire), (text, file) => {
+        try { resolve({ value: unwrap(text), file }); } catch (e) { if (file >= 0) pageFiles.close(file); reject(e); }
+      });
+    }),
+    read: (file, offset, bytes) => pageFiles.read(file, offset, bytes),
+    write: (file, offset, bytes) => pageFiles.write(file, offset, bytes),
+    close: (file) => pageFiles.close(file),
+  }) : null;
   Object.defineProperty(window, "__ovIpc", {
-    value: Object.freeze({ invoke, invokeBytes }),
+    value: Object.freeze({ invoke, invokeBytes, files }),
     writable: false, enumerable: false, configurable: false,
   });
 })();
@@ -276,6 +295,50 @@ gboolean Transport::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
     const std::string text(raw ? raw.get() : "");
     std::string key;
     auto parsed = parse_invoke_message(text, &key);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        deliver(Reply::error(*error));
+        return TRUE;
+    }
+    Request req = std::move(std::get<Request>(parsed));
+    req.local_origin = !key.empty() && key == self->key_ && self->is_local_document_();
+    std::string cmd = req.cmd;
+    self->bridge_.dispatch(std::move(req), respond_on_main(std::move(cmd), std::move(deliver)));
+    return TRUE;
+}
+
+// The name the page's file channel gives its messages; the extension in the
+// page's process sends nothing else.
+constexpr const char* kPageMessage = "ov.invoke";
+
+void Transport::attach_view(WebKitWebView* view) {
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), this);
+}
+
+gboolean Transport::on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    auto* self = static_cast<Transport*>(data);
+    if (g_strcmp0(webkit_user_message_get_name(message), kPageMessage) != 0) return FALSE;
+    auto deliver = [held = GRef<WebKitUserMessage>::share(message)](const Reply& answer) {
+        const std::string text = reply_envelope(answer);
+        GPtr<GUnixFDList> files(g_unix_fd_list_new());
+        // The list keeps a copy of the descriptor: the reply's own closes with it.
+        if (answer.descriptor() >= 0 &&
+            g_unix_fd_list_append(files.get(), answer.descriptor(), nullptr) < 0) {
+            const std::string failed = reply_envelope(Reply::error("failed to hand the file to the page"));
+            webkit_user_message_send_reply(
+                held.get(), webkit_user_message_new(kPageMessage, g_variant_new_string(failed.c_str())));
+            return;
+        }
+        webkit_user_message_send_reply(
+            held.get(), webkit_user_message_new_with_fd_list(kPageMessage, g_variant_new_string(text.c_str()),
+                                                             files.get()));
+    };
+    GVariant* params = webkit_user_message_get_parameters(message);
+    if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) {
+        deliver(Reply::error("invalid bridge message: expected a JSON string"));
+        return TRUE;
+    }
+    std::string key;
+    auto parsed = parse_invoke_message(g_variant_get_string(params, nullptr), &key);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         deliver(Reply::error(*error));
         return TRUE;

@@ -29,6 +29,10 @@ public:
     // Adds the scripts and the message handler to a view's content manager.
     void attach(WebKitUserContentManager* manager);
 
+    // The page's file channel: commands sent as messages of the view's page,
+    // whose answers may carry an open file for the page to read itself.
+    void attach_view(WebKitWebView* view);
+
     // A request for a path under /__ov_ipc/ of the app's scheme.
     void handle_ipc(WebKitURISchemeRequest* request, const std::string& cmd);
 
@@ -36,6 +40,7 @@ private:
     // Parses a scheme request whose body is in and hands it to the bridge.
     void respond(WebKitURISchemeRequest* request, const std::string& cmd,
                  const std::map<std::string, std::string>& headers, Bytes body, bool local);
+    static gboolean on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer data);
 
