@@ -4,7 +4,7 @@ import { getPDFPageAsDataURL } from "../../ui/print/sheet";
 import { decodedAsPdfImage, ownPdf } from "../../ui/print/pdfOwn";
 import { assemblePdf } from "../../ui/print/pdf";
 import { jspdfPdf } from "./pdfJspdf";
-import { dataUrlBytes } from "../../ui/print/dataUrl";
+import { imageBytes, releaseSheets } from "../../ui/print/sheetImages";
 import { makeSheets } from "../../ui/print/printJob";
 import { readPrintSettings, DEFAULT_PRINT_SETTINGS } from "../../ui/print/printSettings";
 
@@ -73,7 +73,10 @@ let sheets: string[] = [];
 // The print page's settings for these sheets: its defaults at 300 dpi.
 const SETTINGS = readPrintSettings({ ...DEFAULT_PRINT_SETTINGS, dpi: String(DPI) });
 
+// Sheets are held as Blobs behind object URLs; the last set goes before the next is made.
 async function buildSheets(): Promise<string[]> {
+  releaseSheets(sheets);
+  sheets = [];
   return makeSheets({ fronts: cards, backs: [] }, false, SETTINGS, getPDFPageAsDataURL);
 }
 
@@ -95,7 +98,7 @@ async function deflate(bytes: Uint8Array): Promise<number> {
 // Our writer's path for sheets it cannot take as they are (RGBA, palette).
 async function ownDecoded(): Promise<Uint8Array> {
   const images = [];
-  for (const sheet of sheets) images.push(await decodedAsPdfImage(dataUrlBytes(sheet)));
+  for (const sheet of sheets) images.push(await decodedAsPdfImage(await imageBytes(sheet)));
   return assemblePdf(images, PAGE[0] * 72, PAGE[1] * 72);
 }
 
@@ -106,14 +109,15 @@ export async function makeCards() {
 }
 
 export async function sheetsStep() {
-  sheets = [];
   const start = performance.now();
   sheets = await buildSheets();
   return { ms: performance.now() - start };
 }
 
-export function sheetInfo() {
-  return { count: sheets.length, bytes: sheets.reduce((sum, sheet) => sum + dataUrlBytes(sheet).length, 0) };
+export async function sheetInfo() {
+  let bytes = 0;
+  for (const sheet of sheets) bytes += (await imageBytes(sheet)).length;
+  return { count: sheets.length, bytes };
 }
 
 // What encoding the sheets once costs: the PNG encode of each sheet's
@@ -122,7 +126,7 @@ export async function floor() {
   let pngMs = 0;
   let deflateMs = 0;
   for (const sheet of sheets) {
-    const bitmap = await createImageBitmap(new Blob([dataUrlBytes(sheet) as BlobPart], { type: "image/png" }));
+    const bitmap = await createImageBitmap(new Blob([(await imageBytes(sheet)) as BlobPart], { type: "image/png" }));
     const canvas = document.createElement("canvas");
     canvas.width = bitmap.width;
     canvas.height = bitmap.height;
@@ -151,7 +155,11 @@ export async function pdf(writer: "own" | "own_decoded" | "jspdf") {
   try {
     const start = performance.now();
     const bytes =
-      writer === "own" ? await ownPdf(sheets, PAGE) : writer === "jspdf" ? jspdfPdf(sheets, PAGE) : await ownDecoded();
+      writer === "own"
+        ? await ownPdf(sheets, PAGE)
+        : writer === "jspdf"
+          ? jspdfPdf(await Promise.all(sheets.map(imageBytes)), PAGE)
+          : await ownDecoded();
     return { ms: performance.now() - start, bytes: bytes.length };
   } catch (error) {
     return { error: String(error) };
@@ -161,7 +169,6 @@ export async function pdf(writer: "own" | "own_decoded" | "jspdf") {
 // What the user waits for after asking for the PDF: the sheets made as the
 // print page makes them, then the PDF writer over them.
 export async function total() {
-  sheets = [];
   const start = performance.now();
   sheets = await buildSheets();
   const made = performance.now();

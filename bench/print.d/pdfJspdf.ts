@@ -2,7 +2,11 @@
 import { jsPDF } from "jspdf";
 import { checkPageSize } from "../../ui/print/pdf";
 
-export function jspdfPdf(pages: readonly string[], pageSize: readonly [number, number], unit = "in"): Uint8Array {
+export function jspdfPdf(
+  pages: readonly (string | Uint8Array)[],
+  pageSize: readonly [number, number],
+  unit = "in",
+): Uint8Array {
   checkPageSize(pageSize);
   const [width, height] = pageSize;
   const doc = new jsPDF({ orientation: width < height ? "p" : "l", unit: unit as "in", format: [width, height] });
