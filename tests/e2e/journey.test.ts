@@ -443,6 +443,21 @@ describe("the layout editor", () => {
     await shot("layout-editor");
     await page.expectHealthy("layout editor");
   });
+
+  it("shows no preview while the layout has no width, and the preview again once it has one", async () => {
+    const previews = () => countOf(app, '[data-slot="layout-preview"]');
+    const width = await page.element("input#layout-width");
+    const stored = (await width.getAttribute("value")) ?? "";
+    expect(Number(stored)).toBeGreaterThan(0);
+    const erase = Array<string>(stored.length).fill(Key.BACK_SPACE);
+    await width.sendKeys(Key.END, ...erase, "0");
+    await app.driver.wait(async () => (await width.getAttribute("value")) === "0", 10_000, "the width was not typed");
+    await app.driver.wait(async () => (await previews()) === 0, 15_000, "the last layout's preview stayed");
+    await width.sendKeys(Key.BACK_SPACE, stored);
+    await app.driver.wait(async () => (await previews()) === 1, 15_000, "no preview came back");
+    await app.driver.wait(async () => (await width.getAttribute("value")) === stored, 10_000);
+    await page.expectHealthy("layout editor without a width");
+  });
 });
 
 describe("the category editor, settings and help", () => {

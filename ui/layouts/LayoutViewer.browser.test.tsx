@@ -179,25 +179,25 @@ describe("dragging in the preview", () => {
   });
 });
 
+// A renderer whose renders finish only when the test says so.
+function controlledRenderer() {
+  const pending: { resolve: (url: string) => void; signal?: AbortSignal }[] = [];
+  const generateCard: Renderer["generateCard"] = (_card, _layout, _category, _bleed, _project, signal) =>
+    new Promise((resolve) => pending.push({ resolve: (url) => resolve([url, url]), signal }));
+  return { pending, generateCard };
+}
+
+function solid(colour: string): string {
+  const canvas = document.createElement("canvas");
+  canvas.width = 750;
+  canvas.height = 1050;
+  const ctx = canvas.getContext("2d")!;
+  ctx.fillStyle = colour;
+  ctx.fillRect(0, 0, 750, 1050);
+  return canvas.toDataURL("image/png");
+}
+
 describe("cancelled renders", () => {
-  // A renderer whose renders finish only when the test says so.
-  function controlledRenderer() {
-    const pending: { resolve: (url: string) => void; signal?: AbortSignal }[] = [];
-    const generateCard: Renderer["generateCard"] = (_card, _layout, _category, _bleed, _project, signal) =>
-      new Promise((resolve) => pending.push({ resolve: (url) => resolve([url, url]), signal }));
-    return { pending, generateCard };
-  }
-
-  function solid(colour: string): string {
-    const canvas = document.createElement("canvas");
-    canvas.width = 750;
-    canvas.height = 1050;
-    const ctx = canvas.getContext("2d")!;
-    ctx.fillStyle = colour;
-    ctx.fillRect(0, 0, 750, 1050);
-    return canvas.toDataURL("image/png");
-  }
-
   it("a render that finishes after it was superseded never replaces the newer image", async () => {
     const { pending, generateCard } = controlledRenderer();
     await mount(layoutWith([]), generateCard);
@@ -227,5 +227,24 @@ describe("cancelled renders", () => {
     // On the selected box's top edge, where its first dash would be drawn.
     expect(await colourAt(302, 400)).toEqual([0, 255, 0, 255]);
     expect(await colourAt(375, 525)).toEqual([0, 255, 0, 255]);
+  });
+});
+
+describe("a layout without a size", () => {
+  it("shows no preview rather than the last layout's", async () => {
+    const { pending, generateCard } = controlledRenderer();
+    await mount(layoutWith([]), generateCard);
+    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    pending[0]!.resolve(solid("#0000ff"));
+    await vi.waitFor(() => expect(preview()).not.toBeNull());
+    for (const size of [{ width: 0 }, { height: -5 }, { width: Number.NaN }]) {
+      setShown({ ...layoutWith([]), ...size });
+      await vi.waitFor(() => expect(preview()).toBeNull());
+      const asked = pending.length;
+      setShown(layoutWith([]));
+      await vi.waitFor(() => expect(pending.length).toBeGreaterThan(asked));
+      pending[pending.length - 1]!.resolve(solid("#0000ff"));
+      await vi.waitFor(() => expect(preview()).not.toBeNull());
+    }
   });
 });

@@ -2,7 +2,7 @@
 // outlines, selection and handle under the pointer drawn over it.
 
 import { encodePng } from "../render/encodePool";
-import type { Renderer } from "../render/renderer";
+import { renderSize, type Renderer } from "../render/renderer";
 import type { Card, Category, Layout, Project } from "../storage/types";
 import type { Handle } from "./geometry";
 
@@ -84,6 +84,9 @@ export async function generateLayoutImage(
   generateCard: Renderer["generateCard"],
   generateImage?: Renderer["generateImage"],
 ): Promise<string | undefined> {
+  // A layout with no size draws as nothing, and shows as nothing rather than as the last layout.
+  const size = renderSize(layout, false);
+  if (size.width === 0 || size.height === 0) return "";
   if (generateImage) {
     return drawnPreview(
       layout,
