@@ -3,7 +3,7 @@
 import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
 import type { Decoded, Lease } from "./decodedImages";
 import { type DecodeFit, decodeInWorker, decodedSize } from "./encodePool";
-import { detectImageType } from "./imageType";
+import { detectImageType, headerSize } from "./imageType";
 import { elementValue } from "./value";
 
 /** Stored file bytes: a list of byte values as storage gives them, or a typed array. */
@@ -82,12 +82,17 @@ export async function decodeImage(
 ): Promise<DecodedImage> {
   const bytes = toUint8(value);
   const type = detectImageType(bytes);
+  // Known from the header, the size is decoded to straight away: a picture
+  // first decoded whole and then scaled holds its full-size pixels twice.
+  const header = type === "image/svg+xml" ? undefined : headerSize(bytes);
+  const fitted = header && decodedSize(header.width, header.height, fit);
+  const size = fitted && (fitted.width < header.width || fitted.height < header.height) ? fitted : undefined;
   if (offThread && type !== "image/svg+xml") {
     // The bytes go to the worker: this copy of them is done with after this.
     const own = bytes === value ? bytes.slice() : bytes;
     let bitmap: ImageBitmap | null;
     try {
-      bitmap = await decodeInWorker(own, type, fit);
+      bitmap = await decodeInWorker(own, type, fit, size);
     } catch (err) {
       throw new ImageLoadError(err, value);
     }
@@ -111,16 +116,25 @@ export async function decodeImage(
       const height = image.naturalHeight;
       return { source: image, width, height, bytes: width * height * 4, close: () => {} };
     }
-    let bitmap = await createImageBitmap(blob);
-    const size = decodedSize(bitmap.width, bitmap.height, fit);
-    if (size.width < bitmap.width || size.height < bitmap.height) {
-      const full = bitmap;
-      bitmap = await createImageBitmap(full, {
+    let bitmap: ImageBitmap;
+    if (size !== undefined) {
+      bitmap = await createImageBitmap(blob, {
         resizeWidth: size.width,
         resizeHeight: size.height,
         resizeQuality: "high",
       });
-      full.close();
+    } else {
+      bitmap = await createImageBitmap(blob);
+      const fitted = decodedSize(bitmap.width, bitmap.height, fit);
+      if (fitted.width < bitmap.width || fitted.height < bitmap.height) {
+        const full = bitmap;
+        bitmap = await createImageBitmap(full, {
+          resizeWidth: fitted.width,
+          resizeHeight: fitted.height,
+          resizeQuality: "high",
+        });
+        full.close();
+      }
     }
     const shown = bitmap;
     return {

@@ -14,7 +14,7 @@ export interface RgbImage {
 type Job =
   | { kind: "png"; bitmap: ImageBitmap }
   | { kind: "rgb"; bytes: ArrayBuffer }
-  | { kind: "decode"; bytes: ArrayBuffer; type: string; fit: DecodeFit };
+  | { kind: "decode"; bytes: ArrayBuffer; type: string; fit: DecodeFit; size?: { width: number; height: number } };
 
 /**
  * How large a decoded image is kept: at most `maxSide` on either side, its
@@ -119,7 +119,18 @@ function workerMain(): void {
         return;
       }
       if (job.kind === "decode") {
-        const full = await createImageBitmap(new Blob([job.bytes], job.type ? { type: job.type } : {}));
+        const blob = new Blob([job.bytes], job.type ? { type: job.type } : {});
+        if (job.size !== undefined) {
+          // Scaled as it is decoded: no full-size bitmap is made beside the decoder's own pixels.
+          const bitmap = await createImageBitmap(blob, {
+            resizeWidth: job.size.width,
+            resizeHeight: job.size.height,
+            resizeQuality: "high",
+          });
+          scope.postMessage({ id, bitmap }, [bitmap]);
+          return;
+        }
+        const full = await createImageBitmap(blob);
         const size = decodedSize(full.width, full.height, job.fit);
         let bitmap = full;
         if (size.width < full.width || size.height < full.height) {
@@ -245,19 +256,21 @@ export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
 }
 
 /**
- * Decodes image bytes in a worker into a bitmap of the size `fit` gives; null
+ * Decodes image bytes in a worker into a bitmap of the size `fit` gives (of
+ * `size` when the caller knows it from the file's header); null
  * where there are no workers. Rejects when the bytes do not decode.
  */
 export async function decodeInWorker(
   bytes: Uint8Array,
   type: string | undefined,
   fit: DecodeFit,
+  size?: { width: number; height: number },
 ): Promise<ImageBitmap | null> {
   const workers = encodePool();
   if (workers === null) return null;
   const copy =
     bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
-  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit }, [
+  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit, size }, [
     copy as ArrayBuffer,
   ]);
   return reply.bitmap!;

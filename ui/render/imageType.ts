@@ -1,4 +1,5 @@
-// Media type of stored image bytes, from their leading bytes. Pure.
+// Media type and pixel size of stored image bytes, from their leading bytes. Pure.
+import { imageSize } from "image-size";
 
 const startsWith = (bytes: Uint8Array, signature: readonly number[], offset = 0) =>
   bytes.length >= offset + signature.length && signature.every((b, i) => bytes[offset + i] === b);
@@ -34,4 +35,32 @@ export function detectImageType(bytes: Uint8Array): string | undefined {
   if (startsWith(bytes, ascii("RIFF")) && startsWith(bytes, ascii("WEBP"), 8)) return "image/webp";
   if (isSvgText(bytes)) return "image/svg+xml";
   return undefined;
+}
+
+/** How much of the start of a file viewed inside a larger buffer is read for its size. */
+const HEADER_PROBE = 1 << 20;
+
+/**
+ * The pixel size raster image bytes are shown at, read from their header
+ * (turned as an EXIF orientation turns it); undefined when the header gives
+ * none or a size no decoder would take.
+ */
+export function headerSize(bytes: Uint8Array): { width: number; height: number } | undefined {
+  // The reader may look past the end of a view into the buffer behind it.
+  const own =
+    bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
+      ? bytes
+      : bytes.slice(0, Math.min(bytes.length, HEADER_PROBE));
+  let found: ReturnType<typeof imageSize>;
+  try {
+    found = imageSize(own);
+  } catch {
+    return undefined;
+  }
+  const { width, height, orientation } = found;
+  const valid = (side: number | undefined): side is number =>
+    side !== undefined && Number.isSafeInteger(side) && side > 0 && side <= 65535;
+  // An icon file holds several images; which one decodes is the decoder's choice.
+  if (!valid(width) || !valid(height) || found.images !== undefined) return undefined;
+  return orientation !== undefined && orientation >= 5 ? { width: height, height: width } : { width, height };
 }
