@@ -307,6 +307,8 @@ const wanted = (name: string) => only.length === 0 || only.includes(name);
 
 async function session(projects: Wanted[], body: (app: AppSession, home: string) => Promise<void>) {
   const home = makeHome();
+  // Measured as the release paints, whatever the test layer asks of WebKit.
+  delete home.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
   try {
     await generateProjects(home.appData, projects);
     const app = await startApp({ home });

@@ -188,6 +188,11 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     if (!view) throw std::runtime_error("failed to create the web view");
     shell.view = view;
     shell.transport->attach_view(view);
+    // Cards are drawn on canvases and read back at once to be encoded or sent
+    // to a worker, which a GPU canvas makes dear. Without a GPU (a virtual
+    // machine, a remote desktop) its GPU path runs on software GL, where
+    // pictures handed back from workers crash the page's process now and then.
+    webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(view), FALSE);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), nullptr);
