@@ -78,15 +78,24 @@ Reply read_dir(std::string_view path, const std::string& real) {
 
 // `length` bytes from `offset` (fewer at the end of the file), or everything
 // from `offset` on without a length.
-Reply read_file(std::string_view path, const std::string& real, std::uint64_t offset,
-                std::optional<std::uint64_t> length) {
-    constexpr std::string_view open_failed = "failed to open file at path: ";
-    UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
-    struct stat st {};
+constexpr std::string_view kOpenFailed = "failed to open file at path: ";
+
+// Opens the file for reading and looks at what it is; a failure is the page's answer.
+std::optional<Reply> open_for_reading(std::string_view path, const std::string& real, UniqueFd& fd,
+                                      struct stat& st) {
+    fd = UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return Reply::error(failure(kOpenFailed, path, os_message(errno)));
     if (::fstat(fd.get(), &st) != 0) {
         return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
     }
+    return std::nullopt;
+}
+
+Reply read_file(std::string_view path, const std::string& real, std::uint64_t offset,
+                std::optional<std::uint64_t> length) {
+    UniqueFd fd(-1);
+    struct stat st {};
+    if (auto failed = open_for_reading(path, real, fd, st)) return *failed;
     // Read straight into the reply, sized by what the file holds now; a file
     // that grows meanwhile is read on to its end (or to the length asked for).
     const std::uint64_t limit = length.value_or(std::numeric_limits<std::uint64_t>::max());
@@ -103,7 +112,7 @@ Reply read_file(std::string_view path, const std::string& real, std::uint64_t of
         if (n < 0) {
             if (errno == EINTR) continue;
             // Reading a folder fails only here; to the page it cannot be opened as a file.
-            return Reply::error(failure(open_failed, path, os_message(errno)));
+            return Reply::error(failure(kOpenFailed, path, os_message(errno)));
         }
         filled += static_cast<std::size_t>(n);
     }
@@ -263,14 +272,10 @@ Reply stat_file(std::string_view path, const std::string& real) {
 // The file itself, opened for reading, for the page to read at its own pace
 // without the bytes crossing the bridge; with what stat answers of it.
 Reply open_read(std::string_view path, const std::string& real) {
-    constexpr std::string_view open_failed = "failed to open file at path: ";
-    UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return Reply::error(failure(open_failed, path, os_message(errno)));
+    UniqueFd fd(-1);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        return Reply::error(failure("failed to get metadata of path: ", path, os_message(errno)));
-    }
-    if (!S_ISREG(st.st_mode)) return Reply::error(failure(open_failed, path, "not a regular file"));
+    if (auto failed = open_for_reading(path, real, fd, st)) return *failed;
+    if (!S_ISREG(st.st_mode)) return Reply::error(failure(kOpenFailed, path, "not a regular file"));
     return Reply::file(stat_json(st), fd.release());
 }
 

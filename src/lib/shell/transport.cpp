@@ -292,18 +292,21 @@ gboolean Transport::on_message(WebKitUserContentManager*, JSCValue* value, WebKi
         return TRUE;
     }
     const GCharPtr raw(jsc_value_to_string(value));
-    const std::string text(raw ? raw.get() : "");
+    self->dispatch_message(raw ? raw.get() : "", std::move(deliver));
+    return TRUE;
+}
+
+void Transport::dispatch_message(std::string_view text, std::function<void(Reply)> deliver) const {
     std::string key;
     auto parsed = parse_invoke_message(text, &key);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         deliver(Reply::error(*error));
-        return TRUE;
+        return;
     }
     Request req = std::move(std::get<Request>(parsed));
-    req.local_origin = !key.empty() && key == self->key_ && self->is_local_document_();
+    req.local_origin = !key.empty() && key == key_ && is_local_document_();
     std::string cmd = req.cmd;
-    self->bridge_.dispatch(std::move(req), respond_on_main(std::move(cmd), std::move(deliver)));
-    return TRUE;
+    bridge_.dispatch(std::move(req), respond_on_main(std::move(cmd), std::move(deliver)));
 }
 
 // The name the page's file channel gives its messages; the extension in the
@@ -337,16 +340,7 @@ gboolean Transport::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         deliver(Reply::error("invalid bridge message: expected a JSON string"));
         return TRUE;
     }
-    std::string key;
-    auto parsed = parse_invoke_message(g_variant_get_string(params, nullptr), &key);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-        deliver(Reply::error(*error));
-        return TRUE;
-    }
-    Request req = std::move(std::get<Request>(parsed));
-    req.local_origin = !key.empty() && key == self->key_ && self->is_local_document_();
-    std::string cmd = req.cmd;
-    self->bridge_.dispatch(std::move(req), respond_on_main(std::move(cmd), std::move(deliver)));
+    self->dispatch_message(g_variant_get_string(params, nullptr), std::move(deliver));
     return TRUE;
 }
 

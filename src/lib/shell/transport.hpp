@@ -40,6 +40,8 @@ private:
     // Parses a scheme request whose body is in and hands it to the bridge.
     void respond(WebKitURISchemeRequest* request, const std::string& cmd,
                  const std::map<std::string, std::string>& headers, Bytes body, bool local);
+    // A command as the page sends it, judged by its key and the document that shows.
+    void dispatch_message(std::string_view text, std::function<void(Reply)> deliver) const;
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer data);
