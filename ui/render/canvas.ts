@@ -2,7 +2,7 @@
 
 import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
 import type { Decoded, Lease } from "./decodedImages";
-import { type DecodeFit, decodeInWorker, decodedSize } from "./encodePool";
+import { type DecodeFit, decodeFitted, decodeInWorker, decodedSize } from "./encodePool";
 import { detectImageType, headerSize } from "./imageType";
 import { elementValue } from "./value";
 
@@ -116,27 +116,7 @@ export async function decodeImage(
       const height = image.naturalHeight;
       return { source: image, width, height, bytes: width * height * 4, close: () => {} };
     }
-    let bitmap: ImageBitmap;
-    if (size !== undefined) {
-      bitmap = await createImageBitmap(blob, {
-        resizeWidth: size.width,
-        resizeHeight: size.height,
-        resizeQuality: "high",
-      });
-    } else {
-      bitmap = await createImageBitmap(blob);
-      const fitted = decodedSize(bitmap.width, bitmap.height, fit);
-      if (fitted.width < bitmap.width || fitted.height < bitmap.height) {
-        const full = bitmap;
-        bitmap = await createImageBitmap(full, {
-          resizeWidth: fitted.width,
-          resizeHeight: fitted.height,
-          resizeQuality: "high",
-        });
-        full.close();
-      }
-    }
-    const shown = bitmap;
+    const shown = await decodeFitted(blob, fit, size);
     return {
       source: shown,
       width: shown.width,

@@ -88,6 +88,28 @@ export async function whiteRgbDeflated(context: Drawable, image: ImageBitmap): P
 // The worker's whole program. It is shipped as the text of this function
 // (and of the one function it shares with the page), so it may use nothing
 // but the worker's own globals.
+/**
+ * A picture decoded at the size `fit` gives it: straight to `size` where the
+ * caller read it from the file's header (no full-size bitmap is made beside
+ * the decoder's own pixels), otherwise whole and then scaled. Runs in the
+ * workers too, so it stands on its own.
+ */
+export async function decodeFitted(
+  blob: Blob,
+  fit: DecodeFit,
+  size?: { width: number; height: number },
+): Promise<ImageBitmap> {
+  const scaled = (source: ImageBitmapSource, to: { width: number; height: number }) =>
+    createImageBitmap(source, { resizeWidth: to.width, resizeHeight: to.height, resizeQuality: "high" });
+  if (size !== undefined) return scaled(blob, size);
+  const full = await createImageBitmap(blob);
+  const fitted = decodedSize(full.width, full.height, fit);
+  if (fitted.width >= full.width && fitted.height >= full.height) return full;
+  const bitmap = await scaled(full, fitted);
+  full.close();
+  return bitmap;
+}
+
 function workerMain(): void {
   const scope = self as unknown as {
     onmessage: ((event: MessageEvent) => void) | null;
@@ -120,27 +142,7 @@ function workerMain(): void {
       }
       if (job.kind === "decode") {
         const blob = new Blob([job.bytes], job.type ? { type: job.type } : {});
-        if (job.size !== undefined) {
-          // Scaled as it is decoded: no full-size bitmap is made beside the decoder's own pixels.
-          const bitmap = await createImageBitmap(blob, {
-            resizeWidth: job.size.width,
-            resizeHeight: job.size.height,
-            resizeQuality: "high",
-          });
-          scope.postMessage({ id, bitmap }, [bitmap]);
-          return;
-        }
-        const full = await createImageBitmap(blob);
-        const size = decodedSize(full.width, full.height, job.fit);
-        let bitmap = full;
-        if (size.width < full.width || size.height < full.height) {
-          bitmap = await createImageBitmap(full, {
-            resizeWidth: size.width,
-            resizeHeight: size.height,
-            resizeQuality: "high",
-          });
-          full.close();
-        }
+        const bitmap = await decodeFitted(blob, job.fit, job.size);
         scope.postMessage({ id, bitmap }, [bitmap]);
         return;
       }
@@ -175,7 +177,7 @@ class EncodePool {
 
   constructor(size: number) {
     // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n${decodedSize.toString()}\n(${workerMain.toString()})()`;
+    const program = `${whiteRgbDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})()`;
     const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
     for (let i = 0; i < size; i++) {
       const worker = new Worker(url);
