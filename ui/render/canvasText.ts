@@ -129,6 +129,28 @@ async function carryOut(
   }
 }
 
+/** The font family list a text element is drawn in. */
+export const cardFamily = (font: string | undefined) => (font ? `${font}, ${FALLBACK_FAMILIES}` : FALLBACK_FAMILIES);
+
+/**
+ * Lays `text` out in the element's box with its faces loaded, shrinking from
+ * reduction `modify`; undefined when nothing is drawn.
+ */
+export async function planText(
+  text: string,
+  element: Pick<TextElement, "font" | "fontSize" | "justification" | "pos">,
+  measure: Measure = canvasMeasurer(),
+  modify = 0,
+): Promise<TextPlan | undefined> {
+  const family = cardFamily(element.font);
+  const tokens = tokenize(text);
+  const base = leadingInteger(element.fontSize ?? "");
+  if (!(base >= 0)) return undefined;
+  await loadFonts(text, tokens, base, family);
+  const textSpec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
+  return layoutText(tokens, textSpec, measure, modify);
+}
+
 /** Lays out and draws `text` in the element's box, shrinking from reduction `modify`. */
 export async function drawText(
   ctx: Context2D,
@@ -139,15 +161,9 @@ export async function drawText(
   store: StoredFiles,
   modify = 0,
 ): Promise<void> {
-  const family = element.font ? `${element.font}, ${FALLBACK_FAMILIES}` : FALLBACK_FAMILIES;
-  const tokens = tokenize(text);
-  const base = leadingInteger(element.fontSize ?? "");
-  if (!(base >= 0)) return;
-  await loadFonts(text, tokens, base, family);
-  const textSpec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
-  const plan = layoutText(tokens, textSpec, canvasMeasurer(), modify);
+  const plan = await planText(text, element, canvasMeasurer(), modify);
   if (plan === undefined) return;
-  await carryOut(ctx, plan, element, family, project, files, store);
+  await carryOut(ctx, plan, element, cardFamily(element.font), project, files, store);
 }
 
 export async function applyText(

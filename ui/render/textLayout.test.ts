@@ -1,7 +1,40 @@
-import { describe, expect, it } from "vitest";
+import { writeFileSync } from "node:fs";
+import { afterAll, describe, expect, it } from "vitest";
 
 import { tokenize } from "./markup";
-import { type DrawOp, type Measure, type TextPlan, type TextSpec, layoutText, textHeight } from "./textLayout";
+import { type RecordedLayout, recordingMeasurer, summarise } from "./testing/layoutRecord";
+import {
+  type DrawOp,
+  type Measure,
+  type TextPlan,
+  type TextSpec,
+  layoutText as layoutTextAsIs,
+  textHeight,
+} from "./textLayout";
+
+// With OV_RECORD_LAYOUTS=1 every layout these tests make goes into the table
+// that textLayout.identity.test.ts lays out again.
+const recording = process.env.OV_RECORD_LAYOUTS === "1";
+const records: RecordedLayout[] = [];
+const layoutText: typeof layoutTextAsIs = (tokens, textSpec, measurer, startReduction = 0) => {
+  if (!recording) return layoutTextAsIs(tokens, textSpec, measurer, startReduction);
+  const noted = recordingMeasurer(measurer);
+  const result = layoutTextAsIs(tokens, textSpec, noted.measure, startReduction);
+  records.push({
+    name: `${expect.getState().currentTestName} #${records.length}`,
+    tokens: [...tokens],
+    textSpec,
+    startReduction,
+    widths: noted.widths,
+    plan: summarise(result),
+  });
+  return result;
+};
+// Through a variable: the bundler would take `new URL("…", import.meta.url)` for an asset.
+const here = import.meta.url;
+afterAll(() => {
+  if (recording) writeFileSync(new URL("./testing/layouts-unit.json", here), `${JSON.stringify(records)}\n`);
+});
 
 /** A monospaced font: every character, space included, is half the size wide. */
 const measure: Measure = (text, font) => {
