@@ -14,7 +14,11 @@ import { elementValue } from "./value";
  * The fallback comes first so that digits and symbols such as card suits stay
  * text in the text's colour.
  */
-const FALLBACK_FAMILIES = 'sans-serif, "Noto Color Emoji"';
+const EMOJI_FAMILY = '"Noto Color Emoji"';
+const FALLBACK_FAMILIES = `sans-serif, ${EMOJI_FAMILY}`;
+
+/** Characters that make a text need the emoji font. */
+const EMOJI = /\p{Extended_Pictographic}|\p{Regional_Indicator}|\u20e3|\ufe0f/u;
 
 let measuringContext: CanvasRenderingContext2D | null | undefined;
 
@@ -55,6 +59,10 @@ export function canvasMeasurer(): Measure {
 async function loadFonts(text: string, tokens: readonly string[], size: number, family: string): Promise<void> {
   const fonts = typeof document === "undefined" ? undefined : document.fonts;
   if (fonts === undefined) return;
+  // The emoji font is large, and its range holds digits, "#" and "*" too, for
+  // keycaps: it is loaded for texts that hold emoji only. Other text never
+  // reaches it, as the families before it have those characters.
+  if (!EMOJI.test(text)) family = family.replace(`, ${EMOJI_FAMILY}`, "");
   await Promise.all(
     fontStylesUsed(tokens).map(async (style) => {
       try {

@@ -102,3 +102,56 @@ describe("text written without spaces", () => {
     expect(bands(rows)).toBeGreaterThan(2);
   });
 });
+
+describe("emoji", () => {
+  // What a keyboard's emoji chooser gives: presentation sequences, joiner
+  // sequences, a flag, a keycap and a skin tone.
+  const EMOJI = ["❤️", "🏳️‍🌈", "🏳️‍⚧️", "☀️", "✔️", "⚔️", "⭐", "✨", "🎲", "😀", "👍🏽", "🇯🇵", "1️⃣"];
+  // Drawn in greys by this font: checked for being one picture only.
+  const GREY = ["👨‍👩‍👧"];
+  const CELL = 48;
+
+  it("draw in colour from the carried emoji font, each as one picture, in every card font", async () => {
+    for (const font of ["Roboto", "Lobster", ""]) {
+      const { store } = memoryStore();
+      const elements = EMOJI.map((emoji, i) =>
+        textBlock(`e${i}`, { x: i * CELL, y: 0, width: CELL, height: CELL }, emoji, {
+          font,
+          fontSize: "32",
+          fontColor: "#000000ff",
+        }),
+      );
+      const canvas = await createRenderer(store).generateImage(
+        card,
+        layout(EMOJI.length * CELL, CELL, elements),
+        undefined,
+        "front",
+        false,
+        project,
+      );
+      const ctx = canvas.getContext("2d")!;
+      EMOJI.forEach((emoji, i) => {
+        const { data } = ctx.getImageData(i * CELL, 0, CELL, CELL);
+        let coloured = 0;
+        for (let p = 0; p < data.length; p += 4) {
+          if (Math.max(data[p], data[p + 1], data[p + 2]) - Math.min(data[p], data[p + 1], data[p + 2]) > 24)
+            coloured++;
+        }
+        // Text in black has no colour at all; an emoji is a picture of many.
+        expect(coloured, `${emoji} in ${font || "the fallback font"}`).toBeGreaterThan(20);
+      });
+      // One picture each: as wide as one emoji of the font, not a row of boxes.
+      const measure = document.createElement("canvas").getContext("2d")!;
+      measure.font = `32px ${cardFamily(font)}`;
+      const one = measure.measureText("😀").width;
+      for (const emoji of [...EMOJI, ...GREY]) expect(measure.measureText(emoji).width, emoji).toBeCloseTo(one, 0);
+    }
+  });
+
+  it("the emoji face is the carried one, loaded", async () => {
+    await render("❤️", "Roboto", "20");
+    const faces = [...document.fonts].filter((face) => face.family.replaceAll('"', "") === "Noto Color Emoji");
+    expect(faces).toHaveLength(1);
+    expect(faces[0].status).toBe("loaded");
+  });
+});
