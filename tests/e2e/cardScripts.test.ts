@@ -174,3 +174,48 @@ describe("a Japanese rule with emoji", () => {
     await page.expectHealthy("print page");
   });
 });
+
+describe("stacked combining marks", () => {
+  // Marks that neither the card fonts nor the fallback font have, with common
+  // ones among them; the machine's FreeFont (installed by scripts/bootstrap) has them all.
+  const STACKS = ["o\u0350\u0363\u036f", "e\u0301\u0323\u0363", "Z\u0324\u0308\u0301\u035d\u0350", "a\u1dca\u0300"];
+  const FAMILIES = [
+    'Roboto, sans-serif, "Noto Color Emoji"',
+    '"Roboto Serif", sans-serif, "Noto Color Emoji"',
+    'Lobster, sans-serif, "Noto Color Emoji"',
+    'sans-serif, "Noto Color Emoji"',
+  ];
+
+  it("are drawn from a font of the machine that has them, not as boxes, in every card font", async () => {
+    for (const mark of [0x350, 0x363, 0x36f, 0x1dca]) {
+      const owners = tool("fc-list", `:charset=${mark.toString(16)}`, "family");
+      expect(owners, `U+${mark.toString(16)}`).not.toMatch(/DejaVu|Roboto/);
+      expect(owners, `U+${mark.toString(16)}`).toMatch(/FreeSerif/);
+    }
+    // A box takes room of its own; marks take none, so a letter with its marks
+    // is no wider than the letter alone in one of the fonts that may draw it.
+    const widths = await app.run<{ family: string; text: string; width: number; letters: number[] }[]>(
+      `const [stacks, families] = args;
+       const ctx = document.createElement("canvas").getContext("2d");
+       const out = [];
+       for (const family of families) {
+         for (const text of stacks) {
+           await document.fonts.load("40px " + family, text);
+           ctx.font = "40px " + family;
+           const width = ctx.measureText(text).width;
+           const letters = [family, "FreeSerif", "FreeSans", "DejaVu Sans"].map((f) => {
+             ctx.font = "40px " + f;
+             return ctx.measureText(text[0]).width;
+           });
+           out.push({ family, text, width, letters });
+         }
+       }
+       done(out);`,
+      STACKS,
+      FAMILIES,
+    );
+    for (const { family, text, width, letters } of widths) {
+      expect(width, `${JSON.stringify(text)} in ${family}`).toBeLessThanOrEqual(Math.max(...letters) + 0.5);
+    }
+  });
+});
