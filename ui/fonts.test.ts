@@ -107,8 +107,9 @@ describe("card font sheet", () => {
       expect(font().familyName).toBe("Noto Color Emoji");
     });
 
-    it("claim exactly what the font maps, and the presentation selector it shapes", () => {
+    it("claim what the font maps, and the presentation selector it shapes, but not its space", () => {
       const mapped = new Set(font().characterSet);
+      for (const technical of [0x0, 0xd, 0x20]) mapped.delete(technical);
       const claimed = codePoints(face.range);
       expect(
         hex([...claimed].filter((c) => !mapped.has(c) && c !== PRESENTATION_SELECTOR)),

@@ -11,7 +11,8 @@ import { commands } from "vitest/browser";
 import { canvasMeasurer, cardFamily, planText } from "./canvasText";
 import { tokenize } from "./markup";
 import { corpus } from "./testing/layoutCorpus";
-import { type RecordedLayout, recordingMeasurer, summarise } from "./testing/layoutRecord";
+import { type RecordedLayout, recordingMeasurer, replayMeasurer, summarise } from "./testing/layoutRecord";
+import { layoutText } from "./textLayout";
 import table from "./testing/layouts-canvas.json?raw";
 
 const FILE = "render/testing/layouts-canvas.json";
@@ -61,15 +62,26 @@ describe("space-separated scripts on the real canvas", () => {
       };
       const { measure, widths } = recordingMeasurer(canvasMeasurer());
       const plan = await planText(c.text, element, measure);
-      // Widths first: a canvas that measures differently since the recording
-      // would change the layout without any fault of the layout.
-      for (const [font, texts] of Object.entries(widths)) {
-        for (const [text, width] of Object.entries(texts)) {
-          const then = entry!.widths[font]?.[text];
-          if (then !== undefined) expect(width, `${JSON.stringify(text)} in ${font}`).toBe(then);
-        }
+      const changed = Object.entries(widths).flatMap(([font, texts]) =>
+        Object.entries(texts)
+          .filter(([text, width]) => (entry!.widths[font]?.[text] ?? width) !== width)
+          .map(([text]) => ({ font, text })),
+      );
+      if (changed.length === 0) {
+        expect(summarise(plan)).toEqual(entry!.plan);
+        return;
       }
-      expect(summarise(plan)).toEqual(entry!.plan);
+      // The one way the canvas measures otherwise than at the recording:
+      // Chromium takes the digits, "#" and "*" of a text in the fallback font
+      // alone from the emoji font once that is loaded, and the emoji font used
+      // to be loaded for any text with a digit. A word holding one measures
+      // otherwise now; such a case is laid out over the widths recorded with it.
+      for (const { font, text } of changed) {
+        expect(font, JSON.stringify(text)).toMatch(/px sans-serif, "Noto Color Emoji"$/);
+        expect(text).toMatch(/[\d#*]/);
+      }
+      const replayed = layoutText(entry!.tokens, entry!.textSpec, replayMeasurer(entry!.widths), 0);
+      expect(summarise(replayed)).toEqual(entry!.plan);
     });
   }
 });
