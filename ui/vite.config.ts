@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
 import { syncUrlProblem } from "./cloud/syncUrl.ts";
+import { SYSTEM_FONTS } from "./systemFonts.ts";
 
 // The host embeds dist/ as a table; one bundle and one style sheet keep that
 // table small and the start page's requests few.
@@ -15,6 +16,7 @@ export default defineConfig(({ command }) => {
   }
   return {
     plugins: [react(), tailwindcss()],
+    resolve: { alias: { "@system-fonts": SYSTEM_FONTS } },
     build: {
       outDir: "dist",
       emptyOutDir: true,

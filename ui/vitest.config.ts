@@ -1,10 +1,12 @@
 import { fileURLToPath } from "node:url";
+import { searchForWorkspaceRoot } from "vite";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { playwright } from "@vitest/browser-playwright";
 import { hostCommands } from "./native/testing/hostCommands.ts";
 import { chromiumLaunch } from "./testing/chromium.ts";
+import { SYSTEM_FONTS } from "./systemFonts.ts";
 
 // Four layers: pure logic and components in Node, storage against the real
 // host services through the harness, canvas and layout in a real Chromium,
@@ -15,6 +17,8 @@ process.env.OV_BUILD_DIR ??= fileURLToPath(new URL("../build", import.meta.url))
 export default defineConfig({
   // Tailwind builds the style sheet so browser tests measure the real styles.
   plugins: [react(), tailwindcss()],
+  resolve: { alias: { "@system-fonts": SYSTEM_FONTS } },
+  server: { fs: { allow: [searchForWorkspaceRoot(process.cwd()), SYSTEM_FONTS] } },
   test: {
     projects: [
       {

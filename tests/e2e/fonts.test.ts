@@ -262,14 +262,14 @@ describe("card fonts", () => {
     expect(ink.coloured[rows.length + 1]).toBeLessThan(50);
 
     // Every family came from the program's own files.
-    const fonts = (await requests()).filter((uri) => uri.endsWith(".woff2"));
+    const fonts = (await requests()).filter((uri) => /\.(woff2|ttf)$/.test(uri));
     for (const file of [
       "/roboto-latin-wght-",
       "/roboto-serif-latin-opsz-",
       "/source-code-pro-latin-wght-",
       "/pacifico-latin-400-",
       "/lobster-latin-400-",
-      "/noto-color-emoji-",
+      "/NotoColorEmoji-",
     ]) {
       expect(
         fonts.filter((uri) => uri.startsWith(`${ORIGIN}assets/`) && uri.includes(file)),

@@ -14,7 +14,11 @@ import { elementValue } from "./value";
  * The fallback comes first so that digits and symbols such as card suits stay
  * text in the text's colour.
  */
-const FALLBACK_FAMILIES = 'sans-serif, "Noto Color Emoji"';
+const EMOJI_FAMILY = '"Noto Color Emoji"';
+const FALLBACK_FAMILIES = `sans-serif, ${EMOJI_FAMILY}`;
+
+/** Characters that make a text need the emoji font. */
+const EMOJI = /\p{Extended_Pictographic}|\p{Regional_Indicator}|\u20e3|\ufe0f/u;
 
 let measuringContext: CanvasRenderingContext2D | null | undefined;
 
@@ -55,6 +59,10 @@ export function canvasMeasurer(): Measure {
 async function loadFonts(text: string, tokens: readonly string[], size: number, family: string): Promise<void> {
   const fonts = typeof document === "undefined" ? undefined : document.fonts;
   if (fonts === undefined) return;
+  // The emoji font is large, and its range holds digits, "#" and "*" too, for
+  // keycaps: it is loaded for texts that hold emoji only. Other text never
+  // reaches it, as the families before it have those characters.
+  if (!EMOJI.test(text)) family = family.replace(`, ${EMOJI_FAMILY}`, "");
   await Promise.all(
     fontStylesUsed(tokens).map(async (style) => {
       try {
@@ -129,6 +137,28 @@ async function carryOut(
   }
 }
 
+/** The font family list a text element is drawn in. */
+export const cardFamily = (font: string | undefined) => (font ? `${font}, ${FALLBACK_FAMILIES}` : FALLBACK_FAMILIES);
+
+/**
+ * Lays `text` out in the element's box with its faces loaded, shrinking from
+ * reduction `modify`; undefined when nothing is drawn.
+ */
+export async function planText(
+  text: string,
+  element: Pick<TextElement, "font" | "fontSize" | "justification" | "pos">,
+  measure: Measure = canvasMeasurer(),
+  modify = 0,
+): Promise<TextPlan | undefined> {
+  const family = cardFamily(element.font);
+  const tokens = tokenize(text);
+  const base = leadingInteger(element.fontSize ?? "");
+  if (!(base >= 0)) return undefined;
+  await loadFonts(text, tokens, base, family);
+  const textSpec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
+  return layoutText(tokens, textSpec, measure, modify);
+}
+
 /** Lays out and draws `text` in the element's box, shrinking from reduction `modify`. */
 export async function drawText(
   ctx: Context2D,
@@ -139,15 +169,9 @@ export async function drawText(
   store: StoredFiles,
   modify = 0,
 ): Promise<void> {
-  const family = element.font ? `${element.font}, ${FALLBACK_FAMILIES}` : FALLBACK_FAMILIES;
-  const tokens = tokenize(text);
-  const base = leadingInteger(element.fontSize ?? "");
-  if (!(base >= 0)) return;
-  await loadFonts(text, tokens, base, family);
-  const textSpec = { family, fontSize: element.fontSize, justification: element.justification, box: element.pos };
-  const plan = layoutText(tokens, textSpec, canvasMeasurer(), modify);
+  const plan = await planText(text, element, canvasMeasurer(), modify);
   if (plan === undefined) return;
-  await carryOut(ctx, plan, element, family, project, files, store);
+  await carryOut(ctx, plan, element, cardFamily(element.font), project, files, store);
 }
 
 export async function applyText(

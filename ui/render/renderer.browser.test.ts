@@ -285,16 +285,20 @@ describe("text", () => {
     }
   });
 
-  it("loads every face the text uses before measuring", async () => {
+  it.each([
+    ["a{b}b{i}c", ", sans-serif"],
+    // Only a text with emoji loads the large emoji font.
+    ["a{b}b{i}c ❤️", ', sans-serif, "Noto Color Emoji"'],
+  ])("loads every face %j uses before measuring", async (value, fallback) => {
     const load = vi.spyOn(document.fonts, "load");
-    await render([textBlock("t", box, "a{b}b{i}c", { font: "DejaVu Sans", fontSize: "20" })]);
+    await render([textBlock("t", box, value, { font: "DejaVu Sans", fontSize: "20" })]);
     expect(load.mock.calls.map(([font]) => font).sort()).toEqual(
       ["20px DejaVu Sans", "bold 20px DejaVu Sans", "italic bold 20px DejaVu Sans"]
-        .map((font) => `${font}, sans-serif, "Noto Color Emoji"`)
+        .map((font) => `${font}${fallback}`)
         .sort(),
     );
     // The faces are chosen by the characters the text holds.
-    for (const [, text] of load.mock.calls) expect(text).toContain("a{b}b{i}c");
+    for (const [, text] of load.mock.calls) expect(text).toContain(value);
   });
 
   it("outlines text in the outline colour", async () => {

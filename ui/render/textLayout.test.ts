@@ -1,7 +1,40 @@
-import { describe, expect, it } from "vitest";
+import { writeFileSync } from "node:fs";
+import { afterAll, describe, expect, it } from "vitest";
 
 import { tokenize } from "./markup";
-import { type DrawOp, type Measure, type TextPlan, type TextSpec, layoutText, textHeight } from "./textLayout";
+import { type RecordedLayout, recordingMeasurer, summarise } from "./testing/layoutRecord";
+import {
+  type DrawOp,
+  type Measure,
+  type TextPlan,
+  type TextSpec,
+  layoutText as layoutTextAsIs,
+  textHeight,
+} from "./textLayout";
+
+// With OV_RECORD_LAYOUTS=1 every layout these tests make goes into the table
+// that textLayout.identity.test.ts lays out again.
+const recording = process.env.OV_RECORD_LAYOUTS === "1";
+const records: RecordedLayout[] = [];
+const layoutText: typeof layoutTextAsIs = (tokens, textSpec, measurer, startReduction = 0) => {
+  if (!recording) return layoutTextAsIs(tokens, textSpec, measurer, startReduction);
+  const noted = recordingMeasurer(measurer);
+  const result = layoutTextAsIs(tokens, textSpec, noted.measure, startReduction);
+  records.push({
+    name: `${expect.getState().currentTestName} #${records.length}`,
+    tokens: [...tokens],
+    textSpec,
+    startReduction,
+    widths: noted.widths,
+    plan: summarise(result),
+  });
+  return result;
+};
+// Through a variable: the bundler would take `new URL("…", import.meta.url)` for an asset.
+const here = import.meta.url;
+afterAll(() => {
+  if (recording) writeFileSync(new URL("./testing/layouts-unit.json", here), `${JSON.stringify(records)}\n`);
+});
 
 /** A monospaced font: every character, space included, is half the size wide. */
 const measure: Measure = (text, font) => {
@@ -306,6 +339,18 @@ describe("shrink to fit finds what a shrink of one pixel at a time finds", () =>
     measure,
   ]);
 
+  // Japanese, wrapping between its characters, with markup between and inside its words.
+  const japanese =
+    "このカードが場に出たとき、{b}相手{b}の手札を1枚選んで捨てさせる。{n}その後「山札」からカードを{fs2}1{fs1}枚引く。";
+  for (const [name, measurer] of measurers) {
+    cases.push([
+      `${name}, Japanese`,
+      `${japanese} ${japanese}`,
+      { family: "Test", fontSize: "60", justification: "middle-center", box: { width: 230, height: 160 } },
+      measurer,
+    ]);
+  }
+
   it.each(cases)("%s", (_, text, textSpec, measurer) => {
     const tokens = tokenize(text);
     const expected = linearReduction(tokens, textSpec, measurer);
@@ -358,5 +403,82 @@ describe("justification", () => {
     const p = plan("ab{n}abcd", { fontSize: "10", width: 100, height: 100, justification: "bottom-right" });
     expect(at(p, "ab")).toMatchObject({ x: 90, y: 80 });
     expect(at(p, "abcd")).toMatchObject({ x: 80, y: 90 });
+  });
+});
+
+describe("lines of the scripts written without spaces", () => {
+  // Ideographs, kana and hangul take a whole size; everything else half of it.
+  const wide: Measure = (text, font) => {
+    const size = Number(/(-?[\d.]+)px/.exec(font)?.[1]);
+    let em = 0;
+    for (const ch of text) em += /[\p{scx=Han}\p{scx=Hira}\p{scx=Kana}\p{scx=Hang}\uff01-\uff60]/u.test(ch) ? 1 : 0.5;
+    return em * size;
+  };
+  function wrap(text: string, width: number, { fontSize = "10", height = 300, justification = "" } = {}) {
+    const result = layoutText(
+      tokenize(text),
+      { family: "Test", fontSize, justification, box: { width, height } },
+      wide,
+    );
+    if (result === undefined) throw new Error("nothing drawn");
+    return result;
+  }
+  const lineTexts = (p: TextPlan) =>
+    p.lines.map((line) =>
+      line.words
+        .map((w) => w.word)
+        .filter((w) => !w.startsWith("{"))
+        .join(""),
+    );
+
+  it.each<[string, string, number, string[]]>([
+    ["Japanese breaks between kana and ideographs", "このカードを出す", 30, ["この", "カード", "を出す"]],
+    ["Chinese breaks between ideographs", "我们的卡牌游戏", 30, ["我们的", "卡牌游", "戏"]],
+    ["Korean breaks between syllables", "가나다라마바", 30, ["가나다", "라마바"]],
+    ["no line starts with a closing mark: the character before comes along", "ああああ、い", 40, ["あああ", "あ、い"]],
+    ["nor with a full stop", "ああああ。", 40, ["あああ", "あ。"]],
+    ["nor with a closing bracket", "あ「いいい」", 40, ["あ「いい", "い」"]],
+    ["no line ends with an opening bracket", "あああ「い」", 40, ["あああ", "「い」"]],
+    ["a small kana or the long vowel mark stays with the kana before", "ああカーード", 30, ["ああ", "カーー", "ド"]],
+    ["digits and Latin letters among kana", "HP10を回復する", 40, ["HP10を回", "復する"]],
+    ["spaces still break", "カード を引く", 40, ["カード", "を引く"]],
+  ])("%s: %j", (_, text, width, lines) => {
+    const p = wrap(text, width);
+    expect(lineTexts(p)).toEqual(lines);
+    for (const line of p.lines) expect(line.lineWidth).toBeLessThanOrEqual(width);
+  });
+
+  it("keeps a closing mark with the word before across a style command", () => {
+    // "い" ends the first line exactly at its edge; "。" may not start the next, so "い" goes with it.
+    expect(lineTexts(wrap("あああい{b}。", 40))).toEqual(["あああ", "い。"]);
+    // Between two ideographs the command changes nothing: the line breaks before the one that does not fit.
+    expect(lineTexts(wrap("あああい{b}う", 40))).toEqual(["あああい", "う"]);
+  });
+
+  it("places the parts of a word side by side, without spaces, and draws each", () => {
+    const p = wrap("このカードを出す", 30);
+    const second = p.lines[1];
+    // "カー": the long vowel mark never starts a line.
+    expect(second.words.map((w) => [w.word, w.xpos])).toEqual([
+      ["カー", 0],
+      ["ド", 20],
+    ]);
+    expect(drawn(p).map((o) => o.text)).toEqual(["こ", "の", "カー", "ド", "を", "出", "す"]);
+  });
+
+  it("a line that ends inside a word is as wide as its characters", () => {
+    const p = wrap("ああああ", 30, { justification: "top-right" });
+    expect(p.lines.map((l) => l.lineWidth)).toEqual([30, 10]);
+    expect(at(p, "あ").x).toBe(0);
+  });
+
+  it("shrinks a long Japanese rule until it fits the box, on several lines inside its width", () => {
+    const rule = "このカードが場に出たとき、相手の手札を1枚選んで捨てさせる。その後、カードを1枚引く。";
+    const p = wrap(rule, 200, { fontSize: "40", height: 90 });
+    expect(p.size).toBeLessThan(40);
+    expect(p.lines.length).toBeGreaterThan(1);
+    for (const line of p.lines) expect(line.lineWidth).toBeLessThanOrEqual(200);
+    expect(lineTexts(p).join("")).toBe(rule);
+    for (const text of lineTexts(p)) expect(text).not.toMatch(/^[、。」]|「$/u);
   });
 });

@@ -2,6 +2,7 @@
 // as a list of canvas operations. Pure: the canvas layer only measures and
 // carries the operations out, in order, on its own drawing state.
 
+import { breaksInside, mayBreakBetween } from "./lineBreaks";
 import { fontText } from "./markup";
 
 /** Width in pixels of `text` drawn in the CSS font `font`. */
@@ -167,6 +168,59 @@ export function TextCommand(
   return width();
 }
 
+/**
+ * One piece of the text as the layout places it: a token, or a part of a word
+ * of the scripts written without spaces, which may be broken across lines.
+ */
+interface Piece {
+  word: string;
+  /** The next piece continues the same word: no space follows. */
+  joined: boolean;
+  /** Starts a run of pieces that move to a new line together. */
+  starts: boolean;
+}
+
+// Any measure will do to tell a command that only changes the style (it takes no width) from text.
+const styleProbe: CommandContext = { measure: () => 1, base: 1, reduction: 0 };
+function changesStyleOnly(token: string): boolean {
+  if (token === "" || token === "{n}") return false;
+  const state: PassState = { italic: false, bold: false, size: 1, family: "" };
+  return TextCommand(token, state, {}, 1, styleProbe) === 0;
+}
+
+/**
+ * Cuts the words of the scripts written without spaces where a line may
+ * break inside them, and ties a word to the text before it where a line may
+ * not break between the two although only style commands stand between them
+ * ("い{b}。"). Text of the other scripts comes out as its tokens, each free to
+ * start a line, as before.
+ */
+function prepare(tokens: readonly string[]): Piece[] {
+  const pieces: Piece[] = [];
+  // The word that a following word touches, and the index of its last piece.
+  let touching: { word: string; index: number } | undefined;
+  tokens.forEach((token, i) => {
+    const spaceBefore = i > 0 && !tokens[i - 1].endsWith("}") && !token.startsWith("{");
+    if (spaceBefore) touching = undefined;
+    const plain = token !== "" && !token.startsWith("{") && !token.endsWith("}");
+    if (!plain) {
+      pieces.push({ word: token, joined: false, starts: true });
+      if (!changesStyleOnly(token)) touching = undefined;
+      return;
+    }
+    const keep = touching !== undefined && !mayBreakBetween(touching.word, token);
+    // The run that holds the word before takes the commands between and this word.
+    if (keep) for (let k = touching!.index + 1; k < pieces.length; k++) pieces[k].starts = false;
+    let from = 0;
+    for (const cut of [...breaksInside(token), token.length]) {
+      pieces.push({ word: token.slice(from, cut), joined: cut < token.length, starts: !(from === 0 && keep) });
+      from = cut;
+    }
+    touching = { word: token, index: pieces.length - 1 };
+  });
+  return pieces;
+}
+
 interface Pass {
   lines: LineRecord[];
   /** Height of the whole text. */
@@ -182,7 +236,7 @@ interface Pass {
  * soon as the text is at least that tall: the height only ever grows.
  */
 function layoutPass(
-  tokens: readonly string[],
+  pieces: readonly Piece[],
   size: number,
   textSpec: TextSpec,
   base: number,
@@ -200,20 +254,24 @@ function layoutPass(
   let lineHeight = size;
   let tracked = size;
   let words: WordRecord[] = [];
+  // The line so far ends inside a word, with no space after it to take back.
+  let insideWord = false;
   const lines: LineRecord[] = [];
   const closeLine = () => {
-    lines.push({ lineNumber: lines.length, lineWidth: xpos - space(), lineOffset: yPos, words });
+    lines.push({ lineNumber: lines.length, lineWidth: insideWord ? xpos : xpos - space(), lineOffset: yPos, words });
   };
-  for (const token of tokens) {
-    const w = TextCommand(token, state, flags, tracked, context);
-    if (xpos + w > W || token === "{n}") {
-      closeLine();
-      words = [];
-      xpos = 0;
-      yPos += lineHeight;
-      lineHeight = tracked;
-      if (limit !== undefined && yPos >= limit) return undefined;
-    }
+  /** Starts a new line; true when the text is already too tall. */
+  const newLine = () => {
+    closeLine();
+    words = [];
+    xpos = 0;
+    yPos += lineHeight;
+    lineHeight = tracked;
+    insideWord = false;
+    return limit !== undefined && yPos >= limit;
+  };
+  const place = (piece: Piece, w: number) => {
+    const token = piece.word;
     if (token.startsWith("{")) {
       xpos = Math.max(xpos - space(), 0);
       tracked = state.size;
@@ -222,8 +280,49 @@ function layoutPass(
     words.push({ word: token, xpos, font: tracked, settings: { ...flags } });
     if (w > 0 || token === "") {
       xpos += w;
-      if (!token.endsWith("}")) xpos += space();
+      if (!token.endsWith("}") && !piece.joined) xpos += space();
     }
+    insideWord = piece.joined;
+  };
+  /** Whether any of the pieces from `from` to `to` would pass the right edge, placed from here on this line. */
+  const passesEdge = (from: number, to: number) => {
+    const savedState = { ...state };
+    const savedFlags = { ...flags };
+    let x = xpos;
+    let size = tracked;
+    let passes = false;
+    for (let k = from; k < to; k++) {
+      const token = pieces[k].word;
+      const w = TextCommand(token, state, flags, size, context);
+      if (x + w > W) passes = true;
+      if (token.startsWith("{")) {
+        x = Math.max(x - space(), 0);
+        size = state.size;
+      }
+      if (w > 0 || token === "") {
+        x += w;
+        if (!token.endsWith("}") && !pieces[k].joined) x += space();
+      }
+    }
+    Object.assign(state, savedState);
+    for (const key of Object.keys(flags) as (keyof StyleFlags)[]) delete flags[key];
+    Object.assign(flags, savedFlags);
+    return passes;
+  };
+  for (let i = 0; i < pieces.length;) {
+    let end = i + 1;
+    while (end < pieces.length && !pieces[end].starts) end++;
+    if (end === i + 1) {
+      const piece = pieces[i];
+      const w = TextCommand(piece.word, state, flags, tracked, context);
+      if ((xpos + w > W || piece.word === "{n}") && newLine()) return undefined;
+      place(piece, w);
+    } else {
+      // Pieces that may not be parted move to a new line together.
+      if (passesEdge(i, end) && newLine()) return undefined;
+      for (let k = i; k < end; k++) place(pieces[k], TextCommand(pieces[k].word, state, flags, tracked, context));
+    }
+    i = end;
   }
   closeLine();
   yPos += lineHeight;
@@ -281,7 +380,7 @@ function drawingPass(
 /** The height of the text laid out at the base size less `reduction`. */
 export function textHeight(tokens: readonly string[], textSpec: TextSpec, measure: Measure, reduction: number): number {
   const base = leadingInteger(textSpec.fontSize ?? "");
-  return layoutPass(tokens, base - reduction, textSpec, base, reduction, measure)!.height;
+  return layoutPass(prepare(tokens), base - reduction, textSpec, base, reduction, measure)!.height;
 }
 
 /**
@@ -302,7 +401,8 @@ export function layoutText(
   const base = leadingInteger(textSpec.fontSize ?? "");
   if (!(base >= 0)) return undefined;
   const H = textSpec.box.height;
-  const attempt = (reduction: number) => layoutPass(tokens, base - reduction, textSpec, base, reduction, measure, H);
+  const pieces = prepare(tokens);
+  const attempt = (reduction: number) => layoutPass(pieces, base - reduction, textSpec, base, reduction, measure, H);
   // A reduction beyond the box height is never tried, and none beyond the
   // base size is needed: at size 0 the text has no height, which fits any box
   // taller than nothing.
