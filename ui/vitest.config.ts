@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
@@ -11,6 +12,10 @@ import { chromiumLaunch } from "./testing/chromium.ts";
 // and the real application under Xvfb.
 // Tests that start the harness find the host's build here unless told otherwise.
 process.env.OV_BUILD_DIR ??= fileURLToPath(new URL("../build", import.meta.url));
+
+// End-to-end files at once: OV_E2E_WORKERS, else one more than the cores
+// (at least 2), as each spends most of its time waiting on its window.
+const e2eWorkers = Number(process.env.OV_E2E_WORKERS) || Math.max(2, availableParallelism() + 1);
 
 export default defineConfig({
   // Tailwind builds the style sheet so browser tests measure the real styles.
@@ -65,9 +70,15 @@ export default defineConfig({
           dir: fileURLToPath(new URL("../tests/e2e", import.meta.url)),
           include: ["**/*.test.ts"],
           exclude: ["**/node_modules/**"],
-          testTimeout: 120_000,
-          hookTimeout: 120_000,
-          fileParallelism: false,
+          // Each file gets its own X server and window manager here.
+          setupFiles: [fileURLToPath(new URL("../tests/e2e/support/setup.ts", import.meta.url))],
+          // Limits for a machine whose cores are all busy; a case that passes
+          // never comes near them.
+          testTimeout: 300_000,
+          hookTimeout: 300_000,
+          // Every file has its own display, homes and application, so files run
+          // side by side; most of their time is spent waiting on the window.
+          maxWorkers: e2eWorkers,
         },
       },
     ],

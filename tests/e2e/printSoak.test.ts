@@ -42,7 +42,7 @@ function alive(): boolean {
 describe("printing many times in one run", () => {
   it(
     `writes PDF, ZIP and quick-print ZIP ${ROUNDS} times each, with backs`,
-    { timeout: 60_000 + ROUNDS * 30_000 },
+    { timeout: 120_000 + ROUNDS * 60_000 },
     async () => {
       await page.open("/printpage");
       await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
@@ -52,7 +52,7 @@ describe("printing many times in one run", () => {
         app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
       await app.driver.wait(
         async () => (await quantities()).every((q) => q === "1"),
-        10_000,
+        60_000,
         "Add All did not add every card",
       );
 

@@ -335,7 +335,7 @@ describe("typing at a person's pace", () => {
     await typeInto(input, row.keys);
     if (row.shows !== "") {
       await app.driver
-        .wait(async () => (await shown(input)) === row.shows, 5_000)
+        .wait(async () => (await shown(input)) === row.shows, 60_000)
         .catch(async () => {
           throw new Error(`the input shows ${JSON.stringify(await shown(input))}, not ${JSON.stringify(row.shows)}`);
         });
@@ -344,7 +344,7 @@ describe("typing at a person's pace", () => {
     if (query === "") return;
     const expected = row.stores ?? row.shows;
     let last: string | undefined;
-    await waitFor(() => ((last = stored(query)) === expected ? true : undefined), 10_000).catch(() => {
+    await waitFor(() => ((last = stored(query)) === expected ? true : undefined), 60_000).catch(() => {
       throw new Error(`the project stores ${JSON.stringify(last)}, not ${JSON.stringify(expected)}`);
     });
   });
