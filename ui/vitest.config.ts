@@ -26,12 +26,13 @@ export default defineConfig({
         extends: true,
         test: {
           name: "unit",
+          // Components in jsdom; files of pure logic name the node environment
+          // in their first comment and skip jsdom's start-up.
           environment: "jsdom",
           setupFiles: ["./testing/setupDom.ts"],
-          // Component tests drive the real host services through the harness.
           testTimeout: 30_000,
           include: ["**/*.test.{ts,tsx}"],
-          exclude: ["node_modules/**", "dist/**", "**/*.harness.test.ts", "**/*.browser.test.{ts,tsx}"],
+          exclude: ["node_modules/**", "dist/**", "**/*.harness.test.{ts,tsx}", "**/*.browser.test.{ts,tsx}"],
         },
       },
       {
@@ -39,7 +40,9 @@ export default defineConfig({
         test: {
           name: "harness",
           environment: "node",
-          include: ["**/*.harness.test.ts"],
+          // Pages over the real services run in jsdom, named in their first comment.
+          setupFiles: ["./testing/setupDom.ts"],
+          include: ["**/*.harness.test.{ts,tsx}"],
           exclude: ["node_modules/**", "dist/**"],
           testTimeout: 60_000,
         },

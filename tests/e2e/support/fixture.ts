@@ -229,7 +229,12 @@ export async function writeFixtureProject(home: Home, symbols: readonly ExtraSym
     await SaveFile(project, ART_ID, "ovIcon.png", artPng());
     await SaveFile(project, SYMBOL_ID, SYMBOL_NAME, artPng());
     for (const [i, symbol] of symbols.entries())
-      await SaveFile(project, `symbol-${String(i).padStart(8, "0")}-0000-4000-8000-000000000000`, symbol.name, symbol.bytes);
+      await SaveFile(
+        project,
+        `symbol-${String(i).padStart(8, "0")}-0000-4000-8000-000000000000`,
+        symbol.name,
+        symbol.bytes,
+      );
     await SaveProjectData({
       project,
       projectName: PROJECT,
