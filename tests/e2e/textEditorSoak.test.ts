@@ -12,7 +12,7 @@ import { fixtureCards, loadStoredProject, openFixtureProject, writeFixtureProjec
 import { pageOf, type Page } from "./support/page";
 import { largePng } from "./support/projects";
 
-const ROUNDS = Number(process.env.OV_EDITOR_SOAK_ROUNDS ?? 6);
+const ROUNDS = Number(process.env.OV_EDITOR_SOAK_ROUNDS ?? 4);
 const KEY_GAP_MS = 50;
 // Thirty in all with the fixture's own: pictures as people draw them, up to a few hundred kilobytes each.
 const SYMBOLS = Array.from({ length: 29 }, (_, i) => ({

@@ -128,6 +128,14 @@ export function pageOf(app: AppSession) {
       throw new Error(`the dialog answer was not queued alone: ${JSON.stringify(queued)}`);
   }
 
+  // How many scripted dialog answers are still waiting: one left after an
+  // action that should have asked for a path means the page never asked.
+  async function pendingAnswers(): Promise<number> {
+    const queued = await app.invoke("plugin:e2e|dialog", { answers: [] });
+    if (!queued.ok) throw new Error(`the dialog queue did not answer: ${JSON.stringify(queued)}`);
+    return Number(queued.value);
+  }
+
   const consoleErrors = () => app.run<string[]>("done(window.__ovConsoleErrors ? [...window.__ovConsoleErrors] : [])");
 
   const errors = () => app.run<PageError[]>("done(window.__ovPageErrors ? [...window.__ovPageErrors] : null)");
@@ -170,6 +178,7 @@ export function pageOf(app: AppSession) {
     click,
     clickOn,
     answerNextDialog,
+    pendingAnswers,
     waitForText,
     element,
     open,
