@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, waitFor, type AppSession, countOf } from "./support/app";
+import { pageOf } from "./support/page";
 
 let app: AppSession;
 const PROJECT = "Typing";
@@ -296,7 +297,10 @@ const rows: Row[] = [
     input: "card text in the text editor",
     open: async () => {
       await (await visible('button[aria-label="Edit the name of the card text"]')).click();
-      return visible('textarea[aria-label="Card text"]');
+      const area = await visible('textarea[aria-label="Card text"]');
+      // The sheet slides in; until it has come to rest its text area takes no click.
+      await pageOf(app).settle();
+      return area;
     },
     keys: [END, " at dawn", HOME, RIGHT, RIGHT, RIGHT, " Red"],
     shows: "The Red Ember Wing Rises at dawn",
