@@ -341,10 +341,18 @@ export function closeWindow(windowId: string): void {
 }
 
 // The default limit is generous: it is only reached when the condition never holds.
+// A probe that itself never answers (a script in a page whose thread is
+// stuck) ends the wait at its limit all the same.
 export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, ms = 60_000): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
-    const value = await probe();
+    const value = await withLimit(Promise.resolve(probe()), Math.max(0, end - Date.now()) + 5_000).catch(
+      (error: unknown) => {
+        if (error instanceof Error && error.message.startsWith("no answer within"))
+          throw new Error(`timed out waiting: the last probe never answered`, { cause: error });
+        throw error;
+      },
+    );
     if (value !== undefined) return value;
     if (Date.now() > end) throw new Error("timed out waiting");
     await sleep(50);
