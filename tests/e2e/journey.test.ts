@@ -319,22 +319,27 @@ describe("the card table", () => {
         "const r = document.querySelector('[data-testid=\"table-card\"]').getBoundingClientRect(); done({ x: r.x, y: r.y })",
       );
     const start = await at();
+    const movedBy = (dx: number, dy: number) =>
+      waitFor(async () => {
+        const now = await at();
+        return Math.abs(now.x - start.x - dx) < 3 && Math.abs(now.y - start.y - dy) < 3 ? now : undefined;
+      }, 60_000).catch(async () => {
+        throw new Error(
+          `the card moved from ${JSON.stringify(start)} to ${JSON.stringify(await at())}, not by (${dx}, ${dy})`,
+        );
+      });
+    // As a person drags: the card follows the pointer, and the button is let
+    // go once it is seen where it should be, however busy the page is.
     await app.driver
       .actions()
       .move({ origin: card })
       .press()
       .move({ origin: Origin.POINTER, x: 60, y: 30, duration: 100 })
       .move({ origin: Origin.POINTER, x: 90, y: 50, duration: 200 })
-      .release()
       .perform();
-    const end = await waitFor(async () => {
-      const now = await at();
-      return Math.abs(now.x - start.x - 150) < 3 && Math.abs(now.y - start.y - 80) < 3 ? now : undefined;
-    }, 60_000).catch(async () => {
-      throw new Error(
-        `the card moved from ${JSON.stringify(start)} to ${JSON.stringify(await at())}, not by (150, 80)`,
-      );
-    });
+    await movedBy(150, 80);
+    await app.driver.actions().release().perform();
+    const end = await movedBy(150, 80);
     expect(end).toBeDefined();
     // A drag is no click: the card still shows its front once all is still.
     await page.settle(300);

@@ -137,8 +137,10 @@ const rows: Row[] = [
       return visible('[data-slot="dialog-content"] input[placeholder="Field Name"]');
     },
     keys: ["Kind", HOME, "Card ", END, ENTER],
-    shows: "Card Kind",
+    // Enter closes the dialog, and the input with it: only what is stored is there to see.
+    shows: "",
     query: "SELECT name FROM Fields WHERE categoryId = 'main-category' AND type = 'choice'",
+    stores: "Card Kind",
   },
   {
     input: "choice option",
