@@ -60,7 +60,8 @@ async function allShown(selector: string): Promise<{ ids: string[]; inView: numb
   return waitFor(async () => {
     const now = await tiles(selector);
     return now.inView > 0 && now.shown === now.inView ? now : undefined;
-  }, 60_000);
+    // Each tile is a render of a card with pictures: minutes for a screenful on a machine whose cores are all busy.
+  }, 180_000);
 }
 
 async function typeSlowly(element: WebElement, text: string): Promise<void> {

@@ -54,16 +54,19 @@ async function openSheet(): Promise<void> {
       ? true
       : undefined,
   );
-  // Every symbol of the library drawn, and the sheet slid in.
-  await waitFor(async () => {
-    const drawn = await app.run<number>(
-      `done([...document.querySelectorAll('[data-slot="symbol-viewer"]')].filter((i) => i.complete && i.naturalWidth > 0).length)`,
+  // Every symbol of the library drawn (each is read from the project and
+  // decoded; on a machine whose cores are all busy that takes minutes), and
+  // the sheet slid in.
+  const undrawn = () =>
+    app.run<string[]>(
+      `done([...document.querySelectorAll('[data-slot="symbol-viewer"]')].filter((i) => !(i.src && i.complete && i.naturalWidth > 0)).map((i) => i.alt))`,
     );
-    return drawn === SYMBOLS.length + 1 ? true : undefined;
-  }).catch(async () => {
-    throw new Error(
-      `the sheet showed ${await app.run<number>(`done(document.querySelectorAll('[data-slot="symbol-viewer"]').length)`)} symbols, not all ${SYMBOLS.length + 1} drawn`,
-    );
+  const shown = () => app.run<number>(`done(document.querySelectorAll('[data-slot="symbol-viewer"]').length)`);
+  await waitFor(
+    async () => ((await shown()) === SYMBOLS.length + 1 && (await undrawn()).length === 0 ? true : undefined),
+    180_000,
+  ).catch(async () => {
+    throw new Error(`the sheet shows ${await shown()} symbols; not drawn: ${(await undrawn()).join(", ")}`);
   });
   await page.settle();
 }
