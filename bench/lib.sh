@@ -18,29 +18,36 @@ ensure_probe() {
   fi
 }
 
-# BENCH_DISPLAY picks the display number (a free one on a shared machine).
+# The X server picks a display no other server holds and says which
+# (-displayfd); both it and the window manager are ended by their pids.
 start_x() {
-  local display=":${BENCH_DISPLAY:-$((500 + RANDOM % 400))}"
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  local said
+  said=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -s 0 -nolisten tcp 3>"$said" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-  DISPLAY=$display openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  sleep 0.5
-  # A display still held by another server is answered by that one, not ours.
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "bench: no X server of our own on $display (is the display in use?)" >&2
-    kill "$wm_pid" 2>/dev/null
+  trap stop_x EXIT
+  for _ in $(seq 600); do [ -s "$said" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
+  local number
+  number=$(head -n1 "$said")
+  rm -f "$said"
+  if [ -z "$number" ]; then
+    echo "bench: the X server named no display" >&2
     exit 1
   fi
-  export DISPLAY=$display
-  trap stop_x EXIT
+  export DISPLAY=":$number"
+  DISPLAY=$DISPLAY openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
 }
 
 # Waits for them to be gone, so a run that follows finds the display free.
 stop_x() {
-  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
-  wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  wait ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true
 }
 
 # The machine's load, before and after a run: figures taken on a busy shared

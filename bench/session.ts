@@ -3,7 +3,7 @@
 // Chromium to run them in, the processes each of those started, and leaving
 // nothing running afterwards.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { createServer as createNetServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -13,7 +13,8 @@ import type { BrowserType } from "playwright-core";
 import type { Builder as DriverBuilder } from "selenium-webdriver";
 
 import { chromiumLaunch } from "../ui/testing/chromium";
-import { descendants, ownRenderers, parseStat, type ProcessInfo, type RendererKind } from "./processes";
+import { listProcesses, processTree as tree, reap, removeHome, type Seen } from "../tests/e2e/support/processes";
+import { descendants, ownRenderers, type RendererKind } from "./processes";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 export const buildDir = process.env.OV_BUILD_DIR ?? join(repoRoot, "build");
@@ -29,22 +30,6 @@ export const median = (values: readonly number[]): number => {
 
 export const line = (name: string, value: number, unit: string, digits = 3): void =>
   console.log(`${name} ${Number.isInteger(value) ? value : value.toFixed(digits)} ${unit}`);
-
-/** Every process of the machine, as /proc shows it now. */
-export function listProcesses(): ProcessInfo[] {
-  const out: ProcessInfo[] = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = parseStat(readFileSync(`/proc/${entry}/stat`, "utf8"));
-      const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").filter(Boolean).join(" ");
-      if (stat) out.push({ pid: Number(entry), ppid: stat.ppid, start: stat.start, args });
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return out;
-}
 
 export function rendererPids(root: number, kind: RendererKind): number[] {
   return ownRenderers(listProcesses(), root, kind);
@@ -71,49 +56,7 @@ export async function withPeak<T>(
   return { result, peakMb: peak - before };
 }
 
-type Seen = Pick<ProcessInfo, "pid" | "start">;
-
-// Still the process that was seen, and not merely waiting to be collected: a
-// number taken over since is somebody else's.
-function alive(seen: Seen): boolean {
-  try {
-    const stat = readFileSync(`/proc/${seen.pid}/stat`, "utf8");
-    const state = stat.charAt(stat.lastIndexOf(")") + 2);
-    return state !== "Z" && parseStat(stat)?.start === seen.start;
-  } catch {
-    return false;
-  }
-}
-
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-/**
- * Ends what is left of the processes seen below a launched one (ours, by PID
- * and start time): the browser or driver normally takes its children along,
- * and whatever did not go within a moment is stopped.
- */
-export async function reap(seen: readonly Seen[]): Promise<void> {
-  const left = () => seen.filter(alive);
-  const signal = (name: NodeJS.Signals) => {
-    for (const p of left()) {
-      try {
-        process.kill(p.pid, name);
-      } catch {
-        // ended meanwhile
-      }
-    }
-  };
-  for (let i = 0; i < 40 && left().length > 0; i++) await sleep(50);
-  signal("SIGTERM");
-  for (let i = 0; i < 40 && left().length > 0; i++) await sleep(50);
-  signal("SIGKILL");
-}
-
-/** The launched process and the tree below it as they stand, to be reaped later. */
-function tree(root: number): Seen[] {
-  const list = listProcesses();
-  return [...list.filter((p) => p.pid === root), ...descendants(list, root)];
-}
 
 interface ViteServer {
   listen(): Promise<unknown>;
@@ -229,7 +172,7 @@ export async function realWindow(sources: Sources): Promise<WindowSession> {
     }
     driverProcess.kill();
     await reap(seen);
-    rmSync(home, { recursive: true, force: true });
+    await removeHome(home);
   };
   try {
     for (let i = 0; i < 100; i++) {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The card fonts' style sheet against the packages its files come from and
 // against the fonts themselves: a face whose range drifted from its file's, or
 // a subset or style left out, would draw some cards in the fallback font

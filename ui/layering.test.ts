@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The page's folders are floors: a module imports only from its own folder or
 // from a lower floor, and folders on one floor never import each other in a
 // circle. A newcomer can then tell from a folder's name which way its imports go.

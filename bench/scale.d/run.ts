@@ -3,10 +3,11 @@
 // Memory is the peak resident size of the web process the application
 // started (VmHWM, reset before each measured step through clear_refs).
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Origin } from "selenium-webdriver";
 import { makeHome, sleep, startApp, waitFor, type AppSession } from "../../tests/e2e/support/app";
+import { removeHome } from "../../tests/e2e/support/processes";
 import { generateProjects, LARGE_IMAGES, type Wanted } from "../../tests/e2e/support/projects";
 
 const line = (name: string, value: number, unit: string) =>
@@ -320,8 +321,9 @@ async function session(projects: Wanted[], body: (app: AppSession, home: string)
       await app.stop();
     }
   } finally {
-    // The web process may still be writing its caches as it goes.
-    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // Only once every process that could write into it (the web process
+    // saving its shader cache as it goes) has ended.
+    await removeHome(home.root);
   }
 }
 

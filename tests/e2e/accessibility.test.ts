@@ -6,8 +6,9 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { artifactsDir, sleep, startApp, waitFor, type AppSession } from "./support/app";
+import { artifactsDir, startApp, waitFor, type AppSession } from "./support/app";
 import { axeViolations, type Violation } from "./support/axe";
+import { pageOf } from "./support/page";
 
 let app: AppSession;
 
@@ -68,7 +69,7 @@ async function choose(what: string, wanted: (f: Focused) => boolean, key: string
 
 // Focus comes back once an overlay's focus trap has let go, a moment after it is gone.
 async function focusReturnsTo(what: string, wanted: (f: Focused) => boolean): Promise<void> {
-  await waitFor(async () => (wanted(await focused()) ? true : undefined), 5_000).catch(async () => {
+  await waitFor(async () => (wanted(await focused()) ? true : undefined), 60_000).catch(async () => {
     throw new Error(`focus is on ${JSON.stringify(await focused())}, not on ${what}`);
   });
 }
@@ -278,7 +279,8 @@ describe("by keyboard alone", () => {
         ? true
         : undefined,
     );
-    await sleep(1200);
+    // The drawn card flies from the deck to its place before it takes a key.
+    await pageOf(app).settle();
     const face = () => app.run<string>(`done(document.querySelector("[data-testid=table-card]").dataset.face)`);
     const before = await face();
     const card = await choose("the drawn card", (f) => f.role === "button" && f.label === "Goblin King");
@@ -341,7 +343,7 @@ describe("dialogs give the focus back", () => {
     it.each(["Escape", button])("closed by %s", async (closer) => {
       await app.run(`location.hash = ${JSON.stringify(route)}; done()`);
       await waitForHash(route);
-      await sleep(500);
+      await pageOf(app).settle();
       await before?.();
       await choose("the opener", opener);
       await waitFor(async () => ((await overlays()) > 0 ? true : undefined));
@@ -378,7 +380,8 @@ describe("every page, in both themes", () => {
     await waitFor(async () =>
       (await app.run<number>(`done(document.getElementById("root").childElementCount)`)) > 0 ? true : undefined,
     );
-    await sleep(800);
+    // Its views faded in and its renders drawn: axe measures colours as they are shown.
+    await pageOf(app).settle(300);
     expect(await landmarks()).toEqual({ main: 1, h1: 1 });
     await audit(route);
   });

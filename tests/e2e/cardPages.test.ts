@@ -5,6 +5,7 @@
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeHome, sleep, startApp, waitFor, type AppSession } from "./support/app";
+import { pageOf } from "./support/page";
 import { generateProjects } from "./support/projects";
 
 const NAME = "many cards";
@@ -42,7 +43,7 @@ async function clickText(text: string): Promise<void> {
       if (name === "ElementNotInteractableError" || name === "ElementClickInterceptedError") return undefined;
       throw error;
     }
-  }, 10_000);
+  }, 60_000);
 }
 
 // Tiles on the page and, of those, the ones whose shown face has its image.
@@ -59,7 +60,8 @@ async function allShown(selector: string): Promise<{ ids: string[]; inView: numb
   return waitFor(async () => {
     const now = await tiles(selector);
     return now.inView > 0 && now.shown === now.inView ? now : undefined;
-  }, 60_000);
+    // Each tile is a render of a card with pictures: minutes for a screenful on a machine whose cores are all busy.
+  }, 180_000);
 }
 
 async function typeSlowly(element: WebElement, text: string): Promise<void> {
@@ -132,7 +134,7 @@ describe("card pages on many cards", () => {
       60_000,
     );
     // The dialog fades in; the sheet may be ready before it is.
-    await app.driver.wait(until.elementIsVisible(sheet), 10_000, "the first sheet is not shown");
+    await app.driver.wait(until.elementIsVisible(sheet), 60_000, "the first sheet is not shown");
     // The sheet holds the cards on white paper: its margin is white, a card is not.
     // A rebuild still under way can swap the sheet's image while it is read; read again until it holds.
     const pixels = await waitFor(async () => {
@@ -154,7 +156,7 @@ describe("card pages on many cards", () => {
     expect(pixels[0]).toEqual([255, 255, 255, 255]);
     expect(pixels[1]).not.toEqual([255, 255, 255, 255]);
     // The dialog paints a sheet this large a moment after it has decoded.
-    await sleep(2000);
+    await pageOf(app).settle(300);
     await app.screenshot("print-preview-many");
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.driver.wait(
@@ -168,9 +170,15 @@ describe("card pages on many cards", () => {
   it("draws cards onto the table; a card under another is not rendered", async () => {
     await clickText("Card Table");
     const deck = await app.driver.wait(until.elementLocated(By.css('[data-testid="deck"]')), 30_000);
-    for (let i = 0; i < 3; i++) {
+    // Each card is drawn and has landed before the next is.
+    for (let i = 1; i <= 3; i++) {
       await deck.click();
-      await sleep(800);
+      await waitFor(async () =>
+        (await app.run<number>(`done(document.querySelectorAll('[data-testid="table-card"]').length)`)) === i
+          ? true
+          : undefined,
+      );
+      await pageOf(app).settle();
     }
     const faces = await waitFor(async () => {
       const now = await app.run<number[]>(

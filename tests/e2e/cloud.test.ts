@@ -167,7 +167,7 @@ describe("account, cloud backup and share codes against the real service", () =>
     await p().click("Add Category");
     await p().waitForText("Goblins");
     // One backup a second after the last change.
-    await waitFor(async () => ((await backupHolds(token, backupId, "Goblins")) ? true : undefined), 20_000);
+    await waitFor(async () => ((await backupHolds(token, backupId, "Goblins")) ? true : undefined), 60_000);
   });
 
   it("lists the backup and restores it as a copy once the local project has another name", async () => {

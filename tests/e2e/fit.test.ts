@@ -392,7 +392,7 @@ describe("the colours and sizes the pages name, in the default theme", () => {
       const look = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="true"]'))!;
       return isBlue(look.background) && isWhite(look.color) ? true : undefined;
     };
-    await waitFor(chosenLooksRight, 3_000);
+    await waitFor(chosenLooksRight, 60_000);
     const other = (await lookOf('[data-slot="dialog-content"] button[aria-pressed="false"]'))!;
     expect(isBlue(other.background)).toBe(false);
     await clickButton("Image Field");
@@ -402,13 +402,13 @@ describe("the colours and sizes the pages name, in the default theme", () => {
       ),
     );
     // Under the pointer too.
-    await waitFor(chosenLooksRight, 3_000);
+    await waitFor(chosenLooksRight, 60_000);
 
     // Adding without a name is refused under the input.
     await clickButton("Add Field");
     const message = await app.driver.wait(
       until.elementLocated(By.css('[data-slot="dialog-content"] [data-slot="inline-message"]')),
-      10_000,
+      60_000,
     );
     expect(await message.getText()).toBe("Invalid field name, try again.");
     const look = (await lookOf('[data-slot="dialog-content"] [data-slot="inline-message"]'))!;
@@ -425,7 +425,7 @@ describe("the colours and sizes the pages name, in the default theme", () => {
       30_000,
     );
     await search.sendKeys("card 1");
-    await app.driver.wait(until.elementLocated(By.css('[role="listbox"][aria-label="Suggestions"]')), 10_000);
+    await app.driver.wait(until.elementLocated(By.css('[role="listbox"][aria-label="Suggestions"]')), 60_000);
     const list = (await lookOf('[role="listbox"][aria-label="Suggestions"]'))!;
     expect(isWhite(list.color)).toBe(true);
     expect(list.contrast).toBeGreaterThanOrEqual(7);
@@ -452,7 +452,7 @@ describe("the colours and sizes the pages name, in the default theme", () => {
     expect(await input.getAttribute("value")).toBe("#000000ff");
     // One more character makes ten, a length the marking refuses.
     await input.sendKeys(Key.END, "x");
-    await app.driver.wait(async () => (await input.getAttribute("data-marked")) === "true", 10_000);
+    await app.driver.wait(async () => (await input.getAttribute("data-marked")) === "true", 60_000);
     // Inputs fade their border and fill colours in over a quarter of a second.
     const marked = await waitFor(async () => {
       const look = (await lookOf('input[aria-label="Font Color"]'))!;

@@ -98,17 +98,20 @@ interface Ink {
 // The whole card, as the text editor shows it.
 const FULL_CARD = '[role="dialog"] [data-slot="card-display-image"]';
 
-// The card image, read back row box by row box in the page.
+// The card image, read back row box by row box in the page. Its own bytes
+// are decoded into a bitmap: an image element drawn onto a canvas on a busy
+// machine can give nothing yet, which would read as a card all in ink.
 async function readCard(boxes: Row[]): Promise<Ink> {
   const result = await app.run<Ink | { __thrown: string }>(
     `const [boxes, row] = args;
      const img = document.querySelector(${JSON.stringify(FULL_CARD)});
-     await img.decode();
+     const bitmap = await createImageBitmap(await (await fetch(img.src)).blob());
      const canvas = document.createElement("canvas");
-     canvas.width = img.naturalWidth;
-     canvas.height = img.naturalHeight;
+     canvas.width = bitmap.width;
+     canvas.height = bitmap.height;
      const ctx = canvas.getContext("2d");
-     ctx.drawImage(img, 0, 0);
+     ctx.drawImage(bitmap, 0, 0);
+     bitmap.close();
      const out = { masks: [], inked: [], coloured: [] };
      for (const box of boxes) {
        const { data } = ctx.getImageData(row.x, box.y, row.width, row.height);

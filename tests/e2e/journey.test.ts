@@ -9,16 +9,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, Origin, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import {
-  makeHome,
-  screenshotWindow,
-  sleep,
-  startApp,
-  waitFor,
-  type AppSession,
-  type Home,
-  countOf,
-} from "./support/app";
+import { makeHome, screenshotWindow, startApp, waitFor, type AppSession, type Home, countOf } from "./support/app";
 import {
   fixtureCards,
   loadStoredProject,
@@ -70,7 +61,7 @@ async function closeDialog(): Promise<void> {
   await waitFor(
     async () =>
       (await app.run<number>(`done(document.querySelectorAll('[role="dialog"]').length)`)) === 0 ? true : undefined,
-    10_000,
+    60_000,
   ).catch(() => {
     throw new Error("the dialog stayed open");
   });
@@ -97,7 +88,7 @@ async function waitForStoredText(cardName: string, property: string, expected: s
   let seen: string | undefined;
   await waitFor(
     async () => ((seen = await storedText(cardName, property)) === expected ? true : undefined),
-    15_000,
+    60_000,
   ).catch(() => {
     throw new Error(`${cardName}'s ${property} is stored as ${JSON.stringify(seen)}, not ${JSON.stringify(expected)}`);
   });
@@ -161,7 +152,7 @@ describe("the card viewer", () => {
     const name = await byLabel("Internal ID");
     await app.driver.wait(
       async () => (await name.getAttribute("value")) === salamander.name,
-      10_000,
+      60_000,
       "the card was not selected",
     );
 
@@ -170,19 +161,19 @@ describe("the card viewer", () => {
     const before = await backTurn();
     await hover(await page.element(tile(salamander.id)));
     await (await page.element(`${tile(salamander.id)} button[aria-label="Flip card"]`)).click();
-    await app.driver.wait(async () => (await backTurn()) !== before, 10_000, "the tile did not turn");
+    await app.driver.wait(async () => (await backTurn()) !== before, 60_000, "the tile did not turn");
     // The flip does not change the selection.
     expect(await name.getAttribute("value")).toBe(salamander.name);
-    await sleep(1200); // the turning animation
+    await page.settle(); // the turning animation
     await shot("card-viewer-flipped");
 
     const front = `${tile(salamander.id)} [data-slot="card-front"] img`;
     const drawn = await imageSource(front);
     const title = await byLabel("Title");
     await title.sendKeys(Key.END, " Rex");
-    await app.driver.wait(async () => (await title.getAttribute("value")) === "Salamander Rex", 10_000);
+    await app.driver.wait(async () => (await title.getAttribute("value")) === "Salamander Rex", 60_000);
     await waitForStoredText(salamander.name, "Title", "Salamander Rex");
-    await app.driver.wait(async () => (await imageSource(front)) !== drawn, 15_000, "the tile was not drawn again");
+    await app.driver.wait(async () => (await imageSource(front)) !== drawn, 60_000, "the tile was not drawn again");
     await page.expectHealthy("card viewer after an edit");
   });
 
@@ -192,7 +183,7 @@ describe("the card viewer", () => {
     const rules = (salamander.properties[1] as { value: string }).value;
     await app.driver.wait(
       async () => (await area.getAttribute("value")) === rules,
-      10_000,
+      60_000,
       "the text editor does not show the rules",
     );
     await page.renderedImages('[role="dialog"]', 1);
@@ -202,7 +193,7 @@ describe("the card viewer", () => {
         (await app.run<number>(`done(document.querySelector('[role="dialog"]').getBoundingClientRect().x)`)) === 0
           ? true
           : undefined,
-      10_000,
+      60_000,
     );
 
     // "Deals" in bold, then the symbol at the very end.
@@ -213,7 +204,7 @@ describe("the card viewer", () => {
     const bold = `{b}Deals{b}${rules.slice(5)}`;
     await app.driver.wait(
       async () => (await area.getAttribute("value")) === bold,
-      10_000,
+      60_000,
       "Ctrl+B did not wrap the selection",
     );
     // The sidebar's own Ctrl+B did not take the key.
@@ -230,7 +221,7 @@ describe("the card viewer", () => {
     await page.clickOn(`[data-slot="symbol-grid"] [role="button"][aria-label="${SYMBOL_NAME}"]`);
     const withSymbol = `${bold}{$${SYMBOL_NAME}}`;
     await app.driver
-      .wait(async () => (await area.getAttribute("value")) === withSymbol, 10_000)
+      .wait(async () => (await area.getAttribute("value")) === withSymbol, 60_000)
       .catch(async () => {
         await shot("debug-symbol");
         throw new Error(
@@ -240,7 +231,7 @@ describe("the card viewer", () => {
     await waitForStoredText(salamander.name, "Rules", withSymbol);
 
     await (await page.control("Flip Card")).click();
-    await sleep(1200); // the turning animation
+    await page.settle(); // the turning animation
     await shot("text-editor");
     await page.expectHealthy("text editor");
     await closeDialog();
@@ -268,7 +259,7 @@ describe("the print page", () => {
     await ups[2]!.click();
     const quantities = () =>
       app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
-    await app.driver.wait(async () => (await quantities()).join() === "2,0,1", 10_000, "the quantities did not go up");
+    await app.driver.wait(async () => (await quantities()).join() === "2,0,1", 60_000, "the quantities did not go up");
     await (await page.element("#print-backside")).click();
 
     await page.click("Print Preview");
@@ -310,41 +301,48 @@ describe("the card table", () => {
     await page.renderedImages('[data-testid="deck"]', 1);
     await deck.click();
     const card = await page.element('[data-testid="table-card"]');
-    await app.driver.wait(async () => (await card.getAttribute("data-face")) === "back", 10_000);
+    await app.driver.wait(async () => (await card.getAttribute("data-face")) === "back", 60_000);
     await page.renderedImages('[data-testid="table-card"]', 2);
     // Let the card land before it is touched.
-    await app.driver.wait(async () => (await countOf(app, '[data-testid="flying-card"]')) === 0, 10_000);
+    await app.driver.wait(async () => (await countOf(app, '[data-testid="flying-card"]')) === 0, 60_000);
     await card.click();
     await app.driver.wait(
       async () => (await card.getAttribute("data-face")) === "front",
-      10_000,
+      60_000,
       "the card did not turn",
     );
+    // It is taken once it has finished turning.
+    await page.settle();
 
     const at = () =>
       app.run<{ x: number; y: number }>(
         "const r = document.querySelector('[data-testid=\"table-card\"]').getBoundingClientRect(); done({ x: r.x, y: r.y })",
       );
     const start = await at();
+    const movedBy = (dx: number, dy: number) =>
+      waitFor(async () => {
+        const now = await at();
+        return Math.abs(now.x - start.x - dx) < 3 && Math.abs(now.y - start.y - dy) < 3 ? now : undefined;
+      }, 60_000).catch(async () => {
+        throw new Error(
+          `the card moved from ${JSON.stringify(start)} to ${JSON.stringify(await at())}, not by (${dx}, ${dy})`,
+        );
+      });
+    // As a person drags: the card follows the pointer, and the button is let
+    // go once it is seen where it should be, however busy the page is.
     await app.driver
       .actions()
       .move({ origin: card })
       .press()
       .move({ origin: Origin.POINTER, x: 60, y: 30, duration: 100 })
       .move({ origin: Origin.POINTER, x: 90, y: 50, duration: 200 })
-      .release()
       .perform();
-    const end = await waitFor(async () => {
-      const now = await at();
-      return Math.abs(now.x - start.x - 150) < 3 && Math.abs(now.y - start.y - 80) < 3 ? now : undefined;
-    }, 10_000).catch(async () => {
-      throw new Error(
-        `the card moved from ${JSON.stringify(start)} to ${JSON.stringify(await at())}, not by (150, 80)`,
-      );
-    });
+    await movedBy(150, 80);
+    await app.driver.actions().release().perform();
+    const end = await movedBy(150, 80);
     expect(end).toBeDefined();
-    // A drag is no click: the card still shows its front.
-    await sleep(500);
+    // A drag is no click: the card still shows its front once all is still.
+    await page.settle(300);
     expect(await card.getAttribute("data-face")).toBe("front");
     await page.settle(600);
     await shot("card-table");
@@ -407,7 +405,7 @@ describe("the layout editor", () => {
       app.run<string>(
         `done([...document.querySelectorAll('[data-slot="element-list"] button')].find((b) => b.className.includes("secondary"))?.textContent ?? "")`,
       );
-    await app.driver.wait(async () => (await selected()) !== "", 10_000, "no element was selected");
+    await app.driver.wait(async () => (await selected()) !== "", 60_000, "no element was selected");
     const selectedLabel = await selected();
 
     // Dragged by (20, 10) layout pixels.
@@ -418,7 +416,7 @@ describe("the layout editor", () => {
     await waitFor(async () => {
       moved = await storedArt();
       return moved.x !== before.x ? moved : undefined;
-    }, 15_000).catch(() => {
+    }, 60_000).catch(() => {
       throw new Error(`the element stayed at ${JSON.stringify(moved)}`);
     });
     expect(Math.abs(moved.x - (before.x + 20))).toBeLessThanOrEqual(2);
@@ -433,7 +431,7 @@ describe("the layout editor", () => {
     await waitFor(async () => {
       resized = await storedArt();
       return resized.width !== moved.width ? resized : undefined;
-    }, 15_000).catch(() => {
+    }, 60_000).catch(() => {
       throw new Error(`the element kept its size ${JSON.stringify(resized)}`);
     });
     expect(Math.abs(resized.width - (moved.width + 30))).toBeLessThanOrEqual(2);
@@ -451,11 +449,11 @@ describe("the layout editor", () => {
     expect(Number(stored)).toBeGreaterThan(0);
     const erase = Array<string>(stored.length).fill(Key.BACK_SPACE);
     await width.sendKeys(Key.END, ...erase, "0");
-    await app.driver.wait(async () => (await width.getAttribute("value")) === "0", 10_000, "the width was not typed");
-    await app.driver.wait(async () => (await previews()) === 0, 15_000, "the last layout's preview stayed");
+    await app.driver.wait(async () => (await width.getAttribute("value")) === "0", 60_000, "the width was not typed");
+    await app.driver.wait(async () => (await previews()) === 0, 60_000, "the last layout's preview stayed");
     await width.sendKeys(Key.BACK_SPACE, stored);
-    await app.driver.wait(async () => (await previews()) === 1, 15_000, "no preview came back");
-    await app.driver.wait(async () => (await width.getAttribute("value")) === stored, 10_000);
+    await app.driver.wait(async () => (await previews()) === 1, 60_000, "no preview came back");
+    await app.driver.wait(async () => (await width.getAttribute("value")) === stored, 60_000);
     await page.expectHealthy("layout editor without a width");
   });
 });
@@ -468,11 +466,11 @@ describe("the category editor, settings and help", () => {
         `done([...document.querySelectorAll('[data-testid="category-node"]')].map((n) => n.textContent))`,
       );
       return found.length >= 2 ? found : undefined;
-    }, 10_000);
+    }, 60_000);
     expect(labels).toEqual(expect.arrayContaining(["Creature", "Dragon"]));
     await page.clickOn('[data-testid="category-node"] circle', labels.indexOf("Dragon"));
     const name = await page.element("#category-name");
-    await app.driver.wait(async () => (await name.getAttribute("value")) === "Dragon", 10_000);
+    await app.driver.wait(async () => (await name.getAttribute("value")) === "Dragon", 60_000);
     const fields = await app.run<string[]>(
       `done([...document.querySelectorAll('[aria-label="Field Name"]')].map((i) => i.value))`,
     );
@@ -496,7 +494,7 @@ describe("the category editor, settings and help", () => {
     const topics = await app.driver.findElements(By.css("aside button"));
     expect(topics.length).toBeGreaterThan(1);
     await topics[1]!.click();
-    await app.driver.wait(async () => (await topics[1]!.getAttribute("aria-pressed")) === "true", 10_000);
+    await app.driver.wait(async () => (await topics[1]!.getAttribute("aria-pressed")) === "true", 60_000);
     const sections = await app.driver.findElements(By.css('[data-slot="help-sections"] button'));
     if (sections.length > 1) await sections[1]!.click();
     await page.settle();

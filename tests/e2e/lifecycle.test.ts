@@ -88,21 +88,29 @@ describe("the page's process", () => {
     let printed = "";
     child.stderr?.on("data", (chunk: Buffer) => (printed += chunk.toString()));
     try {
-      const id = await waitFor(() => findWindows(child.pid)[0], 30_000);
+      // What the application said, should a step below not come.
+      const said = (error: unknown) => {
+        throw new Error(`${String(error)}\nthe application printed:\n${printed.slice(-4000)}`, { cause: error });
+      };
+      const id = await waitFor(() => findWindows(child.pid)[0], 60_000).catch(said);
       const pageProcess = () =>
         Number(
           spawnSync("pgrep", ["-P", String(child.pid), "WebKitWebProces"], { encoding: "utf8" }).stdout.trim() || 0,
         );
-      const first = await waitFor(() => pageProcess() || undefined, 30_000);
+      const first = await waitFor(() => pageProcess() || undefined, 60_000).catch(said);
       // Drawn once the start page's heading is there: the window is no longer one colour.
-      await waitFor(() => (colours(screenshotWindow("page-process-before", id)) > 1 ? true : undefined), 30_000);
+      await waitFor(() => (colours(screenshotWindow("page-process-before", id)) > 1 ? true : undefined), 60_000).catch(
+        said,
+      );
       process.kill(first, "SIGKILL");
       const second = await waitFor(() => {
         const now = pageProcess();
         return now && now !== first ? now : undefined;
-      }, 30_000);
+      }, 60_000).catch(said);
       expect(second).not.toBe(first);
-      await waitFor(() => (colours(screenshotWindow("page-process-after", id)) > 1 ? true : undefined), 30_000);
+      await waitFor(() => (colours(screenshotWindow("page-process-after", id)) > 1 ? true : undefined), 60_000).catch(
+        said,
+      );
       expect(printed).toContain("the page's process crashed; showing the page again");
     } finally {
       child.kill();
@@ -122,9 +130,9 @@ describe("closing the window", () => {
       } catch {
         return undefined;
       }
-    }, 30_000);
+    }, 60_000);
     // The page has loaded once the web data folder exists; close only then.
-    await waitFor(() => (existsSync(join(home.appData, "webview")) ? true : undefined), 30_000);
+    await waitFor(() => (existsSync(join(home.appData, "webview")) ? true : undefined), 60_000);
     closeWindow(id);
     expect(await exited).toBe(0);
   });

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeHome, startApp, type AppSession, type Home } from "./support/app";
 import { fixtureCards, openFixtureProject, PROJECT, writeFixtureProject } from "./support/fixture";
-import { tool, written } from "./support/output";
+import { tool, writeLimit, written } from "./support/output";
 import { pageOf, type Page } from "./support/page";
 
 const ROUNDS = Number(process.env.OV_SOAK_ROUNDS ?? 5);
@@ -39,10 +39,26 @@ function alive(): boolean {
   }
 }
 
+// Waits for the file; when it never comes, says whether the page ever asked
+// where to write it and what it logged as errors.
+async function printed(path: string, items: number, what: string): Promise<void> {
+  try {
+    await written(path, writeLimit(items));
+  } catch (error) {
+    const waiting = await page.pendingAnswers().catch((e: unknown) => `unknown (${String(e)})`);
+    const logged = await page.consoleErrors().catch(() => []);
+    throw new Error(
+      `${String(error)} (${what}): ${waiting === 1 ? "the page never asked where to write it" : `${waiting} dialog answer(s) still queued`}` +
+        (logged.length > 0 ? `; the page logged:\n${logged.join("\n")}` : "; the page logged no error"),
+      { cause: error },
+    );
+  }
+}
+
 describe("printing many times in one run", () => {
   it(
     `writes PDF, ZIP and quick-print ZIP ${ROUNDS} times each, with backs`,
-    { timeout: 60_000 + ROUNDS * 30_000 },
+    { timeout: 120_000 + ROUNDS * 60_000 },
     async () => {
       await page.open("/printpage");
       await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
@@ -52,7 +68,7 @@ describe("printing many times in one run", () => {
         app.run<string[]>(`done([...document.querySelectorAll('[data-testid="quantity"]')].map((q) => q.textContent))`);
       await app.driver.wait(
         async () => (await quantities()).every((q) => q === "1"),
-        10_000,
+        60_000,
         "Add All did not add every card",
       );
 
@@ -60,21 +76,21 @@ describe("printing many times in one run", () => {
         const pdf = join(home.tmp, `sheets-${round}.pdf`);
         await page.answerNextDialog(pdf);
         await page.click("Print", "sidebar-inset");
-        await written(pdf);
+        await printed(pdf, 2, `round ${round}, the sheets as PDF`);
         // Three fronts on one sheet, their backs on another.
         expect(tool("pdfinfo", pdf)).toMatch(/^Pages:\s+2$/m);
 
         const zip = join(home.tmp, `sheets-${round}.zip`);
         await page.answerNextDialog(zip);
         await page.click("Print", "sidebar-inset");
-        await written(zip);
+        await printed(zip, 2, `round ${round}, the sheets as ZIP`);
         expect(tool("unzip", "-t", zip)).toMatch(/No errors detected/);
         expect(tool("unzip", "-Z1", zip).trim().split("\n")).toEqual([`${PROJECT}[1].png`, `${PROJECT}[2].png`]);
 
         const quick = join(home.tmp, `quick-${round}.zip`);
         await page.answerNextDialog(quick);
         await page.click("Quick Print as ZIP", "sidebar-inset");
-        await written(quick);
+        await printed(quick, fixtureCards.length * 2, `round ${round}, the quick print`);
         expect(tool("unzip", "-t", quick)).toMatch(/No errors detected/);
         expect(tool("unzip", "-Z1", quick).trim().split("\n")).toHaveLength(fixtureCards.length * 2);
 

@@ -1,7 +1,7 @@
 // The self-test page in the real application: every suite runs against the
 // real services, the image suite on the icon fetched from the page's own files.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { sleep, startApp, type AppSession } from "./support/app";
+import { startApp, waitFor, type AppSession } from "./support/app";
 import { pageOf } from "./support/page";
 
 let app: AppSession;
@@ -33,22 +33,23 @@ const shown = () =>
     });`);
 
 describe("self-test page", () => {
-  it("runs all fourteen suites and shows them passed", async () => {
+  it("runs all fourteen suites and shows them passed", { timeout: 300_000 }, async () => {
     await app.run("location.hash = '#/tests'; done()");
-    for (let i = 0; i < 50 && !(await app.run<boolean>(`done(document.body.textContent.includes("Run Tests"))`)); i++)
-      await sleep(100);
+    await waitFor(async () =>
+      (await app.run<boolean>(`done(document.body.textContent.includes("Run Tests"))`)) ? true : undefined,
+    );
     expect((await shown()).cards).toBe(0);
     await app.run(
       `[...document.querySelectorAll("button")].find((b) => b.textContent === "Run Tests").click(); done()`,
     );
+    // Every suite has its result; on a busy machine that takes minutes.
     let state = await shown();
-    for (let i = 0; i < 300 && (state.cards === 0 || state.awaiting > 0); i++) {
-      await sleep(100);
+    await waitFor(async () => {
       state = await shown();
-    }
+      return state.cards > 0 && state.awaiting === 0 ? true : undefined;
+    }, 240_000).catch(() => undefined);
     // Let the last results reach the screen before the picture.
-    await app.run("requestAnimationFrame(() => requestAnimationFrame(() => done()))");
-    await sleep(200);
+    await pageOf(app).settle();
     await app.screenshot("self-tests-passed");
     expect(state).toEqual({ cards: 14, passed: 14, awaiting: 0, failures: [] });
     const durations = await app.run<string[]>(

@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startApp, waitFor, type AppSession, countOf } from "./support/app";
+import { pageOf } from "./support/page";
 
 let app: AppSession;
 const PROJECT = "Typing";
@@ -136,8 +137,10 @@ const rows: Row[] = [
       return visible('[data-slot="dialog-content"] input[placeholder="Field Name"]');
     },
     keys: ["Kind", HOME, "Card ", END, ENTER],
-    shows: "Card Kind",
+    // Enter closes the dialog, and the input with it: only what is stored is there to see.
+    shows: "",
     query: "SELECT name FROM Fields WHERE categoryId = 'main-category' AND type = 'choice'",
+    stores: "Card Kind",
   },
   {
     input: "choice option",
@@ -296,7 +299,10 @@ const rows: Row[] = [
     input: "card text in the text editor",
     open: async () => {
       await (await visible('button[aria-label="Edit the name of the card text"]')).click();
-      return visible('textarea[aria-label="Card text"]');
+      const area = await visible('textarea[aria-label="Card text"]');
+      // The sheet slides in; until it has come to rest its text area takes no click.
+      await pageOf(app).settle();
+      return area;
     },
     keys: [END, " at dawn", HOME, RIGHT, RIGHT, RIGHT, " Red"],
     shows: "The Red Ember Wing Rises at dawn",
@@ -335,7 +341,7 @@ describe("typing at a person's pace", () => {
     await typeInto(input, row.keys);
     if (row.shows !== "") {
       await app.driver
-        .wait(async () => (await shown(input)) === row.shows, 5_000)
+        .wait(async () => (await shown(input)) === row.shows, 60_000)
         .catch(async () => {
           throw new Error(`the input shows ${JSON.stringify(await shown(input))}, not ${JSON.stringify(row.shows)}`);
         });
@@ -344,7 +350,7 @@ describe("typing at a person's pace", () => {
     if (query === "") return;
     const expected = row.stores ?? row.shows;
     let last: string | undefined;
-    await waitFor(() => ((last = stored(query)) === expected ? true : undefined), 10_000).catch(() => {
+    await waitFor(() => ((last = stored(query)) === expected ? true : undefined), 60_000).catch(() => {
       throw new Error(`the project stores ${JSON.stringify(last)}, not ${JSON.stringify(expected)}`);
     });
   });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it } from "vitest";
 import { defaultTransport, invoke, setTransport, toWire, type Transport } from "./invoke";
 import { readFile, writeFile } from "./fs";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { writeFileSync } from "node:fs";
 import { afterAll, describe, expect, it } from "vitest";
 

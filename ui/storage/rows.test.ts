@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { parentChainFailure, emptyState } from "./model";
 import { projectNameProblem } from "./projectStore";

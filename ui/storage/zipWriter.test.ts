@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { unzipSync, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 

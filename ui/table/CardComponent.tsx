@@ -56,9 +56,12 @@ export function CardComponent({
 
   const tile = tableTileOf(card, categories, layouts);
 
+  // A press is timed by when its events happened, not by when the page got
+  // to them: on a busy machine a quick click reaches a late handler, and the
+  // clock read there would call it a long press.
   const handleDragStart: DraggableEventHandler = (event) => {
     event.preventDefault();
-    press.current = { at: pressPoint(event as PointerEvent), time: Date.now() };
+    press.current = { at: pressPoint(event as PointerEvent), time: event.timeStamp };
   };
 
   const turnOver = () => {
@@ -70,7 +73,7 @@ export function CardComponent({
   const handleDragStop: DraggableEventHandler = (event, data) => {
     onDrag(card.id, { x: data.x, y: data.y });
     const release = releasePoint(event as PointerEvent);
-    if (!isClick(press.current.at, press.current.time, release, Date.now())) return;
+    if (!isClick(press.current.at, press.current.time, release, event.timeStamp)) return;
     turnOver();
   };
 

@@ -1,5 +1,5 @@
 import "fake-indexeddb/auto";
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, createEvent, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
@@ -178,6 +178,23 @@ describe("table cards", () => {
     pressAndRelease(tile, held, travel);
     await wait(30);
     expect(tableCards()[0].dataset.face).toBe(face);
+  });
+
+  it("turns over on a quick click whose release the page handles late", async () => {
+    const tile = await drawn([card("a", "full")]);
+    const at = (make: typeof createEvent.mouseDown, target: Element | Document, timeStamp: number) => {
+      const event = make(target, { clientX: 100, clientY: 100, button: 0 });
+      Object.defineProperty(event, "timeStamp", { value: timeStamp });
+      fireEvent(target, event);
+    };
+    const now = vi.spyOn(Date, "now").mockReturnValue(10_000);
+    at(createEvent.mouseDown, tile, 10_000);
+    // The page was busy: its clock reads long after the person let go 50 ms after the press.
+    now.mockReturnValue(10_900);
+    at(createEvent.mouseUp, document, 10_050);
+    now.mockRestore();
+    await wait(30);
+    expect(tableCards()[0].dataset.face).toBe("front");
   });
 
   it.each(["Enter", " "])("turns over when %j is pressed on it", async (key) => {

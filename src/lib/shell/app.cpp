@@ -193,6 +193,11 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     // machine, a remote desktop) its GPU path runs on software GL, where
     // pictures handed back from workers crash the page's process now and then.
     webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(view), FALSE);
+#ifdef OV_AUTOMATION
+    // Test builds only: the page's console goes to the standard output as it
+    // is written, so a test that loses the page still has what it said last.
+    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+#endif
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed), nullptr);

@@ -8,6 +8,10 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder, By, until, type WebDriver, type WebElement } from "selenium-webdriver";
+import { findWindows, observeProcesses, Printed, recordFarewell, withLimit, type Observation } from "./observe";
+import { processTree, reap, type Seen } from "./processes";
+
+export { findWindows, type Observation } from "./observe";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../../..");
@@ -25,8 +29,15 @@ export interface Home {
   env: NodeJS.ProcessEnv;
 }
 
+// Homes made here, for the end of the test file to remove once nothing runs in them.
+const madeHomes: string[] = [];
+export function takeMadeHomes(): string[] {
+  return madeHomes.splice(0);
+}
+
 export function makeHome(): Home {
   const root = mkdtempSync(join(tmpdir(), "ov-e2e-"));
+  madeHomes.push(root);
   const dataHome = join(root, "data");
   const configHome = join(root, "config");
   const tmp = join(root, "tmp");
@@ -64,8 +75,9 @@ export function freePort(): Promise<number> {
 
 export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-async function waitForDriver(url: string, child: ChildProcess): Promise<void> {
-  for (let i = 0; i < 100; i++) {
+async function waitForDriver(url: string, child: ChildProcess, ms: number): Promise<void> {
+  const end = Date.now() + ms;
+  for (;;) {
     if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${child.exitCode}`);
     try {
       const res = await fetch(`${url}/status`);
@@ -73,9 +85,9 @@ async function waitForDriver(url: string, child: ChildProcess): Promise<void> {
     } catch {
       // not listening yet
     }
+    if (Date.now() > end) throw new Error(`WebKitWebDriver did not answer within ${ms} ms`);
     await sleep(50);
   }
-  throw new Error("WebKitWebDriver did not start");
 }
 
 export type Outcome = { ok: true; value: unknown } | { ok: false; error: unknown };
@@ -91,48 +103,115 @@ export interface AppSession {
   pid: number;
   // The X window id of the application's main window.
   windowId(): string;
+  // What the application, its page's process (the page's console among it)
+  // and WebKitWebDriver printed so far, each line stamped with its time.
+  output(): string;
+  // How the application and its page's process stand now, with a picture of the window.
+  observe(): Promise<Observation>;
   stop(): Promise<void>;
 }
 
+// Limits for a machine whose every core is busy: generous, since each is a
+// wait for a condition, never a pause of that length.
+const START_MS = 60_000;
+const QUIT_MS = 30_000;
+
+// Sessions started and not yet stopped, for a failing case to look at and
+// for the end of a file to stop.
+const liveSessions = new Set<AppSession>();
+export const runningSessions = (): AppSession[] => [...liveSessions];
+
 export async function startApp(options: { home?: Home; binary?: string } = {}): Promise<AppSession> {
   const home = options.home ?? makeHome();
-  const port = await freePort();
-  const url = `http://127.0.0.1:${port}`;
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: home.env,
-    stdio: ["ignore", "ignore", "pipe"],
-  });
-  let driverLog = "";
-  driverProcess.stderr?.on("data", (chunk: Buffer) => (driverLog += chunk.toString()));
-  try {
-    await waitForDriver(url, driverProcess);
-  } catch (e) {
-    driverProcess.kill();
-    throw new Error(`${e}\n${driverLog}`, { cause: e });
+  const binary = options.binary ?? e2eBinary;
+  const printed = new Printed();
+  // A port found free can be taken before the driver binds it; then it exits and another port is tried.
+  let driverProcess: ChildProcess;
+  let url: string;
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    url = `http://127.0.0.1:${port}`;
+    driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+      env: home.env,
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    printed.follow(driverProcess);
+    try {
+      await waitForDriver(url, driverProcess, START_MS);
+      break;
+    } catch (e) {
+      await reap(processTree(driverProcess.pid!), 0);
+      if (attempt >= 3) throw new Error(`${e}\n${printed.text()}`, { cause: e });
+    }
   }
-  let driver: WebDriver;
+  const driverPid = driverProcess.pid!;
+  // Every process the session started, collected as they appear, so all are ended by pid.
+  let seen: Seen[] = [];
+  const collect = () => {
+    const known = new Set(seen.map((p) => `${p.pid}/${p.start}`));
+    seen = [...seen, ...processTree(driverPid).filter((p) => !known.has(`${p.pid}/${p.start}`))];
+  };
+  let appPid = 0;
+  let driver: WebDriver | undefined;
+  const endAll = async () => {
+    collect();
+    if (driver) await withLimit(driver.quit(), QUIT_MS).catch(() => undefined);
+    driverProcess.kill();
+    if (appPid) await endProcess(appPid);
+    await reap(seen);
+  };
+  // A start that fails leaves what it saw for the failing case, and nothing running.
+  const failStart = async (error: unknown): Promise<never> => {
+    collect();
+    recordFarewell(
+      await observeProcesses({ appPid, printed, driver, label: appPid ? String(appPid) : `driver-${driverPid}` }),
+    );
+    await endAll();
+    throw new Error(
+      `${String(error)}\nwhat WebKitWebDriver and the application printed:\n${printed.text().slice(-4000)}`,
+      {
+        cause: error,
+      },
+    );
+  };
+
   try {
     driver = await new Builder()
       .usingServer(url)
       .withCapabilities({
         browserName: "ombrelvistan",
-        "webkitgtk:browserOptions": { binary: options.binary ?? e2eBinary, args: [] },
+        "webkitgtk:browserOptions": { binary, args: [] },
       })
       .build();
   } catch (e) {
-    driverProcess.kill();
-    throw new Error(`${e}\n${driverLog}`, { cause: e });
+    return failStart(e);
   }
-  await driver.manage().setTimeouts({ script: 60_000 });
-  // Ready once the script has rendered into #root, its images are in and a frame has been drawn.
-  await driver.wait(
-    async () =>
-      (await driver.executeScript<number>("return document.getElementById('root')?.childElementCount ?? 0")) > 0,
-    30_000,
-  );
-  await driver.executeAsyncScript(`const done = arguments[0];
+  const session = driver;
+  try {
+    appPid = await waitFor(
+      () => processTree(driverPid).find((p) => p.ppid === driverPid && p.args.startsWith(binary))?.pid,
+      START_MS,
+    );
+  } catch {
+    return failStart(new Error("the application started by WebKitWebDriver was not found"));
+  }
+  collect();
+  try {
+    await session.manage().setTimeouts({ script: 60_000 });
+    // Ready once the script has rendered into #root, its images are in and a frame has been drawn.
+    await session.wait(
+      async () =>
+        (await session.executeScript<number>("return document.getElementById('root')?.childElementCount ?? 0")) > 0,
+      START_MS,
+      "the page drew nothing into #root",
+    );
+    await session.executeAsyncScript(`const done = arguments[0];
     Promise.all([...document.images].map((i) => i.decode().catch(() => {})))
       .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+  } catch (e) {
+    return failStart(e);
+  }
+  collect();
 
   // A lost session (the page's process died, or the application) says what the
   // application printed, so the failure names its cause.
@@ -141,7 +220,7 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
       return await call();
     } catch (error) {
       if (error instanceof Error && error.name === "NoSuchSessionError") {
-        error.message += `\nwhat WebKitWebDriver and the application printed last:\n${driverLog.slice(-4000)}`;
+        error.message += `\nwhat WebKitWebDriver and the application printed last:\n${printed.text().slice(-4000)}`;
       }
       throw error;
     }
@@ -149,7 +228,7 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
 
   const run = <T>(body: string, ...args: unknown[]) =>
     explained(() =>
-      driver.executeAsyncScript<T>(
+      session.executeAsyncScript<T>(
         `const done = arguments[arguments.length - 1]; const args = Array.from(arguments).slice(0, -1);
        (async () => { ${body} })().then(done, (e) => done({ __thrown: String(e) }));`,
         ...args,
@@ -158,7 +237,7 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
 
   const invoke = (cmd: string, args: Record<string, unknown> = {}) =>
     explained(() =>
-      driver.executeAsyncScript<Outcome>(
+      session.executeAsyncScript<Outcome>(
         `const [cmd, args, done] = arguments;
        window.__ovIpc.invoke(cmd, args).then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
         cmd,
@@ -166,49 +245,39 @@ export async function startApp(options: { home?: Home; binary?: string } = {}): 
       ),
     );
 
-  const binary = options.binary ?? e2eBinary;
-  const appPid = await waitFor(() => {
-    const found = Number(
-      spawnSync("pgrep", ["-P", String(driverProcess.pid), "-f", binary], { encoding: "utf8" })
-        .stdout.trim()
-        .split("\n")[0],
-    );
-    return found > 0 ? found : undefined;
-  }).catch(() => {
-    throw new Error(`the application started by WebKitWebDriver was not found\n${driverLog}`);
-  });
-
   let stopped = false;
-  return {
+  const observe = () => {
+    collect();
+    return observeProcesses({ appPid, printed, driver: session, label: String(appPid) });
+  };
+  const app: AppSession = {
     pid: appPid,
-    driver,
+    driver: session,
     home,
     invoke,
     run,
     async screenshot(name) {
       mkdirSync(artifactsDir, { recursive: true });
       const file = join(artifactsDir, `${name}.png`);
-      writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64"));
+      writeFileSync(file, Buffer.from(await session.takeScreenshot(), "base64"));
       return file;
     },
     windowId: () => findWindow(appPid),
+    output: () => printed.text(),
+    observe,
     async stop() {
       if (stopped) return;
       stopped = true;
-      try {
-        await driver.quit();
-      } catch {
-        // the application may already be gone
-      }
-      driverProcess.kill();
+      liveSessions.delete(app);
+      // Kept until the case ends: should it fail, this is how the application stood at its end.
+      recordFarewell(await observe());
       // When the session was lost, WebKitWebDriver leaves the application
       // running; its window would stand in front of every later test.
-      await endProcess(appPid);
-      // Kept for a failure's reader: the application's own messages say when the page froze or died.
-      mkdirSync(artifactsDir, { recursive: true });
-      writeFileSync(join(artifactsDir, `app-${appPid}.log`), driverLog);
+      await endAll();
     },
   };
+  liveSessions.add(app);
+  return app;
 }
 
 function alive(pid: number): boolean {
@@ -238,19 +307,6 @@ export async function endProcess(pid: number): Promise<void> {
   if (await gone(5_000)) return;
   send("SIGKILL");
   await gone(5_000);
-}
-
-// Every visible window titled "ombrelvistan" (the main window and message
-// boxes), oldest first; only those of `pid` when given.
-export function findWindows(pid?: number): string[] {
-  const args = ["search", "--onlyvisible", "--name", "^ombrelvistan$"];
-  if (pid !== undefined) args.splice(1, 0, "--pid", String(pid));
-  const out = spawnSync("xdotool", args, { encoding: "utf8" });
-  return out.stdout
-    .trim()
-    .split("\n")
-    .filter(Boolean)
-    .sort((a, b) => Number(a) - Number(b));
 }
 
 // The main window is the first one the application maps.
@@ -284,10 +340,19 @@ export function closeWindow(windowId: string): void {
   spawnSync("xdotool", ["windowactivate", "--sync", windowId, "key", "--clearmodifiers", "alt+F4"]);
 }
 
-export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, ms = 10_000): Promise<T> {
+// The default limit is generous: it is only reached when the condition never holds.
+// A probe that itself never answers (a script in a page whose thread is
+// stuck) ends the wait at its limit all the same.
+export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, ms = 60_000): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
-    const value = await probe();
+    const value = await withLimit(Promise.resolve(probe()), Math.max(0, end - Date.now()) + 5_000).catch(
+      (error: unknown) => {
+        if (error instanceof Error && error.message.startsWith("no answer within"))
+          throw new Error(`timed out waiting: the last probe never answered`, { cause: error });
+        throw error;
+      },
+    );
     if (value !== undefined) return value;
     if (Date.now() > end) throw new Error("timed out waiting");
     await sleep(50);

@@ -211,17 +211,30 @@ const cards: Card[] = [
 export const fixtureCards = cards;
 export const fixtureCategories = categories;
 
+export interface ExtraSymbol {
+  name: string;
+  bytes: Uint8Array;
+}
+
 /**
  * Writes the project into `home` (the application must not have it open) and
  * returns what storage loads back, which is what the application will show.
+ * `symbols` join the library beside the fixture's own.
  */
-export async function writeFixtureProject(home: Home): Promise<ProjectData> {
+export async function writeFixtureProject(home: Home, symbols: readonly ExtraSymbol[] = []): Promise<ProjectData> {
   const harness = await startHarness({ home: home.root });
   setTransport(harness.transport);
   try {
     const project = await CreateProject(PROJECT);
     await SaveFile(project, ART_ID, "ovIcon.png", artPng());
     await SaveFile(project, SYMBOL_ID, SYMBOL_NAME, artPng());
+    for (const [i, symbol] of symbols.entries())
+      await SaveFile(
+        project,
+        `symbol-${String(i).padStart(8, "0")}-0000-4000-8000-000000000000`,
+        symbol.name,
+        symbol.bytes,
+      );
     await SaveProjectData({
       project,
       projectName: PROJECT,

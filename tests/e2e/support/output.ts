@@ -10,6 +10,10 @@ export function tool(command: string, ...args: string[]): string {
   return out.stdout;
 }
 
+// How long to wait for a file that holds `items` rendered cards or sheets:
+// a minute, and more for each on a machine whose every core is busy.
+export const writeLimit = (items: number) => 60_000 + items * 15_000;
+
 // Waits for a file the application writes to appear and stop growing; its size.
 export async function written(path: string, ms = 60_000): Promise<number> {
   let last = -1;

@@ -3,7 +3,7 @@
 // and the page's own record of uncaught errors (the test build's start-up
 // script keeps it from the first script on).
 import { By, Origin, until, type WebElement } from "selenium-webdriver";
-import { sleep, waitFor, type AppSession } from "./app";
+import { waitFor, type AppSession } from "./app";
 
 export interface PageError {
   kind: "error" | "unhandledrejection";
@@ -69,10 +69,37 @@ export function pageOf(app: AppSession) {
     await settle();
   }
 
-  // Lets pending renders reach the screen: two frames and a moment.
-  async function settle(ms = 150): Promise<void> {
-    await app.run("requestAnimationFrame(() => requestAnimationFrame(() => done()))");
-    await sleep(ms);
+  // Waits until the page is still: no animation or transition running (those
+  // that never end, a spinner's, aside) and nothing in the document changed
+  // for `quietMs`, two frames drawn after. A condition, not a pause: on a
+  // busy machine it takes as long as the page needs, within `ms`. False when
+  // the page kept changing all that time.
+  async function settle(quietMs = 150, ms = 45_000): Promise<boolean> {
+    const still = await app.run<boolean>(
+      `const [quiet, limit] = args;
+       const end = performance.now() + limit;
+       let changed = performance.now();
+       const watcher = new MutationObserver(() => (changed = performance.now()));
+       watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+       const frame = () => new Promise((r) => requestAnimationFrame(r));
+       const moving = () => document.getAnimations().some((a) => a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity);
+       try {
+         for (;;) {
+           await frame();
+           if (moving()) changed = performance.now();
+           if (performance.now() - changed >= quiet) break;
+           if (performance.now() > end) return done(false);
+         }
+         await frame();
+         await frame();
+         done(true);
+       } finally {
+         watcher.disconnect();
+       }`,
+      quietMs,
+      ms,
+    );
+    return still === true;
   }
 
   // A click where `css` is drawn, at the centre of its box, brought into view
@@ -99,6 +126,14 @@ export function pageOf(app: AppSession) {
     const queued = await app.invoke("plugin:e2e|dialog", { answers: [path] });
     if (!queued.ok || queued.value !== 1)
       throw new Error(`the dialog answer was not queued alone: ${JSON.stringify(queued)}`);
+  }
+
+  // How many scripted dialog answers are still waiting: one left after an
+  // action that should have asked for a path means the page never asked.
+  async function pendingAnswers(): Promise<number> {
+    const queued = await app.invoke("plugin:e2e|dialog", { answers: [] });
+    if (!queued.ok) throw new Error(`the dialog queue did not answer: ${JSON.stringify(queued)}`);
+    return Number(queued.value);
   }
 
   const consoleErrors = () => app.run<string[]>("done(window.__ovConsoleErrors ? [...window.__ovConsoleErrors] : [])");
@@ -143,6 +178,7 @@ export function pageOf(app: AppSession) {
     click,
     clickOn,
     answerNextDialog,
+    pendingAnswers,
     waitForText,
     element,
     open,

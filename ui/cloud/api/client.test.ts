@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The service client and the plain client against the real sync service
 // behind a recording relay: what goes on the wire and how answers and
 // failures come back.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The self-test page over the real host services through the harness; only
 // the fetch of the page's own image stands in for the web view's.
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";

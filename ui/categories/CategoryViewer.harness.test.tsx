@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The category editor over the real host services through the harness: every
 // change is checked in the page's state and, after the project's writes have
 // drained, in what a fresh load of the stored project gives.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The start, new-project and open-project pages and the frame, over the real
 // host services through the harness; the native dialogs are answered by script.
 import { mkdirSync, writeFileSync } from "node:fs";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The layout editor page, its element editor and value table, over the real
 // host services through the harness; the native dialogs are answered by script.
 import { mkdirSync, writeFileSync } from "node:fs";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The card viewer, its form, text editor and symbol library over the real
 // host services through the harness. Native dialogs are answered by script;
 // jsdom has no canvas, so the renderer and the image decoder stand in.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The print page over the real file and dialog services through the harness.
 // The canvas is the one thing jsdom lacks: cards and sheets come from fakes
 // that say what they hold, the sheets laid out by the real imposition plan.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The settings page over the real host services through the harness; the
 // native dialogs are answered by script, and the page's requests to them are
 // watched on their way to the host.
