@@ -308,7 +308,8 @@ const wanted = (name: string) => only.length === 0 || only.includes(name);
 
 async function session(projects: Wanted[], body: (app: AppSession, home: string) => Promise<void>) {
   const home = makeHome();
-  // Measured as the release paints, whatever the test layer asks of WebKit.
+  // Measured as the release paints on this machine, whatever the shell that
+  // started the bench asks of WebKit.
   delete home.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING;
   try {
     await generateProjects(home.appData, projects);

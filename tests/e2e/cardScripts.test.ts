@@ -79,6 +79,8 @@ describe("a Japanese rule with emoji", () => {
     await (await page.element('[aria-label="Edit Rules text"]')).click();
     const area = await page.element('[aria-label="Card text"]');
     await page.renderedImages('[role="dialog"]', 1);
+    // The sheet slides in; until it has come to rest its text area takes no click.
+    await page.settle();
     await area.click();
     await area.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
     // At a person's pace, a few characters at a time.

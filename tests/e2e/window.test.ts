@@ -1,10 +1,11 @@
 // The window and its page: title, size, the embedded start page and the bridge.
 import { spawnSync } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { repoRoot, startApp, xprop, type AppSession } from "./support/app";
+import { processTree } from "./support/processes";
 
 const dist = join(repoRoot, "ui", "dist");
 let app: AppSession;
@@ -32,6 +33,18 @@ describe("the window", () => {
     expect(rect.width).toBe(screenWidth);
     expect(xprop(id, "_NET_WM_ICON")).toContain("Icon (32 x 28)");
     await app.screenshot("start-page");
+  });
+
+  // Mesa's software rasteriser, which WebKit's GPU painting falls back to
+  // without a GPU, takes the page's process down on a busy machine.
+  it("paints on the CPU when the machine has no GPU", () => {
+    const pages = processTree(app.pid).filter((p) => /WebKitWebProcess/.test(p.args));
+    expect(pages.length).toBeGreaterThan(0);
+    const hasGpu = existsSync("/dev/dri") && readdirSync("/dev/dri").some((n) => n.startsWith("renderD"));
+    for (const p of pages) {
+      const env = readFileSync(`/proc/${p.pid}/environ`, "utf8").split("\0");
+      expect(env.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"), `page process ${p.pid}`).toBe(!hasGpu);
+    }
   });
 
   it("shows the start page from the embedded files, with its script and style sheet", async () => {

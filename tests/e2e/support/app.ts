@@ -52,10 +52,6 @@ export function makeHome(): Home {
     // No accessibility bus or portal under the test server; their timeouts would only slow start-up.
     NO_AT_BRIDGE: "1",
     GTK_USE_PORTAL: "0",
-    // The test server has no GPU: WebKit's GPU painting would run on Mesa's
-    // software GL, whose painting thread crashes the page's process now and
-    // then under load. Painting on the CPU is what such a machine should use.
-    WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1",
   };
   return { root, dataHome, configHome, tmp, appData: join(dataHome, "com.ombrelvistan.app"), env };
 }
