@@ -70,7 +70,7 @@ export function useProjectState(): UserContextValue {
       const signedIn = tokenRef.current;
       if (signedIn) scheduleBackup(next.project, signedIn);
     },
-    [commit],
+    [commit, saves],
   );
 
   const loadProjectIntoState = useCallback(

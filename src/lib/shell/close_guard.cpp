@@ -55,8 +55,8 @@ bool CloseGuard::hold_back() {
     if (asking_) return true;
     if (!webkit_web_view_get_is_web_process_responsive(view_)) return false;
     asking_.reset(g_cancellable_new());
-    webkit_web_view_call_async_javascript_function(view_, kQuestion, -1, nullptr, nullptr, nullptr, asking_.get(),
-                                                   on_answer, this);
+    webkit_web_view_call_async_javascript_function(view_, kQuestion, -1, nullptr, nullptr, nullptr,
+                                                   asking_.get(), on_answer, this);
     timeout_ = g_timeout_add(kAnswerMs, on_no_answer, this);
     return true;
 }
@@ -71,7 +71,8 @@ void CloseGuard::on_answer(GObject* view, GAsyncResult* result, gpointer self) {
     auto* guard = static_cast<CloseGuard*>(self);
     guard->stop_asking();
     // A page that cannot answer (another document, a script error) holds nothing of ours.
-    guard->answered(!error && value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get()));
+    guard->answered(!error && value && jsc_value_is_boolean(value.get()) &&
+                    jsc_value_to_boolean(value.get()));
 }
 
 gboolean CloseGuard::on_no_answer(gpointer self) {
@@ -94,14 +95,17 @@ void CloseGuard::answered(bool unstored) {
         close();
         return;
     }
-    dialog_ = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT,
-                                     GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Your changes are not saved.");
+    dialog_ = gtk_message_dialog_new(
+        GTK_WINDOW(window_), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Your changes are not saved.");
     gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog_), "The project could not store your latest changes. If you close the "
-                                     "window now, they are lost.");
+        GTK_MESSAGE_DIALOG(dialog_),
+        "The project could not store your latest changes. If you close the "
+        "window now, they are lost.");
     gtk_window_set_title(GTK_WINDOW(dialog_), title_.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Keep the Window Open", GTK_RESPONSE_CANCEL);
-    GtkWidget* lose = gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Close and Lose Changes", GTK_RESPONSE_ACCEPT);
+    GtkWidget* lose =
+        gtk_dialog_add_button(GTK_DIALOG(dialog_), "_Close and Lose Changes", GTK_RESPONSE_ACCEPT);
     gtk_style_context_add_class(gtk_widget_get_style_context(lose), "destructive-action");
     // Enter, Escape and the dialog's own close button all keep the window.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CANCEL);
