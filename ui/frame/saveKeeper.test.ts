@@ -24,6 +24,10 @@ describe("describeSaveFailure", () => {
     ],
     ["Read-only file system", "Your changes could not be saved: the project file cannot be written."],
     ["Database hasn't been loaded", "Your changes could not be saved: the project is no longer open."],
+    [
+      "attempted to acquire a connection on a closed pool",
+      "Your changes could not be saved: the project is no longer open.",
+    ],
     ["(code: 19) UNIQUE constraint failed: Cards.id", "Your changes could not be saved."],
     ["Category names must be unique", "Your changes could not be saved."],
   ])("words %j as the user reads it", (text, message) => {

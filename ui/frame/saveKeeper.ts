@@ -32,7 +32,7 @@ const wordsByCode: Record<number, string> = {
 const wordsByText: [RegExp, string][] = [
   [/no space left|disk is full|quota exceeded|ENOSPC|EDQUOT/i, "the disk is full."],
   [/read-only|readonly|permission denied|not permitted|EROFS|EACCES|EPERM/i, "the project file cannot be written."],
-  [/hasn't been loaded|wasn't loaded|database is closed|not loaded/i, "the project is no longer open."],
+  [/hasn't been loaded|wasn't loaded|closed pool|not loaded/i, "the project is no longer open."],
 ];
 
 function textOf(error: unknown): string {
