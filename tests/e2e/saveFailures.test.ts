@@ -101,6 +101,16 @@ async function typeSlowly(element: WebElement, text: string): Promise<void> {
 const noticeText = (app: AppSession) =>
   app.run<string | null>("done(document.querySelector(args[0])?.textContent ?? null)", NOTICE);
 
+// The notice came within 3 s of the first key, by the page's clock, in the user's words and the engine's.
+async function expectNotice(app: AppSession, words: string, engine: string): Promise<void> {
+  const seen = await app.run<{ key?: number; notice?: number }>("done(window.__ovSeen)");
+  expect(seen.notice, "the notice never showed").toBeDefined();
+  expect(seen.notice! - seen.key!).toBeLessThan(3000);
+  const said = await noticeText(app);
+  expect(said).toContain(words);
+  expect(said).toContain(engine);
+}
+
 // The application's windows beside the main one: its dialogs.
 const dialogsOf = (app: AppSession, main: string) => findWindows(app.pid).filter((id) => id !== main);
 
@@ -148,12 +158,7 @@ describe("a project that cannot be written", () => {
     const expected = `${salamander.name}${typed}`;
     expect(await title.getAttribute("value")).toBe(expected);
 
-    const seen = await app.run<{ key?: number; notice?: number }>("done(window.__ovSeen)");
-    expect(seen.notice, "the notice never showed").toBeDefined();
-    expect(seen.notice! - seen.key!).toBeLessThan(3000);
-    const said = await noticeText(app);
-    expect(said).toContain("Your changes could not be saved: the disk is full.");
-    expect(said).toContain("database or disk is full");
+    await expectNotice(app, "Your changes could not be saved: the disk is full.", "database or disk is full");
     await app.screenshot("save-failure-disk-full");
 
     // Closing now asks first; keeping the window open keeps the page as it was.
@@ -190,12 +195,11 @@ describe("a project that cannot be written", () => {
 
     await watchNotice(app);
     await typeSlowly(title, " unwritten");
-    const seen = await app.run<{ key?: number; notice?: number }>("done(window.__ovSeen)");
-    expect(seen.notice, "the notice never showed").toBeDefined();
-    expect(seen.notice! - seen.key!).toBeLessThan(3000);
-    const said = await noticeText(app);
-    expect(said).toContain("Your changes could not be saved: the project file cannot be written.");
-    expect(said).toContain("attempt to write a readonly database");
+    await expectNotice(
+      app,
+      "Your changes could not be saved: the project file cannot be written.",
+      "attempt to write a readonly database",
+    );
     // "Try again" tries, and the file is still read-only: the notice stays.
     await page.click("Try again", "save-notice");
     await sleep(1000);
