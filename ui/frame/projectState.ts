@@ -27,6 +27,11 @@ export function useProjectState(): UserContextValue {
   // finishes last must not replace the project the user asked for since.
   const loadGeneration = useRef(0);
 
+  const backUp = useCallback((project: Project) => {
+    const signedIn = tokenRef.current;
+    if (signedIn) scheduleBackup(project, signedIn);
+  }, []);
+
   // A failed save is tried again with the state as it is then, so whatever
   // was changed meanwhile goes into the same save.
   const [saves] = useState(
@@ -35,10 +40,7 @@ export function useProjectState(): UserContextValue {
         const data = current.current;
         const project = data.project;
         if (!project) return undefined;
-        return SaveProjectData(data).then(() => {
-          const signedIn = tokenRef.current;
-          if (signedIn) scheduleBackup(project, signedIn);
-        });
+        return SaveProjectData(data).then(() => backUp(project));
       }),
   );
 
@@ -52,7 +54,13 @@ export function useProjectState(): UserContextValue {
     [saves],
   );
 
-  useEffect(() => answerCloseQuestion(() => saves.hasUnstoredChanges(CLOSE_WAIT_MS)), [saves]);
+  useEffect(() => {
+    const unanswered = answerCloseQuestion(() => saves.hasUnstoredChanges(CLOSE_WAIT_MS));
+    return () => {
+      unanswered();
+      saves.reset();
+    };
+  }, [saves]);
 
   const realSetData = useCallback(
     (newData: DataUpdate) => {
@@ -67,10 +75,9 @@ export function useProjectState(): UserContextValue {
       if (!next.project) return;
       commit(next);
       await saves.track(SaveProjectData(next), "save");
-      const signedIn = tokenRef.current;
-      if (signedIn) scheduleBackup(next.project, signedIn);
+      backUp(next.project);
     },
-    [commit, saves],
+    [commit, saves, backUp],
   );
 
   const loadProjectIntoState = useCallback(
