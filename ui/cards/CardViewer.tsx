@@ -3,6 +3,7 @@ import { RefreshCcw } from "lucide-react";
 
 import { pageAlert } from "../frame/alert";
 import { Nav } from "../frame/Nav";
+import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
@@ -29,7 +30,7 @@ const firstTextProperty = (card: Card) => card.properties.find((p) => p.type ===
 
 /** The project's cards: a searchable grid, the card form, and a side sheet for card text. */
 export function CardViewer() {
-  const { appData, setData } = useUserContext();
+  const { appData, setData, saves } = useUserContext();
   const { generateCard } = useCardRenderEnvironment();
   const cards = useMemo(() => [...(appData.cards ?? [])], [appData]);
   // The selection is held by id and the card read from the project state, so
@@ -135,7 +136,7 @@ export function CardViewer() {
     if (!card || !project || !appData.cards || deleting.current) return;
     deleting.current = true;
     try {
-      await DeleteCard(project, card.id);
+      await keptBy(saves, DeleteCard(project, card.id), "write");
     } catch (err) {
       // The save below removes the row all the same.
       console.error("Failed to delete the card", err);

@@ -22,6 +22,7 @@ import {
   type LayoutElement,
   type ProjectData,
 } from "../storage";
+import * as sql from "../native/sql";
 import { nodeLabel } from "./categoryTree";
 import { CategoryViewer } from "./CategoryViewer";
 import { DEFAULT_LAYOUT_SETTINGS, LayoutDefaultsProvider } from "../frame/layoutDefaults";
@@ -641,5 +642,58 @@ describe("choice options", () => {
     const options = await screen.findByRole("dialog");
     expect(within(options).queryAllByRole("listitem")).toHaveLength(0);
     await expectStoredEqualsState();
+  });
+});
+
+describe("writes that fail", () => {
+  // The project's connection goes away under the page, as a failing disk takes
+  // it; loading it again is the disk coming back.
+  async function connectionLost(): Promise<() => Promise<void>> {
+    const db = state.appData.project!.db!;
+    await runInProjectQueue(state.appData.project!.name, async () => {});
+    await sql.close(db);
+    return async () => void (await sql.load(db));
+  }
+
+  async function retried() {
+    act(() => state.saves!.retry());
+    await waitFor(() => expect(state.saves!.failure).toBeUndefined());
+  }
+
+  it("a failed direct save of the options is told and kept until a save stores it", async () => {
+    await openProject();
+    await select("Base");
+    const back = await connectionLost();
+    await userEvent.click(screen.getByRole("button", { name: "Add choice option" }));
+    const dialog = await screen.findByRole("dialog");
+    await userEvent.type(within(dialog).getByPlaceholderText("Enter option name"), "Clubs{Enter}");
+    await waitFor(() =>
+      expect(state.saves!.failure?.message).toBe("Your changes could not be saved: the project is no longer open."),
+    );
+    expect(state.saves!.failure?.detail).toContain("closed pool");
+    expect(Object.keys(byName("Base").choices!.suit)).toEqual(["Hearts", "Spades", "Clubs"]);
+
+    await back();
+    await retried();
+    expect(Object.keys((await stored()).categories[0].choices!.suit)).toEqual(["Hearts", "Spades", "Clubs"]);
+  });
+
+  it("a category deleted while writes fail is told, and the retried save removes its rows", async () => {
+    await openProject();
+    await select("Base");
+    const back = await connectionLost();
+    await userEvent.click(screen.getByRole("button", { name: "Delete Category" }));
+    await userEvent.click(screen.getByRole("button", { name: "Click again to delete" }));
+    await waitFor(() => expect(state.appData.categories).toHaveLength(0));
+    expect(state.saves!.failure?.message).toBe("Your changes could not be saved: the project is no longer open.");
+
+    await back();
+    await retried();
+    const saved = await stored();
+    expect({ categories: saved.categories, layouts: saved.layouts, cards: saved.cards }).toEqual({
+      categories: [],
+      layouts: [],
+      cards: [],
+    });
   });
 });

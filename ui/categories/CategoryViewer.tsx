@@ -3,6 +3,7 @@ import { CircleAlert, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
 import { Nav } from "../frame/Nav";
+import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
@@ -163,7 +164,7 @@ function FieldRow({
 }
 
 export function CategoryViewer() {
-  const { appData, setData } = useUserContext();
+  const { appData, setData, saves } = useUserContext();
   const { layoutDefaults } = useLayoutDefaults();
 
   // Without a project the page keeps showing the list it had.
@@ -264,9 +265,9 @@ export function CategoryViewer() {
     // the others and the state update still follow.
     for (const layoutId of [target.layoutFrontsideId, target.layoutBacksideId]) {
       if (layoutId === undefined) continue;
-      await DeleteLayout(project, layoutId).catch(() => {});
+      await keptBy(saves, DeleteLayout(project, layoutId), "write").catch(() => {});
     }
-    await DeleteCategory(project, target.id).catch(() => {});
+    await keptBy(saves, DeleteCategory(project, target.id), "write").catch(() => {});
     reportSaveFailure(setData((current) => withoutCategory(current, target)));
     // Another category picked while the rows were deleted stays picked.
     setSelectedCategoryId((id) => (id === target.id ? undefined : id));

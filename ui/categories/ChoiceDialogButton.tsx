@@ -14,6 +14,8 @@ import {
 } from "../kit/Dialog";
 import { Input } from "../kit/Input";
 import { ScrollArea } from "../kit/ScrollArea";
+import { useUserContext } from "../frame/UserContext";
+import { keptBy, type SaveKeeper } from "../frame/saveKeeper";
 import { SaveProjectData } from "../storage";
 import type { Category, Choices, ProjectData } from "../storage/types";
 import { isValidOptionName, optionNames, withOption, withoutOption } from "./categoryEdits";
@@ -23,7 +25,12 @@ import { isValidOptionName, optionNames, withOption, withoutOption } from "./cat
  * saves it, without a new state: the options are seen by other views when
  * they are next drawn.
  */
-function storeInPlace(appData: ProjectData, selectedCategory: Category, choices: Choices): void {
+function storeInPlace(
+  appData: ProjectData,
+  selectedCategory: Category,
+  choices: Choices,
+  saves: SaveKeeper | undefined,
+): void {
   if (!appData.categories) appData.categories = [];
   const stored = appData.categories.find((category) => category.id === selectedCategory.id);
   if (stored) {
@@ -35,9 +42,9 @@ function storeInPlace(appData: ProjectData, selectedCategory: Category, choices:
     selectedCategory.choices = choices;
     appData.categories.push(selectedCategory);
   }
-  SaveProjectData(appData).catch(() => {
-    // Project storage has written the failure to the console; the change stays
-    // in memory and goes out with the next save.
+  keptBy(saves, SaveProjectData(appData), "save").catch(() => {
+    // Project storage has written the failure to the console and the page
+    // frame shows it; the change stays in memory and goes out with the next save.
   });
 }
 
@@ -50,6 +57,7 @@ export function ChoiceDialogButton({
   selectedCategory: Category | undefined;
   appData: ProjectData;
 }) {
+  const { saves } = useUserContext();
   const [optionName, setOptionName] = useState("");
   // The state is changed in place, so the list redraws on its own count.
   const [, setRevision] = useState(0);
@@ -60,7 +68,7 @@ export function ChoiceDialogButton({
     const category = current();
     if (!category || !selectedCategory) return;
     if (!isValidOptionName(category.choices, fieldName, optionName)) return;
-    storeInPlace(appData, selectedCategory, withOption(category.choices, fieldName, optionName));
+    storeInPlace(appData, selectedCategory, withOption(category.choices, fieldName, optionName), saves);
     setOptionName("");
     setRevision((n) => n + 1);
   };
@@ -68,7 +76,7 @@ export function ChoiceDialogButton({
   const handleDeleteChoice = (field: string, cName: string) => {
     const category = current();
     if (!category || !selectedCategory) return;
-    storeInPlace(appData, selectedCategory, withoutOption(category.choices, field, cName));
+    storeInPlace(appData, selectedCategory, withoutOption(category.choices, field, cName), saves);
     setRevision((n) => n + 1);
   };
 

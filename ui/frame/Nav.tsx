@@ -35,6 +35,7 @@ import {
 import { ListProjects, projectNameProblem } from "../storage";
 import { pageAlert } from "./alert";
 import { renameProject } from "./renameProject";
+import { SaveNotice } from "./SaveNotice";
 import { useUserContext } from "./UserContext";
 
 export const items: { title: string; url: string; icon: LucideIcon }[] = [
@@ -164,6 +165,7 @@ export function AppSidebar(props: React.ComponentProps<typeof Sidebar>) {
  * header stay put and a page's long content scrolls inside its own areas.
  */
 export function Nav({ title, children }: { title: string; children?: ReactNode }) {
+  const { saves } = useUserContext();
   return (
     <SidebarProvider className="h-svh overflow-hidden">
       <AppSidebar />
@@ -173,6 +175,7 @@ export function Nav({ title, children }: { title: string; children?: ReactNode }
           <Separator orientation="vertical" className="mr-2 h-4" />
           <h1 className="text-lg font-semibold">{title}</h1>
         </header>
+        <SaveNotice saves={saves} />
         {children}
       </SidebarInset>
     </SidebarProvider>

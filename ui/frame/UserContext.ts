@@ -1,6 +1,7 @@
 import { createContext, useContext } from "react";
 
 import type { Project, ProjectData } from "../storage/types";
+import type { SaveKeeper } from "./saveKeeper";
 
 export type DataUpdate = ProjectData | ((current: ProjectData) => ProjectData);
 
@@ -11,6 +12,8 @@ export interface UserContextValue {
   /** Sets the state without saving. */
   realSetData: (newData: DataUpdate) => void;
   loadProjectIntoState: (project: Project, ...ignored: unknown[]) => Promise<void>;
+  /** The open project's writes, kept until stored; absent for a view shown on its own. */
+  saves?: SaveKeeper;
 }
 
 export const UserContext = createContext<UserContextValue | undefined>(undefined);

@@ -6,10 +6,15 @@ import { useToken } from "../cloud/session";
 import { GetProjectSetting, LoadProject, LoadProjectData, SaveProjectData, SaveProjectSetting } from "../storage";
 import { emptyProjectData, type Project, type ProjectData } from "../storage/types";
 import { readStored, writeStored } from "../prefs/storedValue";
+import { answerCloseQuestion } from "../native/window";
+import { SaveKeeper } from "./saveKeeper";
 import type { DataUpdate, UserContextValue } from "./UserContext";
 
 export const LAST_PROJECT_KEY = "last-loaded-project";
 export const PROJECT_ID = "project-id";
+
+// How long the window's close question waits for saves still running.
+const CLOSE_WAIT_MS = 2000;
 
 /** The application state of `Root`: the open project and its saving setter. */
 export function useProjectState(): UserContextValue {
@@ -22,10 +27,40 @@ export function useProjectState(): UserContextValue {
   // finishes last must not replace the project the user asked for since.
   const loadGeneration = useRef(0);
 
-  const commit = useCallback((data: ProjectData) => {
-    current.current = data;
-    setAppData(data);
+  const backUp = useCallback((project: Project) => {
+    const signedIn = tokenRef.current;
+    if (signedIn) scheduleBackup(project, signedIn);
   }, []);
+
+  // A failed save is tried again with the state as it is then, so whatever
+  // was changed meanwhile goes into the same save.
+  const [saves] = useState(
+    () =>
+      new SaveKeeper(() => {
+        const data = current.current;
+        const project = data.project;
+        if (!project) return undefined;
+        return SaveProjectData(data).then(() => backUp(project));
+      }),
+  );
+
+  const commit = useCallback(
+    (data: ProjectData) => {
+      // Another project (or none) replaces the state the failure was about.
+      if (data.project !== current.current.project) saves.reset();
+      current.current = data;
+      setAppData(data);
+    },
+    [saves],
+  );
+
+  useEffect(() => {
+    const unanswered = answerCloseQuestion(() => saves.hasUnstoredChanges(CLOSE_WAIT_MS));
+    return () => {
+      unanswered();
+      saves.reset();
+    };
+  }, [saves]);
 
   const realSetData = useCallback(
     (newData: DataUpdate) => {
@@ -39,11 +74,10 @@ export function useProjectState(): UserContextValue {
       const next = typeof newData === "function" ? newData(current.current) : newData;
       if (!next.project) return;
       commit(next);
-      await SaveProjectData(next);
-      const signedIn = tokenRef.current;
-      if (signedIn) scheduleBackup(next.project, signedIn);
+      await saves.track(SaveProjectData(next), "save");
+      backUp(next.project);
     },
-    [commit],
+    [commit, saves, backUp],
   );
 
   const loadProjectIntoState = useCallback(
@@ -75,7 +109,7 @@ export function useProjectState(): UserContextValue {
   }, [loadProjectIntoState]);
 
   return useMemo(
-    () => ({ appData, setData, realSetData, loadProjectIntoState }),
-    [appData, setData, realSetData, loadProjectIntoState],
+    () => ({ appData, setData, realSetData, loadProjectIntoState, saves }),
+    [appData, setData, realSetData, loadProjectIntoState, saves],
   );
 }

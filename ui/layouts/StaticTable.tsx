@@ -1,5 +1,6 @@
 import { useRef } from "react";
 
+import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
@@ -41,7 +42,7 @@ function logFailure(what: string, error: unknown) {
 
 /** The "Value" table: a static value of the element's own, or a card field with its per-option values. */
 export function StaticTable({ element, setElement, category }: StaticTableProps) {
-  const { appData } = useUserContext();
+  const { appData, saves } = useUserContext();
   // Picks finish after an await: they write into the state and category of that moment.
   const latest = useRef({ appData, category });
   latest.current = { appData, category };
@@ -94,8 +95,9 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
     const at = categories.findIndex((entry) => entry.id === target.id);
     if (at >= 0) categories[at] = target;
     else categories.push(target);
-    SaveProjectData(data).catch(() => {
-      // Storage writes the failure to the console; the next save writes the change.
+    keptBy(saves, SaveProjectData(data), "save").catch(() => {
+      // Storage writes the failure to the console and the page frame shows it;
+      // the next save writes the change.
     });
     // The element itself is unchanged; committing it saves again and draws the new value.
     setElement(element, (current) => current).catch(() => {});

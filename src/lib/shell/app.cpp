@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/wire.hpp"
+#include "shell/close_guard.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/scheme_response.hpp"
 #include "shell/transport.hpp"
@@ -221,6 +222,9 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
                          gtk_main_quit();
                      }),
                      nullptr);
+    // The user's close asks the page first; a close the page itself or the
+    // driver asks for (the view's "close") does not.
+    const CloseGuard close_guard(window, view, shell.context.product_name);
 #ifdef OV_AUTOMATION
     // A WebDriver session closing its window ends the application like the user would.
     g_signal_connect(view, "close",

@@ -35,8 +35,10 @@ export function takeMadeHomes(): string[] {
   return madeHomes.splice(0);
 }
 
-export function makeHome(): Home {
-  const root = mkdtempSync(join(tmpdir(), "ov-e2e-"));
+// `parent` holds the home; the system's temporary folder unless given.
+export function makeHome(parent = tmpdir()): Home {
+  mkdirSync(parent, { recursive: true });
+  const root = mkdtempSync(join(parent, "ov-e2e-"));
   madeHomes.push(root);
   const dataHome = join(root, "data");
   const configHome = join(root, "config");
