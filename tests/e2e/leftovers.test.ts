@@ -44,12 +44,8 @@ describe("an export killed halfway", () => {
     let killedOn: string | undefined;
     const watcher = watch(folder, (_event, name) => {
       if (killedOn !== undefined || !name || !TEMP.test(name) || name.endsWith("Ab12Cd")) return;
-      let size = 0;
-      try {
-        size = statSync(join(folder, name)).size;
-      } catch {
-        return;
-      }
+      // Gone meanwhile (renamed into place): never that large.
+      const size = statSync(join(folder, name), { throwIfNoEntry: false })?.size ?? 0;
       if (size < KILL_AT_BYTES) return;
       killedOn = name;
       process.kill(app.pid, "SIGKILL");
