@@ -85,8 +85,8 @@ std::vector<std::string> left_temps(const Folders& f, const std::vector<fs::path
         auto reg = f.reg();
         std::vector<std::string> made;
         for (const auto& target : targets) {
-            auto tmp =
-                new ov::TempFile(ov::temp_beside(target.string(), reg));  // never freed: the process dies
+            // Never freed: the process dies with it open.
+            auto* tmp = new ov::TempFile(ov::temp_beside(target.string(), reg));
             (void)::write(tmp->fd.get(), "half", 4);
             made.push_back(tmp->path);
         }
