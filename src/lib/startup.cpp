@@ -35,7 +35,16 @@ ThreadSpawner posix_thread_spawner() {
 
 int start_up(const StartupSeams& seams) {
     ShellBuilder builder;
-    if (seams.register_services) seams.register_services(builder);
+    // A service starts threads of its own; the system may refuse them.
+    try {
+        if (seams.register_services) seams.register_services(builder);
+    } catch (const std::exception& e) {
+        std::cerr << "fatal: unable to start the native services: " << e.what() << "\n";
+        return kExitStartupFailure;
+    } catch (...) {
+        std::cerr << "fatal: unable to start the native services\n";
+        return kExitStartupFailure;
+    }
     builder.invoke = greet_invoke_handler;
 
     std::optional<AppContext> context;

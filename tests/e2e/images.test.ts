@@ -3,7 +3,7 @@
 // or brought by an archive) is drawn as missing while the rest of the card
 // renders, and the pickers refuse such images, naming what they hold.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -18,6 +18,7 @@ import {
   type AppSession,
   type Home,
   countOf,
+  repoRoot,
 } from "./support/app";
 
 let app: AppSession;
@@ -81,20 +82,35 @@ async function waitForText(text: string): Promise<void> {
   });
 }
 
-const hostile: Array<[string, string, string]> = [
-  ["embedded web content", webContent, "embedded web content (foreignObject)"],
-  ["a script", svg("<script>alert(1)</script>"), "a script"],
-  ["an event handler", svg('<rect width="10" height="10"/>', ' onload="alert(1)"'), "an event handler (onload)"],
+const svgRefusal = (hazard: string) => `The chosen SVG image holds ${hazard}, which a card cannot show.`;
+// What the pickers refuse: the file's contents and name ending, and the message the card form and the symbol picker show.
+const refused: Array<[string, string | Buffer, string, string]> = [
+  ["an SVG holding embedded web content", webContent, "svg", svgRefusal("embedded web content (foreignObject)")],
+  ["an SVG holding a script", svg("<script>alert(1)</script>"), "svg", svgRefusal("a script")],
   [
-    "a reference to another file",
+    "an SVG holding an event handler",
+    svg('<rect width="10" height="10"/>', ' onload="alert(1)"'),
+    "svg",
+    svgRefusal("an event handler (onload)"),
+  ],
+  [
+    "an SVG holding a reference to another file",
     svg('<image width="10" height="10" href="file:///etc/hostname"/>'),
-    "a reference to another file (file:///etc/hostname)",
+    "svg",
+    svgRefusal("a reference to another file (file:///etc/hostname)"),
+  ],
+  // This web view decodes such a file to no pixels at all; a card would show an empty box.
+  [
+    "a JPEG cut short",
+    readFileSync(join(repoRoot, "ui/render/testing/cut-short.jpg")),
+    "jpg",
+    "The chosen file is not an image.",
   ],
 ];
 
 let picked = 0;
-function pickable(content: string): string {
-  const file = join(home.root, `picked-${++picked}.svg`);
+function pickable(content: string | Buffer, ending: string): string {
+  const file = join(home.root, `picked-${++picked}.${ending}`);
   writeFileSync(file, content);
   return file;
 }
@@ -155,8 +171,8 @@ describe("images in the real window", () => {
     expect(drawnOnItsOwn).toBe("SecurityError");
   });
 
-  it.each(hostile)("the card form refuses an SVG holding %s", async (_what, content, hazard) => {
-    const file = pickable(content);
+  it.each(refused)("the card form refuses %s", async (_what, content, ending, message) => {
+    const file = pickable(content, ending);
     // The stored card, not the draft of a new one.
     if ((await countOf(app, 'button[aria-label="Edit Title text"]')) === 0) {
       await (await app.driver.wait(until.elementLocated(By.css('[data-slot="card-front"]')), 30_000)).click();
@@ -164,12 +180,12 @@ describe("images in the real window", () => {
     }
     expect(await app.invoke("plugin:e2e|dialog", { answers: [file] })).toEqual({ ok: true, value: 1 });
     await click("Select File");
-    await waitForText(`The chosen SVG image holds ${hazard}, which a card cannot show.`);
+    await waitForText(message);
     // Nothing was stored: the property still names no file.
     expect(await app.driver.findElements(By.xpath(`//button[normalize-space(.)="Select File"]`))).toHaveLength(1);
   });
 
-  it.each(hostile)("the symbol picker refuses an SVG holding %s", async (_what, content, hazard) => {
+  it.each(refused)("the symbol picker refuses %s", async (_what, content, ending, message) => {
     // The text editor's side sheet holds the symbols; a click while the form redraws may miss it.
     await app.driver.wait(async () => {
       if ((await countOf(app, 'button[aria-label="Add Symbol"]')) > 0) return true;
@@ -196,9 +212,22 @@ describe("images in the real window", () => {
     await name.sendKeys("skull");
     await (
       await app.driver.findElement(By.css('input[type="file"][aria-label="Symbol image"]'))
-    ).sendKeys(pickable(content));
+    ).sendKeys(pickable(content, ending));
     await click("Add Symbol");
-    await waitForText(`The chosen SVG image holds ${hazard}, which a card cannot show.`);
+    // In the symbol dialog itself: the card form beneath may still show a message of its own.
+    await waitFor(
+      async () =>
+        (await app.run<boolean>(
+          `done([...document.querySelectorAll('[role="dialog"]')].some((d) =>
+             d.querySelector('input[placeholder="Symbol Name"]') && d.textContent.includes(args[0])))`,
+          message,
+        ))
+          ? true
+          : undefined,
+      30_000,
+    ).catch(() => {
+      throw new Error(`the symbol dialog never showed ${JSON.stringify(message)}`);
+    });
     // The dialog stays open with its message; nothing was stored.
     await name.sendKeys(Key.ESCAPE);
     await app.driver.wait(async () => (await countOf(app, 'input[placeholder="Symbol Name"]')) === 0, 30_000);
@@ -210,7 +239,7 @@ describe("images in the real window", () => {
     expect(files.stdout.trim()).toBe("1");
   });
 
-  it.each(hostile)("the layout element picker refuses an SVG holding %s with a message box", async (_what, content) => {
+  it.each(refused)("the layout element picker refuses %s with a message box", async (_what, content, ending) => {
     if (!(await app.run<boolean>(`done(location.hash === "#/layout")`))) {
       // Out of the text editor's side sheet first.
       await app.driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -220,7 +249,10 @@ describe("images in the real window", () => {
       await (await app.driver.wait(until.elementLocated(By.css('[data-slot="element-list"] button')), 30_000)).click();
     }
     const before = findWindows(app.pid);
-    expect(await app.invoke("plugin:e2e|dialog", { answers: [pickable(content)] })).toEqual({ ok: true, value: 1 });
+    expect(await app.invoke("plugin:e2e|dialog", { answers: [pickable(content, ending)] })).toEqual({
+      ok: true,
+      value: 1,
+    });
     await click("web.svg");
     // The desktop's own box, titled with the product name; its text is the check's (unit layer).
     const [box] = await waitFor(() => {

@@ -380,6 +380,24 @@ describe("editing a card", () => {
     expect((await h.messages())[shown]!.message).toBe(notExportedMessage(state.appData.cards[0]!.name));
     expect(readdirSync(h.home)).toEqual(before);
   });
+
+  it.each([
+    [
+      "its render fails",
+      () => generateCard.mockRejectedValueOnce(new Error("failed to load image")),
+      "failed to load image",
+    ],
+    ["its file cannot be written", () => h.dialog([join(h.home, "no such folder", "goblin.png")]), "failed to"],
+  ])("says so in the message box, naming the card, when %s", async (_case, breakIt, reason) => {
+    await openViewer();
+    await clickCard("1");
+    await breakIt();
+    const shown = (await h.messages()).length;
+    await userEvent.click(screen.getByRole("button", { name: "Export Card as PNG" }));
+    await waitFor(async () => expect((await h.messages()).length).toBe(shown + 1));
+    const name = state.appData.cards[0]!.name;
+    expect((await h.messages())[shown]!.message).toContain(`The card "${name}" could not be exported: ${reason}`);
+  });
 });
 
 describe("deleting a card", () => {

@@ -9,7 +9,7 @@ import { Button } from "../kit/Button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";
 import { save } from "../native/dialog";
-import { downloadCard } from "../print";
+import { downloadCard, failureReason } from "../print";
 import { useCardRenderEnvironment } from "../render/CardDisplay";
 import { isEmptyImage } from "../render/renderer";
 import { DeleteCard } from "../storage";
@@ -123,6 +123,7 @@ export function CardViewer() {
       await downloadCard(front, path);
     } catch (err) {
       console.error("Failed to export the card", err);
+      pageAlert(`The card "${card.name}" could not be exported: ${failureReason(err)}`);
     }
   };
 

@@ -6,6 +6,7 @@ import type { Card, Category, Layout, ProjectData } from "../storage/types";
 import {
   addAll,
   buildSheets,
+  CardRenderError,
   changeQuantity,
   copiesOf,
   isPdfPath,
@@ -198,6 +199,30 @@ describe("rendering copies", () => {
       message,
     );
     expect(files).not.toHaveBeenCalled();
+  });
+});
+
+describe("a render that fails", () => {
+  const failing = (failure: Error) =>
+    vi.fn<GenerateCard>(async (c, l): Promise<RenderedPair> => {
+      if (c.id === "o" && l.id === "back") throw failure;
+      return [`first:${c.id}:${l.id}`, `second:${c.id}:${l.id}`];
+    });
+
+  it("names the card it was rendering and the reason", async () => {
+    const job = renderCopies(
+      [goblin, orc],
+      data,
+      { backs: true, bleed: false },
+      failing(new Error("failed to load image")),
+    );
+    await expect(job).rejects.toThrow('The card "Orc" could not be rendered: failed to load image');
+    await expect(job).rejects.toBeInstanceOf(CardRenderError);
+  });
+
+  it("stays an abort when it was superseded", async () => {
+    const abort = new DOMException("The render is no longer wanted.", "AbortError");
+    await expect(renderCopies([orc], data, { backs: true, bleed: false }, failing(abort))).rejects.toBe(abort);
   });
 });
 

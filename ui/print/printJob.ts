@@ -107,6 +107,24 @@ export function sidesOf(card: Card, data: Pick<ProjectData, "categories" | "layo
   return { category, front, back };
 }
 
+/** A card's render that failed, naming the card; the render's own error is its cause. */
+export class CardRenderError extends Error {
+  constructor(
+    readonly card: Card,
+    cause: unknown,
+  ) {
+    super(`The card "${card.name}" could not be rendered: ${failureReason(cause)}`, { cause });
+    this.name = "CardRenderError";
+  }
+}
+
+/** What went wrong, in the words of the error itself. */
+export function failureReason(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+const isAbort = (error: unknown) => error instanceof Error && error.name === "AbortError";
+
 export class Superseded extends Error {
   constructor() {
     super("The print was superseded.");
@@ -185,15 +203,19 @@ export async function renderCopies(
       distinct.map((card, i) => ({ card, ...sides[i] })),
       PRINT_RENDERS_AT_ONCE,
       async ({ card, category, front, back }) => {
-        const frontImage = await render(0, card, front, category, options.bleed, data.project, signal, files);
-        stopIfAborted(signal);
-        let backImage = "";
-        if (options.backs) {
-          // A category without a back layout prints its front on the back.
-          backImage = await render(1, card, back ?? front, category, options.bleed, data.project, signal, files);
+        try {
+          const frontImage = await render(0, card, front, category, options.bleed, data.project, signal, files);
           stopIfAborted(signal);
+          let backImage = "";
+          if (options.backs) {
+            // A category without a back layout prints its front on the back.
+            backImage = await render(1, card, back ?? front, category, options.bleed, data.project, signal, files);
+            stopIfAborted(signal);
+          }
+          return { front: frontImage, back: backImage };
+        } catch (error) {
+          throw isAbort(error) ? error : new CardRenderError(card, error);
         }
-        return { front: frontImage, back: backImage };
       },
       signal,
     );

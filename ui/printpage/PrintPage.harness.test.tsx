@@ -303,6 +303,31 @@ describe("print page", { timeout: 30_000 }, () => {
     expect(message).toMatch(/^The file could not be written: .+/);
   });
 
+  it("names the card whose render failed in the message box, for a quick print and for a print", async () => {
+    const user = userEvent.setup();
+    const usual = generateCard.getMockImplementation()!;
+    generateCard.mockImplementation(async (card, layout, ...rest) => {
+      if (card.name === "Orc" && layout.id === "back") throw new Error("failed to load image");
+      return usual(card, layout, ...rest);
+    });
+    try {
+      show();
+      await user.click(screen.getByRole("button", { name: "Add All" }));
+      await user.click(screen.getByLabelText("Include Backsides"));
+      await newMessages();
+      const failure = 'The card "Orc" could not be rendered: failed to load image';
+      await user.click(screen.getByRole("button", { name: "Quick Print as ZIP" }));
+      await waitFor(async () => expect((await h.messages()).length).toBeGreaterThan(seen));
+      expect(await newMessages()).toEqual([`The quick print was not written. ${failure}`]);
+
+      await user.click(screen.getByRole("button", { name: "Print" }));
+      await waitFor(async () => expect((await h.messages()).length).toBeGreaterThan(seen));
+      expect(await newMessages()).toEqual([`The sheets were not printed. CardRenderError: ${failure}`]);
+    } finally {
+      generateCard.mockImplementation(usual);
+    }
+  });
+
   it("shows a refused setting in the page and prints nothing until it is put right", async () => {
     const user = userEvent.setup();
     show();

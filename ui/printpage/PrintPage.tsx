@@ -28,6 +28,7 @@ import {
   downloadCardsPdf,
   downloadImagesZip,
   errorText,
+  failureReason,
   getPDFPageAsDataURL,
   heldRenders,
   heldSheet,
@@ -299,10 +300,14 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   const removeAll = () => setCardsWithQuantity(removeEvery);
 
   // The sheets of the newest settings and quantities, or none when that
-  // rebuild failed (its error is shown beside the settings).
-  const currentSheets = async (): Promise<RebuildOutcome | undefined> => {
+  // rebuild failed (its error is shown beside the settings, and in the
+  // message box when `tell`).
+  const currentSheets = async (tell = false): Promise<RebuildOutcome | undefined> => {
     const outcome = await rebuilds.current!.settled();
-    if (outcome.error !== undefined) return undefined;
+    if (outcome.error !== undefined) {
+      if (tell) pageAlert(`The sheets were not printed. ${outcome.error}`);
+      return undefined;
+    }
     if (outcome.pages.length === 0) {
       setNoCardsOpen(true);
       return undefined;
@@ -315,7 +320,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   };
 
   const handlePrintGame = async () => {
-    const outcome = await currentSheets();
+    const outcome = await currentSheets(true);
     if (!outcome) return;
     // The Blobs themselves, which a rebuild meanwhile cannot take away.
     const sheets = outcome.pages.map((page) => heldSheet(page) ?? page);
@@ -349,6 +354,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
       );
     } catch (error) {
       console.error("Quick print failed:", error);
+      pageAlert(`The quick print was not written. ${failureReason(error)}`);
       return;
     }
     try {

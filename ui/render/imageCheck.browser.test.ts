@@ -4,6 +4,8 @@ import { describe, expect, it } from "vitest";
 import { dataUrlBytes } from "../print/dataUrl";
 import { decodeImage, imageTaints } from "./canvas";
 import { NOT_AN_IMAGE, pickedImageProblem } from "./imageCheck";
+import cutShortUrl from "./testing/cut-short.jpg?url";
+import wholeUrl from "./testing/whole.jpg?url";
 
 const PNG_URL =
   "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -142,5 +144,30 @@ describe("picked images", () => {
     );
     expect(imageTaints(web)).toBe(true);
     expect(imageTaints(plain)).toBe(false);
+  });
+});
+
+// A photo whose file was cut off halfway through its pixels: every web view
+// shows some part of it or none, and a card must either draw what the check
+// took or the check must refuse it.
+describe("a JPEG cut short", () => {
+  const bytesOf = async (url: string) => new Uint8Array(await (await fetch(url)).arrayBuffer());
+
+  it("is refused as undecodable bytes, while the whole file is taken and draws opaque", async () => {
+    expect(await pickedImageProblem(await bytesOf(cutShortUrl))).toBe(NOT_AN_IMAGE);
+    const whole = await bytesOf(wholeUrl);
+    expect(await pickedImageProblem(whole)).toBeUndefined();
+    const image = await decodeImage(whole, { maxSide: 4096, box: { width: 32, height: 24 } }, true);
+    try {
+      const canvas = document.createElement("canvas");
+      canvas.width = 64;
+      canvas.height = 48;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image.source, 0, 0, 64, 48);
+      const alpha = ctx.getImageData(0, 0, 64, 48).data.filter((_, i) => i % 4 === 3);
+      expect(alpha.every((a) => a === 255)).toBe(true);
+    } finally {
+      image.close();
+    }
   });
 });

@@ -3,7 +3,7 @@
 // that could run, reach outside the file or stop a canvas from being read
 // back, which would fail every later render of each card that shows it.
 
-import { decodeImage, imageTaints, type Bytes } from "./canvas";
+import { decodeImage, imageTaints, type Bytes, type DecodedImage } from "./canvas";
 import { detectImageType } from "./imageType";
 
 export const NOT_AN_IMAGE = "The chosen file is not an image.";
@@ -65,13 +65,34 @@ export function svgHazard(text: string): string | undefined {
   return undefined;
 }
 
+// Sides of the canvas a decoded JPEG is looked at on: enough to see rows missing.
+const PROBE_SIDE = 64;
+
+/**
+ * Whether a decoded JPEG has every pixel: the format holds no transparency,
+ * so a transparent pixel is one the decoder never reached. A file cut short
+ * decodes that way in some web views (to nothing at all in this one's), and
+ * every card would draw it as an empty box.
+ */
+function wholeJpeg(image: DecodedImage): boolean {
+  const canvas = document.createElement("canvas");
+  canvas.width = Math.max(1, Math.min(PROBE_SIDE, image.width));
+  canvas.height = Math.max(1, Math.min(PROBE_SIDE, image.height));
+  const ctx = canvas.getContext("2d", { willReadFrequently: true });
+  if (ctx === null) return true;
+  ctx.drawImage(image.source, 0, 0, canvas.width, canvas.height);
+  const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+  for (let i = 3; i < pixels.length; i += 4) if (pixels[i] !== 255) return false;
+  return true;
+}
+
 function toUint8(bytes: Bytes): Uint8Array {
   return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
 }
 
 /**
  * Why picked bytes cannot be stored as an image, or undefined when they can:
- * `NOT_AN_IMAGE` for bytes the web view does not decode, else a message that
+ * `NOT_AN_IMAGE` for bytes the web view does not decode (whole), else a message that
  * names what in the SVG was refused.
  */
 export async function pickedImageProblem(bytes: Bytes): Promise<string | undefined> {
@@ -90,6 +111,7 @@ export async function pickedImageProblem(bytes: Bytes): Promise<string | undefin
   }
   try {
     if (imageTaints(decoded)) return "The chosen image cannot be drawn on a card by this web view.";
+    if (type === "image/jpeg" && !wholeJpeg(decoded)) return NOT_AN_IMAGE;
   } finally {
     decoded.close();
   }

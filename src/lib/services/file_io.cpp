@@ -38,14 +38,16 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset) 
     return 0;
 }
 
-TempFile temp_beside(const std::string& real) {
+TempFile temp_beside(const std::string& real, const std::shared_ptr<TempRegister>& temps) {
     struct stat st {};
     const bool exists = ::lstat(real.c_str(), &st) == 0;
     const std::filesystem::path target(real);
     TempFile out;
     out.path = (target.parent_path() / ("." + target.filename().string() + ".ov-XXXXXX")).string();
     out.fd = UniqueFd(::mkstemp(out.path.data()));
-    if (out.fd.get() >= 0) ::fchmod(out.fd.get(), exists ? (st.st_mode & 07777) : (0666 & ~kUmask));
+    if (out.fd.get() < 0) return out;
+    out.listing = TempListing(temps, out.path, out.fd.get());
+    ::fchmod(out.fd.get(), exists ? (st.st_mode & 07777) : (0666 & ~kUmask));
     return out;
 }
 

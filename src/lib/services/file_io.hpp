@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include "services/temp_register.hpp"
 
 namespace ov {
 
@@ -52,12 +55,15 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset =
 
 // A new temporary file beside `real` (".name.ov-XXXXXX", the name the page's
 // sweep knows), with the permissions the file has now or a new file would get.
-// The descriptor is negative when the folder takes no new files.
+// The descriptor is negative when the folder takes no new files. Listed in
+// `temps` (when given) until the TempFile goes, which is after its file was
+// renamed or removed.
 struct TempFile {
     UniqueFd fd;
     std::string path;
+    TempListing listing;
 };
-TempFile temp_beside(const std::string& real);
+TempFile temp_beside(const std::string& real, const std::shared_ptr<TempRegister>& temps = nullptr);
 
 std::string os_message(int err);
 

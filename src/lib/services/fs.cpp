@@ -120,7 +120,8 @@ Reply read_file(std::string_view path, const std::string& real, std::uint64_t of
     return Reply::bytes(std::move(data));
 }
 
-Reply write_file(std::string_view path, const std::string& real, const Bytes& data, bool append) {
+Reply write_file(std::string_view path, const std::string& real, const Bytes& data, bool append,
+                 const std::shared_ptr<TempRegister>& temps) {
     constexpr std::string_view write_failed = "failed to write bytes to file at path: ";
     constexpr std::string_view open_failed = "failed to open file at path: ";
     if (append) {
@@ -140,7 +141,7 @@ Reply write_file(std::string_view path, const std::string& real, const Bytes& da
     // so a write that fails part-way (a full disk) leaves the old file whole.
     // Devices and pipes can only be written in place.
     if (!exists || S_ISREG(st.st_mode)) {
-        TempFile tmp = temp_beside(real);
+        TempFile tmp = temp_beside(real, temps);
         if (tmp.fd.get() >= 0) {
             int err = write_all(tmp.fd.get(), data.data(), data.size());
             if (err == 0 && ::fsync(tmp.fd.get()) != 0) err = errno;
@@ -281,8 +282,11 @@ Reply open_read(std::string_view path, const std::string& real) {
 
 }  // namespace
 
-FsService::FsService(std::shared_ptr<const FileScope> scope)
-    : scope_(std::move(scope)), writes_(std::make_shared<PartWrites>()), pool_(kWorkers) {}
+FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<TempRegister> temps)
+    : scope_(std::move(scope)),
+      temps_(std::move(temps)),
+      writes_(std::make_shared<PartWrites>(temps_)),
+      pool_(kWorkers) {}
 
 void FsService::handle(std::string_view command, Request req, Respond respond) {
     enum class Op {
@@ -426,7 +430,7 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         }
     }
 
-    pool_.post([scope = scope_, writes = writes_, cmd = req.cmd, op, path = std::move(path),
+    pool_.post([scope = scope_, writes = writes_, temps = temps_, cmd = req.cmd, op, path = std::move(path),
                 new_path = std::move(new_path), recursive, append, offset, length, data = std::move(data),
                 respond = std::move(respond)]() mutable {
         Reply reply = Reply::value(nullptr);
@@ -463,7 +467,7 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
                         reply = writes->open(path, *real, *length);
                         break;
                     case Op::write_file:
-                        reply = write_file(path, *real, data, append);
+                        reply = write_file(path, *real, data, append, temps);
                         break;
                     case Op::rename:
                         reply = rename_path(path, *real, new_path, *real_new);
@@ -488,8 +492,9 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
     });
 }
 
-void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope) {
-    registry.add(std::make_shared<FsService>(std::move(scope)));
+void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope,
+                         std::shared_ptr<TempRegister> temps) {
+    registry.add(std::make_shared<FsService>(std::move(scope), std::move(temps)));
 }
 
 }  // namespace ov

@@ -13,23 +13,27 @@
 #include "bridge/registry.hpp"
 #include "services/part_writes.hpp"
 #include "services/scope.hpp"
+#include "services/temp_register.hpp"
 #include "services/worker_pool.hpp"
 
 namespace ov {
 
 class FsService final : public Service {
 public:
-    explicit FsService(std::shared_ptr<const FileScope> scope);
+    // Temporary files of writes are listed in `temps` while they exist, when given.
+    explicit FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<TempRegister> temps = nullptr);
 
     std::string_view name() const override { return "fs"; }
     void handle(std::string_view command, Request req, Respond respond) override;
 
 private:
     std::shared_ptr<const FileScope> scope_;
+    std::shared_ptr<TempRegister> temps_;
     std::shared_ptr<PartWrites> writes_;
     WorkerPool pool_;  // last: joined before the scope goes
 };
 
-void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope);
+void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope,
+                         std::shared_ptr<TempRegister> temps = nullptr);
 
 }  // namespace ov

@@ -65,7 +65,7 @@ Reply PartWrites::open(std::string_view path, const std::string& real, std::uint
     write->path = path;
     write->real = real;
     write->size = size;
-    write->tmp = temp_beside(real);
+    write->tmp = temp_beside(real, temps_);
     if (write->tmp.fd.get() < 0) {
         return Reply::error("failed to open file at path: " + std::string(path) +
                             " with error: " + os_message(errno));

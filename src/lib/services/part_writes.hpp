@@ -15,12 +15,14 @@
 #include <string_view>
 
 #include "bridge/bridge.hpp"
+#include "services/temp_register.hpp"
 
 namespace ov {
 
 class PartWrites {
 public:
-    PartWrites() = default;
+    // Temporary files are listed in `temps` while they exist, when given.
+    explicit PartWrites(std::shared_ptr<TempRegister> temps = nullptr) : temps_(std::move(temps)) {}
     // Writes never committed (a page that went away) leave nothing behind.
     ~PartWrites();
     PartWrites(const PartWrites&) = delete;
@@ -50,6 +52,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Write>> writes_;
     std::uint64_t clock_ = 0;
+    std::shared_ptr<TempRegister> temps_;
 };
 
 }  // namespace ov

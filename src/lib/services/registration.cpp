@@ -6,6 +6,7 @@
 #include "services/path.hpp"
 #include "services/scope.hpp"
 #include "services/sql.hpp"
+#include "services/temp_register.hpp"
 
 namespace ov {
 
@@ -14,7 +15,14 @@ void register_services(ServiceRegistry& registry, const ServiceDeps& deps) {
     auto scope = std::make_shared<FileScope>(deps.dirs);
     // The path commands belong to the shell itself and come before the plugins.
     register_path_service(registry, deps.dirs);
-    register_fs_service(registry, scope);
+    // Writes of an earlier run killed halfway left their temporary files
+    // where the user saved; the lists that run kept name them.
+    std::shared_ptr<TempRegister> temps;
+    if (!deps.dirs.app_data.empty()) {
+        temps = std::make_shared<TempRegister>(deps.dirs.app_data + "/unfinished-writes", deps.dirs.app_data);
+        temps->sweep();
+    }
+    register_fs_service(registry, scope, temps);
     register_dialog_service(registry, deps.dialogs, scope);
     auto sql = make_sql_service(deps.dirs);
     registry.add(sql);

@@ -14,6 +14,7 @@ namespace ov {
 
 class WorkerPool {
 public:
+    // Throws std::system_error when the system refuses a thread.
     explicit WorkerPool(std::size_t threads);
     // Lets the queued jobs finish, then joins the threads.
     ~WorkerPool();
@@ -25,6 +26,7 @@ public:
 
 private:
     void work();
+    void stop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
