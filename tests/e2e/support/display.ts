@@ -35,9 +35,36 @@ async function until(probe: () => boolean, ms: number, what: () => string): Prom
   }
 }
 
+// What a child wrote on its standard error once it has closed it (the exit
+// can be seen before the last of its output has been read).
+function closedLog(child: ChildProcess, log: () => string): Promise<string> {
+  if (child.stderr === null || child.stderr.readableEnded) return Promise.resolve(log());
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(log()), 2_000);
+    child.stderr!.once("close", () => {
+      clearTimeout(timer);
+      resolve(log());
+    });
+  });
+}
+
 // The limits are generous: on a machine whose cores are all busy the server
-// and the window manager can take seconds to come up.
+// and the window manager can take seconds to come up. A window manager that
+// gives up at once on a fresh server (seen now and then when many servers
+// start side by side) is given a new server, twice at most.
 export async function startDisplay(ms = 60_000): Promise<Display> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startDisplayOnce(ms);
+    } catch (error) {
+      if (!(error instanceof WindowManagerExited) || attempt >= 3) throw error;
+    }
+  }
+}
+
+class WindowManagerExited extends Error {}
+
+async function startDisplayOnce(ms: number): Promise<Display> {
   // -s 0: no screen saver, whose blanking would turn every later picture black.
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-s", "0", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
@@ -78,7 +105,7 @@ export async function startDisplay(ms = 60_000): Promise<Display> {
     // Tests that close windows or answer dialogs by key need the manager up first.
     await until(
       () => {
-        if (wm.exitCode !== null) throw new Error(`openbox exited with ${wm.exitCode} on ${name}\n${wmlog}`);
+        if (wm.exitCode !== null) throw new WindowManagerExited(`openbox exited with ${wm.exitCode} on ${name}`);
         const out = spawnSync("xprop", ["-display", name, "-root", "_NET_SUPPORTING_WM_CHECK"], {
           encoding: "utf8",
           timeout: 20_000,
@@ -90,6 +117,9 @@ export async function startDisplay(ms = 60_000): Promise<Display> {
     );
   } catch (error) {
     await stop();
+    if (error instanceof WindowManagerExited) {
+      throw new WindowManagerExited(`${error.message}\n${await closedLog(wm, () => wmlog)}\n${xlog}`);
+    }
     throw error;
   }
   return { name, xvfbPid: xvfb.pid!, wmPid: wm.pid!, stop };
