@@ -13,6 +13,7 @@ import {
   DialogTrigger,
 } from "../kit/Dialog";
 import { Input } from "../kit/Input";
+import { oneClick } from "../kit/press";
 import { ScrollArea } from "../kit/ScrollArea";
 import { SaveProjectData } from "../storage";
 import type { Category, Choices, ProjectData } from "../storage/types";
@@ -110,7 +111,7 @@ export function ChoiceDialogButton({
                   variant="outline"
                   size="icon"
                   aria-label="Delete choice"
-                  onClick={() => handleDeleteChoice(fieldName, option)}
+                  onClick={oneClick(() => handleDeleteChoice(fieldName, option))}
                 >
                   ✖
                 </Button>
