@@ -27,6 +27,7 @@ export {
 } from "./printJob";
 export {
   acceptsEdit,
+  beginsNumber,
   DEFAULT_PRINT_SETTINGS,
   readPrintSettings,
   SETTING_FIELDS,
