@@ -4,7 +4,7 @@
 import "../index.css";
 import { cleanup, render } from "@testing-library/react";
 import { page, userEvent } from "vitest/browser";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { UserContext, type UserContextValue } from "../frame/UserContext";
 import { defaultTransport, setTransport } from "../native/invoke";
@@ -63,15 +63,16 @@ describe("a symbol tile's rename button", () => {
         </UserContext.Provider>
       </div>,
     );
-    const tile = await page.getByRole("button", { name: "star" }).element();
+    // The library is listed, and the buttons drawn, after a few commands to the host.
+    const tile = await vi.waitFor(() => page.getByRole("button", { name: "star" }).element(), 30_000);
     await userEvent.hover(tile);
-    const rename = await page.getByRole("button", { name: "Rename symbol" }).element();
+    const rename = await vi.waitFor(() => page.getByRole("button", { name: "Rename symbol" }).element());
 
     expect(srgb(getComputedStyle(rename).backgroundColor)).toEqual([255, 255, 255, 255]);
     const pencil = srgb(getComputedStyle(rename.querySelector("svg")!).color);
     expect(Math.max(...pencil.slice(0, 3)), `pencil ${pencil.join(",")}`).toBeLessThan(64);
     // The delete button beside it stays red.
-    const remove = await page.getByRole("button", { name: "Delete symbol" }).element();
+    const remove = page.getByRole("button", { name: "Delete symbol" }).element();
     const [r, g, b] = srgb(getComputedStyle(remove).backgroundColor);
     expect(r).toBeGreaterThan(g + 60);
     expect(r).toBeGreaterThan(b + 60);
