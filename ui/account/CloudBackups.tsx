@@ -5,6 +5,7 @@ import { Link, useNavigate } from "react-router";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../kit/Card";
+import { useOneAtATime } from "../kit/press";
 import { ScrollArea } from "../kit/ScrollArea";
 import { confirm } from "../native/dialog";
 import { ListProjects, LoadProject } from "../storage";
@@ -26,6 +27,8 @@ export function CloudBackups() {
   const { appData, loadProjectIntoState } = useUserContext();
   const [localProjects, setLocalProjects] = useState<string[]>([]);
   const [entries, setEntries] = useState<BackupEntry[]>([]);
+  // A refresh asks first in a native dialog; one restore or download at a time.
+  const oneAtATime = useOneAtATime();
 
   useEffect(() => {
     if (!token) navigate("/mainpage");
@@ -91,7 +94,7 @@ export function CloudBackups() {
                         variant="outline"
                         className="size-8 p-0"
                         aria-label={(local ? "Refresh " : "Download ") + entry.fileName}
-                        onClick={() => void (local ? refresh(entry) : download(entry))}
+                        onClick={oneAtATime(() => (local ? refresh(entry) : download(entry)))}
                       >
                         {local ? <RefreshCw /> : <ArrowDownToLine />}
                       </Button>

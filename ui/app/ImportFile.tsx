@@ -1,6 +1,7 @@
 import { useNavigate } from "react-router";
 
 import { Button } from "../kit/Button";
+import { useOneAtATime } from "../kit/press";
 import { open } from "../native/dialog";
 import { readFile } from "../native/fs";
 import { basename } from "../native/path";
@@ -28,13 +29,14 @@ export async function importProjectFile(): Promise<boolean> {
 
 export function ImportFile() {
   const navigate = useNavigate();
-  const onClick = () => {
+  const oneAtATime = useOneAtATime();
+  const onClick = oneAtATime(() =>
     importProjectFile()
       .then((imported) => {
         if (imported) navigate("/OpenProject");
       })
-      .catch((error: unknown) => console.error("Importing the file failed:", error));
-  };
+      .catch((error: unknown) => console.error("Importing the file failed:", error)),
+  );
   return (
     <Button className={startButtonClass} onClick={onClick}>
       Import File

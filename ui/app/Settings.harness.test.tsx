@@ -201,9 +201,13 @@ describe("layout defaults", { timeout: 20_000 }, () => {
 
     await userEvent.clear(field("Height (px)"));
     await userEvent.type(field("Height (px)"), "12.9");
+    // As typed while the field has the focus; the integer taken once it is left.
+    expect(field("Height (px)").value).toBe("12.9");
     fireEvent.change(field("Width (px)"), { target: { value: "-40" } });
     await userEvent.clear(field("Margin (px)"));
+    expect(field("Margin (px)").value).toBe("");
     fireEvent.change(field("Background Color"), { target: { value: "#12ab34" } });
+    await userEvent.click(field("Corner Roundness (px)"));
     expect(field("Height (px)").value).toBe("12");
     expect(field("Margin (px)").value).toBe("0");
     expect(field("Background Color text").value).toBe("#12ab34ff");

@@ -1,11 +1,13 @@
-import { useState, type ChangeEvent } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
 
 import { useLayoutDefaults, type LayoutDefaults } from "../frame/layoutDefaults";
 import { Button } from "../kit/Button";
+import { useOneAtATime } from "../kit/press";
 import { Card, CardContent } from "../kit/Card";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
+import { NumberInput } from "../kit/NumberInput";
 import { ScrollArea } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectGroup, SelectItem, SelectLabel, SelectTrigger, SelectValue } from "../kit/Select";
 import { Separator } from "../kit/Separator";
@@ -41,9 +43,10 @@ export async function exportOpenProject(appData: ProjectData): Promise<boolean> 
 
 function Export() {
   const { appData } = useUserContext();
-  const onClick = () => {
-    exportOpenProject(appData).catch((error: unknown) => console.error("Exporting the project failed:", error));
-  };
+  const oneAtATime = useOneAtATime();
+  const onClick = oneAtATime(() =>
+    exportOpenProject(appData).catch((error: unknown) => console.error("Exporting the project failed:", error)),
+  );
   return (
     <section className="flex flex-col items-start">
       <SettingsHeading>Export</SettingsHeading>
@@ -75,9 +78,10 @@ function DeleteProjectSettings() {
     navigate("/mainpage");
   };
 
-  const onClick = () => {
-    deleteOpenProject().catch((error: unknown) => console.error("Deleting the project failed:", error));
-  };
+  const oneAtATime = useOneAtATime();
+  const onClick = oneAtATime(() =>
+    deleteOpenProject().catch((error: unknown) => console.error("Deleting the project failed:", error)),
+  );
   return (
     <section className="flex flex-col items-start">
       <SettingsHeading>Delete</SettingsHeading>
@@ -103,7 +107,7 @@ const numberSettings: [id: NumberSetting, label: string][] = [
   ["cornerRoundness", "Corner Roundness (px)"],
 ];
 
-function LayoutSettings() {
+export function LayoutSettings() {
   const { layoutDefaults, setLayoutDefaults } = useLayoutDefaults();
   // A working copy, taken again whenever the stored defaults change.
   const [source, setSource] = useState(layoutDefaults);
@@ -114,8 +118,7 @@ function LayoutSettings() {
   }
   const bgColor = typeof draft.bgColor === "string" ? draft.bgColor : "";
 
-  const setNumber = (id: NumberSetting) => (event: ChangeEvent<HTMLInputElement>) => {
-    const value = leadingInteger(event.target.value);
+  const setNumber = (id: NumberSetting) => (value: number) => {
     setDraft((current) => ({ ...current, [id]: value }));
   };
 
@@ -127,7 +130,8 @@ function LayoutSettings() {
           {numberSettings.map(([id, label]) => (
             <div key={id} className="flex flex-col gap-2">
               <Label htmlFor={id}>{label}</Label>
-              <Input id={id} type="number" value={String(draft[id])} onChange={setNumber(id)} />
+              {/* The text stays as typed ("-", "1e") until the field is left, which shows the integer taken. */}
+              <NumberInput id={id} value={draft[id]} read={leadingInteger} onValue={setNumber(id)} />
             </div>
           ))}
           <div className="flex flex-col gap-2 md:col-span-2">

@@ -3,6 +3,7 @@ import { Pencil } from "lucide-react";
 
 import { pickImageFile, storeImage } from "../frame/imagePick";
 import { Button } from "../kit/Button";
+import { useOneAtATime } from "../kit/press";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
@@ -55,6 +56,7 @@ function ImageInput({
   onPicked: (pick: { id: string; filename: string }) => void;
 }) {
   const [problem, setProblem] = useState<string>();
+  const oneAtATime = useOneAtATime();
 
   const pick = async () => {
     try {
@@ -75,7 +77,7 @@ function ImageInput({
 
   return (
     <>
-      <Button variant="outline" onClick={() => void pick()}>
+      <Button variant="outline" onClick={oneAtATime(pick)}>
         {property.filename ? property.filename : "Select File"}
       </Button>
       {problem && <InlineMessage>{problem}</InlineMessage>}

@@ -6,6 +6,7 @@ import { Nav } from "../frame/Nav";
 import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
+import { useOneAtATime } from "../kit/press";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { Sheet, SheetContent, SheetTitle } from "../kit/Sheet";
 import { save } from "../native/dialog";
@@ -46,7 +47,8 @@ export function CardViewer() {
   const [currentFieldName, setCurrentFieldName] = useState<string>();
   const currentField = selectedCard?.properties.find((p) => p.type === "text" && p.name === currentFieldName);
   const [cardSide, setCardSide] = useState(false);
-  const deleting = useRef(false);
+  const exportPress = useOneAtATime();
+  const deletePress = useOneAtATime();
 
   const saveData = (update: (data: ProjectData) => ProjectData) => {
     setData(update).catch((err: unknown) => console.error("Failed to save the project", err));
@@ -134,15 +136,12 @@ export function CardViewer() {
     }
     const card = selectedCard;
     const project = appData.project;
-    if (!card || !project || !appData.cards || deleting.current) return;
-    deleting.current = true;
+    if (!card || !project || !appData.cards) return;
     try {
       await keptBy(saves, DeleteCard(project, card.id), "write");
     } catch (err) {
       // The save below removes the row all the same.
       console.error("Failed to delete the card", err);
-    } finally {
-      deleting.current = false;
     }
     // A card picked while the row was deleted stays picked.
     setSelectedCardId((id) => (id === card.id ? undefined : id));
@@ -184,10 +183,10 @@ export function CardViewer() {
                 nameError={nameError}
                 openTextEditor={openSheet}
               />
-              <Button className="w-full" onClick={() => void handlePrintCard()}>
+              <Button className="w-full" onClick={exportPress(handlePrintCard)}>
                 Export Card as PNG
               </Button>
-              <Button className="w-full" variant="destructive" onClick={() => void handleDeleteClick()}>
+              <Button className="w-full" variant="destructive" onClick={deletePress(handleDeleteClick)}>
                 {deleteButtonText}
               </Button>
             </div>

@@ -7,6 +7,7 @@ import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
+import { oneClick } from "../kit/press";
 import { ClearImageCache } from "../render/imageCache";
 import { DeleteFile, ListFiles, LoadFile, SaveFile, UpdateFile } from "../storage";
 import type { FileEntry } from "../storage/types";
@@ -204,15 +205,16 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
                   variant="destructive"
                   aria-label="Delete symbol"
                   className="h-6 w-6 rounded-full"
-                  onClick={() => void onDeleteImage(index)}
+                  onClick={oneClick(() => void onDeleteImage(index))}
                 >
                   <Trash2 />
                 </Button>
+                {/* White with a dark pencil in every theme, like the red delete button beside it. */}
                 <Button
                   size="icon"
                   variant="outline"
                   aria-label="Rename symbol"
-                  className="h-6 w-6 rounded-full"
+                  className="h-6 w-6 rounded-full border-neutral-300 bg-white text-neutral-900 hover:bg-neutral-200 hover:text-neutral-900"
                   onClick={() => handleOpenDialog("edit", index)}
                 >
                   <Pencil />

@@ -10,6 +10,7 @@ import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, D
 import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
+import { oneClick, useOneAtATime } from "../kit/press";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "../kit/Tooltip";
 import { cn } from "../kit/utils";
@@ -153,7 +154,8 @@ function FieldRow({
           size="icon"
           aria-label="Delete field"
           className="shrink-0"
-          onClick={() => onDelete(index)}
+          // The second click of a double click would land on the row that moved up.
+          onClick={oneClick(() => onDelete(index))}
         >
           <Trash2 />
         </Button>
@@ -186,6 +188,7 @@ export function CategoryViewer() {
   const [newFieldName, setNewFieldName] = useState("");
   const [errorMessage, setErrorMessage] = useState<string | undefined>(undefined);
   const [fieldErrors, setFieldErrors] = useState<string[]>([]);
+  const deletePress = useOneAtATime();
 
   useEffect(() => {
     if (!appData.categories) console.log("No Project Loaded");
@@ -364,7 +367,7 @@ export function CategoryViewer() {
                   Add Child
                 </Button>
               </div>
-              <Button variant="destructive" className="w-full" onClick={() => void handleDelete()}>
+              <Button variant="destructive" className="w-full" onClick={deletePress(handleDelete)}>
                 {deleteButtonText}
               </Button>
             </div>

@@ -13,6 +13,7 @@ import {
   DialogTrigger,
 } from "../kit/Dialog";
 import { Input } from "../kit/Input";
+import { oneClick } from "../kit/press";
 import { ScrollArea } from "../kit/ScrollArea";
 import { useUserContext } from "../frame/UserContext";
 import { keptBy, type SaveKeeper } from "../frame/saveKeeper";
@@ -118,7 +119,7 @@ export function ChoiceDialogButton({
                   variant="outline"
                   size="icon"
                   aria-label="Delete choice"
-                  onClick={() => handleDeleteChoice(fieldName, option)}
+                  onClick={oneClick(() => handleDeleteChoice(fieldName, option))}
                 >
                   ✖
                 </Button>

@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { Lock, LockOpen } from "lucide-react";
 
 import { Button } from "../kit/Button";
+import { oneClick } from "../kit/press";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { Input } from "../kit/Input";
@@ -10,7 +11,7 @@ import type { Category, Layout, LayoutElement, TextElement } from "../storage/ty
 import type { CommitElement } from "./commit";
 import { ElementEditorTable, PropertyRow } from "./ElementEditorTable";
 import { normaliseAngle } from "./geometry";
-import { NumberInput } from "./NumberInput";
+import { NumberInput } from "../kit/NumberInput";
 import { fontColorMarked, fonts, justification, newElement, newElementKinds } from "./records";
 import { StaticTable } from "./StaticTable";
 
@@ -84,10 +85,10 @@ export function ElementEditor({
       <div className="flex justify-center">
         <Button
           variant="destructive"
-          onClick={() => {
+          onClick={oneClick(() => {
             if (buttonText === "Delete This Element") setButtonText("Click again to delete");
             else deleteElement();
-          }}
+          })}
         >
           {buttonText}
         </Button>

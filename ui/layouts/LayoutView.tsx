@@ -11,7 +11,7 @@ import type { CommitElement } from "./commit";
 import { CreateElement, ElementEditor } from "./ElementEditor";
 import { moveElement } from "./geometry";
 import { LayoutViewer } from "./LayoutViewer";
-import { NumberInput } from "./NumberInput";
+import { NumberInput } from "../kit/NumberInput";
 import { elementLabel } from "./records";
 
 function layoutOf(data: ProjectData, category: Category | undefined, front: boolean): Layout | undefined {

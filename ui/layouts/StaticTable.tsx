@@ -5,6 +5,7 @@ import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { Input } from "../kit/Input";
+import { useOneAtATime } from "../kit/press";
 import { SaveProjectData } from "../storage";
 import type { Category, ImageRef, LayoutElement } from "../storage/types";
 import type { CommitElement } from "./commit";
@@ -46,6 +47,7 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
   // Picks finish after an await: they write into the state and category of that moment.
   const latest = useRef({ appData, category });
   latest.current = { appData, category };
+  const oneAtATime = useOneAtATime();
   // Read from the element itself, which is the project state's: a copy
   // refreshed after the render would put back the text before the key just typed.
   const staticValue: unknown = element.staticValue;
@@ -150,7 +152,7 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
             />
           )}
           {element.type === "image" && (
-            <Button variant="outline" onClick={() => void openFile()}>
+            <Button variant="outline" onClick={oneAtATime(openFile)}>
               {filename ? filename.slice(0, 40) : "Select File"}
             </Button>
           )}
@@ -191,7 +193,7 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
               />
             )}
             {element.type === "image" && (
-              <Button variant="outline" onClick={() => void openFileChoice(option)}>
+              <Button variant="outline" onClick={oneAtATime(() => openFileChoice(option))}>
                 {optionFileName(value).slice(0, 40) || "Select File"}
               </Button>
             )}

@@ -29,6 +29,7 @@ export {
 } from "./printJob";
 export {
   acceptsEdit,
+  beginsNumber,
   DEFAULT_PRINT_SETTINGS,
   readPrintSettings,
   SETTING_FIELDS,

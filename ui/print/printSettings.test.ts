@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 
 import {
   acceptsEdit,
+  beginsNumber,
   DEFAULT_PRINT_SETTINGS,
   leadingDecimal,
   readPrintSettings,
@@ -28,6 +29,24 @@ describe("number fields", () => {
   ])("%s %j: taken %s, left as %j", (kind, text, taken, left) => {
     expect(acceptsEdit(kind, text)).toBe(taken);
     if (taken) expect(settledText(kind, text)).toBe(left);
+  });
+
+  it.each<[SettingKind, string, boolean]>([
+    // kind, text, a number begun but not yet readable
+    ["decimal", ".", true],
+    ["decimal", "-", true],
+    ["decimal", " +.", true],
+    ["decimal", "-.", true],
+    ["decimal", "", false],
+    ["decimal", " ", false],
+    ["decimal", "..", false],
+    ["decimal", "-.5", false],
+    ["decimal", "e", false],
+    ["whole", "-", true],
+    ["whole", ".", false],
+    ["text", "-", false],
+  ])("%s %j begins a number: %s", (kind, text, begun) => {
+    expect(beginsNumber(kind, text)).toBe(begun);
   });
 
   it("reads the defaults as the sheet geometry, and the DPI as a decimal while it is typed", () => {

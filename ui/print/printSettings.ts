@@ -78,6 +78,18 @@ export function acceptsEdit(kind: SettingKind, text: string): boolean {
   return kind === "text" || leadingNumber(kind, text) !== undefined;
 }
 
+// A number begun but not yet readable: a sign, or a point before its first
+// digit. Refusing it would make ".5" or "-1" impossible to type over a
+// selection; the field shows it while it is typed, and the setting keeps its
+// last number until the text reads as one.
+const BEGUN_DECIMAL = /^\s*(?:[+-]\.?|\.)$/;
+const BEGUN_WHOLE = /^\s*[+-]$/;
+
+export function beginsNumber(kind: SettingKind, text: string): boolean {
+  if (kind === "text") return false;
+  return (kind === "whole" ? BEGUN_WHOLE : BEGUN_DECIMAL).test(text);
+}
+
 // The text a field holds once it is left: its leading number in shortest form.
 export function settledText(kind: SettingKind, text: string): string {
   if (kind === "text") return text;

@@ -6,6 +6,7 @@ import { pageAlert } from "../frame/alert";
 import { Nav } from "../frame/Nav";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
+import { useOneAtATime } from "../kit/press";
 import { Checkbox } from "../kit/Checkbox";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { InlineMessage } from "../kit/InlineMessage";
@@ -16,10 +17,10 @@ import { VirtualGrid } from "../kit/VirtualGrid";
 import { firstFrontLayout, tileHeight } from "../render/tileSize";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { save } from "../native/dialog";
+import { SettingField } from "./SettingField";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
 import type { Card, Category, ProjectData } from "../storage/types";
 import {
-  acceptsEdit,
   addAll as addOneOfEach,
   buildSheets,
   changeQuantity,
@@ -43,7 +44,6 @@ import {
   removeAll as removeEvery,
   renderCopies,
   SETTING_FIELDS,
-  settledText,
   SheetRebuilds,
   sheetNames,
   withoutQuantities,
@@ -53,7 +53,6 @@ import {
   type PrintSettingTexts,
   type RebuildOutcome,
   type SettingKey,
-  type SettingKind,
 } from "../print";
 
 const ANY_CATEGORY = "any";
@@ -71,34 +70,6 @@ async function writeOrAlert(write: () => Promise<void>): Promise<void> {
   } catch (error) {
     pageAlert(`The file could not be written: ${errorText(error)}`);
   }
-}
-
-function SettingField({
-  id,
-  label,
-  kind,
-  value,
-  onChange,
-}: {
-  id: string;
-  label: string;
-  kind: SettingKind;
-  value: string;
-  onChange: (text: string) => void;
-}) {
-  return (
-    <div className="grid gap-1">
-      <Label htmlFor={id}>{label}</Label>
-      <Input
-        id={id}
-        value={value}
-        onChange={(event) => {
-          if (acceptsEdit(kind, event.target.value)) onChange(event.target.value);
-        }}
-        onBlur={() => onChange(settledText(kind, value))}
-      />
-    </div>
-  );
 }
 
 // Room beside a tile's card for the quantity buttons (a 2.25 rem button and a 0.5 rem gap).
@@ -182,6 +153,8 @@ function CardTile({
 export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: MakeSheet }) {
   const { appData } = useUserContext();
   const { generateCard: cardImages, renderBlob, files } = useCardRenderEnvironment();
+  // "Print" and "Quick Print as ZIP" each ask for a path; one at a time.
+  const oneAtATime = useOneAtATime();
   const project = appData.project;
   // One read of the stored files serves every render of a print.
   const listFiles = useMemo(() => (project && files ? () => files(project) : undefined), [project, files]);
@@ -468,7 +441,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
         <div className="flex w-64 shrink-0 flex-col gap-3">
           <ScrollArea className="min-h-0 flex-1">
             <div className="flex flex-col gap-3 pr-3">
-              <Button variant="secondary" onClick={() => void handlePrintZIP()}>
+              <Button variant="secondary" onClick={oneAtATime(handlePrintZIP)}>
                 Quick Print as ZIP
               </Button>
               <p className="font-bold">Print Settings: </p>
@@ -512,7 +485,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
           <Button variant="outline" onClick={() => void handlePreview()}>
             Print Preview
           </Button>
-          <Button onClick={() => void handlePrintGame()}>Print</Button>
+          <Button onClick={oneAtATime(handlePrintGame)}>Print</Button>
         </div>
       </div>
 
