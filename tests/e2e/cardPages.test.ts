@@ -28,7 +28,9 @@ async function clickText(text: string): Promise<void> {
   const literal = JSON.stringify(text);
   const element = await app.driver.wait(
     until.elementLocated(
-      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+      By.xpath(
+        `//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled) and not(@aria-disabled="true")]`,
+      ),
     ),
     30_000,
     `nothing to click named ${text}`,

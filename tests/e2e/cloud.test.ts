@@ -31,7 +31,7 @@ function page(session: AppSession) {
       return session.driver.wait(
         until.elementLocated(
           By.xpath(
-            `//*[(self::a or self::button) and (normalize-space(.)=${literal} or @aria-label=${literal}) and not(@disabled)]`,
+            `//*[(self::a or self::button) and (normalize-space(.)=${literal} or @aria-label=${literal}) and not(@disabled) and not(@aria-disabled="true")]`,
           ),
         ),
         30_000,

@@ -64,7 +64,9 @@ async function click(text: string): Promise<void> {
   const literal = JSON.stringify(text);
   const target = await app.driver.wait(
     until.elementLocated(
-      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+      By.xpath(
+        `//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled) and not(@aria-disabled="true")]`,
+      ),
     ),
     30_000,
     `nothing to click named ${text}`,

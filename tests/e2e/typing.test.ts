@@ -36,7 +36,7 @@ async function control(text: string): Promise<WebElement> {
   return app.driver.wait(
     until.elementLocated(
       By.xpath(
-        `//*[(self::a or self::button or @role="menuitem") and normalize-space(.)=${literal} and not(@disabled)]`,
+        `//*[(self::a or self::button or @role="menuitem") and normalize-space(.)=${literal} and not(@disabled) and not(@aria-disabled="true")]`,
       ),
     ),
     30_000,

@@ -94,6 +94,7 @@ export function CloudBackups() {
                         variant="outline"
                         className="size-8 p-0"
                         aria-label={(local ? "Refresh " : "Download ") + entry.fileName}
+                        aria-disabled={oneAtATime.busy || undefined}
                         onClick={oneAtATime(() => (local ? refresh(entry) : download(entry)))}
                       >
                         {local ? <RefreshCw /> : <ArrowDownToLine />}

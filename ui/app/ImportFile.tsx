@@ -38,7 +38,7 @@ export function ImportFile() {
       .catch((error: unknown) => console.error("Importing the file failed:", error)),
   );
   return (
-    <Button className={startButtonClass} onClick={onClick}>
+    <Button className={startButtonClass} aria-disabled={oneAtATime.busy || undefined} onClick={onClick}>
       Import File
     </Button>
   );

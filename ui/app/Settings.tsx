@@ -50,7 +50,7 @@ function Export() {
   return (
     <section className="flex flex-col items-start">
       <SettingsHeading>Export</SettingsHeading>
-      <Button variant="outline" className={bigButton} onClick={onClick}>
+      <Button variant="outline" className={bigButton} aria-disabled={oneAtATime.busy || undefined} onClick={onClick}>
         Export Project
       </Button>
     </section>
@@ -85,7 +85,12 @@ function DeleteProjectSettings() {
   return (
     <section className="flex flex-col items-start">
       <SettingsHeading>Delete</SettingsHeading>
-      <Button variant="destructive" className={bigButton} onClick={onClick}>
+      <Button
+        variant="destructive"
+        className={bigButton}
+        aria-disabled={oneAtATime.busy || undefined}
+        onClick={onClick}
+      >
         Delete Project
       </Button>
     </section>

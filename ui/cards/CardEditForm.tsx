@@ -77,7 +77,7 @@ function ImageInput({
 
   return (
     <>
-      <Button variant="outline" onClick={oneAtATime(pick)}>
+      <Button variant="outline" aria-disabled={oneAtATime.busy || undefined} onClick={oneAtATime(pick)}>
         {property.filename ? property.filename : "Select File"}
       </Button>
       {problem && <InlineMessage>{problem}</InlineMessage>}

@@ -183,10 +183,19 @@ export function CardViewer() {
                 nameError={nameError}
                 openTextEditor={openSheet}
               />
-              <Button className="w-full" onClick={exportPress(handlePrintCard)}>
+              <Button
+                className="w-full"
+                aria-disabled={exportPress.busy || undefined}
+                onClick={exportPress(handlePrintCard)}
+              >
                 Export Card as PNG
               </Button>
-              <Button className="w-full" variant="destructive" onClick={deletePress(handleDeleteClick)}>
+              <Button
+                className="w-full"
+                variant="destructive"
+                aria-disabled={deletePress.busy || undefined}
+                onClick={deletePress(handleDeleteClick)}
+              >
                 {deleteButtonText}
               </Button>
             </div>

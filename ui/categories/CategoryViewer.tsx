@@ -367,7 +367,12 @@ export function CategoryViewer() {
                   Add Child
                 </Button>
               </div>
-              <Button variant="destructive" className="w-full" onClick={deletePress(handleDelete)}>
+              <Button
+                variant="destructive"
+                className="w-full"
+                aria-disabled={deletePress.busy || undefined}
+                onClick={deletePress(handleDelete)}
+              >
                 {deleteButtonText}
               </Button>
             </div>

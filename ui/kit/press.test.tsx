@@ -28,10 +28,25 @@ describe("oneClick", () => {
 
 function Waiting({ action }: { action: () => Promise<unknown> }) {
   const oneAtATime = useOneAtATime();
-  return <button onClick={oneAtATime(action)}>Export</button>;
+  return (
+    <button aria-disabled={oneAtATime.busy || undefined} onClick={oneAtATime(action)}>
+      Export
+    </button>
+  );
 }
 
 describe("useOneAtATime", () => {
+  it("says the button takes no press while its action runs, and no longer once it has ended", async () => {
+    let finish = () => {};
+    render(<Waiting action={() => new Promise<void>((resolve) => (finish = resolve))} />);
+    const button = screen.getByRole("button");
+    expect(button.getAttribute("aria-disabled")).toBeNull();
+    press(1);
+    await vi.waitFor(() => expect(button.getAttribute("aria-disabled")).toBe("true"));
+    finish();
+    await vi.waitFor(() => expect(button.getAttribute("aria-disabled")).toBeNull());
+  });
+
   it("ignores presses while the action runs and takes the next one after it ends, however it ended", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     let finish: (outcome: "resolve" | "reject") => void = () => {};

@@ -1,7 +1,7 @@
 // One intent, one action. A person who double-clicks a button means to press
 // it once; the second click must not confirm a delete the first one armed,
 // delete the row that moved up under the pointer, or open a second dialog.
-import { useRef } from "react";
+import { useRef, useState } from "react";
 
 interface Press {
   /** The click count: 1 for a single click, 2 and more for the later clicks of a double or triple click, 0 for a key. */
@@ -20,6 +20,17 @@ export function oneClick<E extends Press>(handler: (event: E) => void): (event: 
   };
 }
 
+/** Wraps an action into a click handler; `busy` while one it started runs. */
+export interface OneAtATime {
+  (action: () => Promise<unknown>): (event: Press) => void;
+  /**
+   * An action started through this hook is running: its buttons say so
+   * (`aria-disabled`) while they ignore presses, so a press is never dropped
+   * without a sign.
+   */
+  busy: boolean;
+}
+
 /**
  * For buttons whose action waits (on a native dialog, a render, a write):
  * wraps an action into a click handler that drops the repeated clicks of a
@@ -27,16 +38,20 @@ export function oneClick<E extends Press>(handler: (event: E) => void): (event: 
  * is still running. One hook may serve a whole list of buttons, so that one
  * of them runs at a time.
  */
-export function useOneAtATime(): (action: () => Promise<unknown>) => (event: Press) => void {
+export function useOneAtATime(): OneAtATime {
   const running = useRef(false);
-  return (action) => (event) => {
+  const [busy, setBusy] = useState(false);
+  const wrap = (action: () => Promise<unknown>) => (event: Press) => {
     if (running.current || isRepeatedClick(event)) return;
     running.current = true;
+    setBusy(true);
     // A throw before the action's first wait is caught like a rejection.
     new Promise((resolve) => resolve(action()))
       .catch((error: unknown) => console.error(error))
       .finally(() => {
         running.current = false;
+        setBusy(false);
       });
   };
+  return Object.assign(wrap, { busy });
 }

@@ -152,7 +152,7 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
             />
           )}
           {element.type === "image" && (
-            <Button variant="outline" onClick={oneAtATime(openFile)}>
+            <Button variant="outline" aria-disabled={oneAtATime.busy || undefined} onClick={oneAtATime(openFile)}>
               {filename ? filename.slice(0, 40) : "Select File"}
             </Button>
           )}
@@ -193,7 +193,11 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
               />
             )}
             {element.type === "image" && (
-              <Button variant="outline" onClick={oneAtATime(() => openFileChoice(option))}>
+              <Button
+                variant="outline"
+                aria-disabled={oneAtATime.busy || undefined}
+                onClick={oneAtATime(() => openFileChoice(option))}
+              >
                 {optionFileName(value).slice(0, 40) || "Select File"}
               </Button>
             )}

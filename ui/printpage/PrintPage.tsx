@@ -441,7 +441,11 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
         <div className="flex w-64 shrink-0 flex-col gap-3">
           <ScrollArea className="min-h-0 flex-1">
             <div className="flex flex-col gap-3 pr-3">
-              <Button variant="secondary" onClick={oneAtATime(handlePrintZIP)}>
+              <Button
+                variant="secondary"
+                aria-disabled={oneAtATime.busy || undefined}
+                onClick={oneAtATime(handlePrintZIP)}
+              >
                 Quick Print as ZIP
               </Button>
               <p className="font-bold">Print Settings: </p>
@@ -485,7 +489,9 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
           <Button variant="outline" onClick={() => void handlePreview()}>
             Print Preview
           </Button>
-          <Button onClick={oneAtATime(handlePrintGame)}>Print</Button>
+          <Button aria-disabled={oneAtATime.busy || undefined} onClick={oneAtATime(handlePrintGame)}>
+            Print
+          </Button>
         </div>
       </div>
 

@@ -369,7 +369,9 @@ export async function control(app: Pick<AppSession, "driver">, text: string): Pr
   const literal = JSON.stringify(text);
   return app.driver.wait(
     until.elementLocated(
-      By.xpath(`//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+      By.xpath(
+        `//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled) and not(@aria-disabled="true")]`,
+      ),
     ),
     30_000,
     `nothing to click named ${text}`,

@@ -28,7 +28,9 @@ export function pageOf(app: AppSession) {
     const scope = within ? `//*[@data-slot=${JSON.stringify(within)}]` : "";
     return driver.wait(
       until.elementLocated(
-        By.xpath(`${scope}//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled)]`),
+        By.xpath(
+          `${scope}//*[(self::a or self::button) and normalize-space(.)=${literal} and not(@disabled) and not(@aria-disabled="true")]`,
+        ),
       ),
       ms,
       `nothing to click named ${text}`,
