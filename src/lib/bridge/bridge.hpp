@@ -62,6 +62,11 @@ private:
 // The transport moves it to the thread it needs.
 using Respond = std::function<void(Reply)>;
 
+// `respond` for the first of any number of answers given to the copies of the
+// result. When the last copy goes unanswered, `unanswered` (when not empty) is
+// the error sent.
+Respond respond_once(Respond respond, std::string unanswered = {});
+
 // A failure that carries the exact text the page must see.
 struct Error {
     std::string message;
