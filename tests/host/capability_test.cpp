@@ -115,11 +115,18 @@ TEST_F(Dispatch, AGrantedCommandNoServiceKnows) {
 class Throwing final : public ov::Service {
 public:
     std::string_view name() const override { return "odd"; }
-    void handle(std::string_view command, ov::Request, ov::Respond respond) override {
-        if (command == "after") respond(ov::Reply::value("answered"));
-        if (command == "plain") throw 42;
-        throw std::runtime_error("the disk caught fire");
-    }
+    const ov::Commands& commands() const override { return commands_; }
+
+private:
+    ov::Commands commands_{
+        {"before", [](ov::Request, ov::Respond) { throw std::runtime_error("the disk caught fire"); }},
+        {"plain", [](ov::Request, ov::Respond) { throw 42; }},
+        {"after",
+         [](ov::Request, ov::Respond respond) {
+             respond(ov::Reply::value("answered"));
+             throw std::runtime_error("the disk caught fire");
+         }},
+    };
 };
 
 struct ThrowCase {

@@ -82,10 +82,13 @@ void Bridge::dispatch(Request req, Respond respond) const {
                 const auto service = rest.substr(0, bar);
                 const auto command = rest.substr(bar + 1);
                 for (const auto& s : services_) {
-                    if (s->name() == service) {
-                        s->handle(command, std::move(req), reply);
+                    if (s->name() != service) continue;
+                    const auto& commands = s->commands();
+                    if (const auto found = commands.find(command); found != commands.end()) {
+                        found->second(std::move(req), reply);
                         return;
                     }
+                    break;
                 }
             }
             reply(Reply::error(not_found(cmd)));
