@@ -93,31 +93,33 @@ std::string OpenerService::init_script() const {
     return std::string(kInitScript);
 }
 
-void OpenerService::handle(std::string_view command, Request req, Respond respond) {
-    if (command != "open") {
-        respond(Reply::error(not_found(req.cmd)));
-        return;
-    }
-    Args args(command, req.args);
-    const auto path = args.string("path");
-    if (args.error()) {
-        respond(Reply::error(*args.error()));
-        return;
-    }
-    if (!may_open(path)) {
-        respond(Reply::error("the address " + path + " is not allowed to be opened: it does not match " +
-                             std::string(kOpenPattern)));
-        return;
-    }
-    if (!launcher_) {
-        respond(Reply::error("no links can be opened here"));
-        return;
-    }
-    if (auto failure = launcher_->launch(path)) {
-        respond(Reply::error(std::move(*failure)));
-        return;
-    }
-    respond(Reply::value(nullptr));
+OpenerService::OpenerService(std::shared_ptr<UriLauncher> launcher) : launcher_(std::move(launcher)) {
+    commands_ = {
+        {"open",
+         [this](Request req, Respond respond) {
+             Args args("open", req.args);
+             const auto path = args.string("path");
+             if (args.error()) {
+                 respond(Reply::error(*args.error()));
+                 return;
+             }
+             if (!may_open(path)) {
+                 respond(Reply::error("the address " + path +
+                                      " is not allowed to be opened: it does not match " +
+                                      std::string(kOpenPattern)));
+                 return;
+             }
+             if (!launcher_) {
+                 respond(Reply::error("no links can be opened here"));
+                 return;
+             }
+             if (auto failure = launcher_->launch(path)) {
+                 respond(Reply::error(std::move(*failure)));
+                 return;
+             }
+             respond(Reply::value(nullptr));
+         }},
+    };
 }
 
 void register_opener_service(ServiceRegistry& registry, std::shared_ptr<UriLauncher> launcher) {
