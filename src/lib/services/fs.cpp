@@ -290,13 +290,25 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
         return [this, command, run](Request req, Respond respond) {
             Args args(command, req.args);
             auto path = args.string("path");
-            if (args.error()) {
-                respond(Reply::error(*args.error()));
-                return;
-            }
+            if (args.refused(respond)) return;
             post_admitted(
                 req.cmd, path, LastLink::follow,
                 [path, run](const std::string& real) { return run(path, real); }, std::move(respond));
+        };
+    };
+    // A command on `path` with an option `recursive`.
+    const auto on_tree =
+        [this](std::string_view command, LastLink last,
+               Reply (*run)(std::string_view path, const std::string& real, bool recursive)) -> Command {
+        return [this, command, last, run](Request req, Respond respond) {
+            Args args(command, req.args);
+            auto path = args.string("path");
+            const bool recursive = args.flag(args.object("options"), "recursive", "options");
+            if (args.refused(respond)) return;
+            post_admitted(
+                req.cmd, path, last,
+                [path, recursive, run](const std::string& real) { return run(path, real, recursive); },
+                std::move(respond));
         };
     };
     // Parts and commits name an open write, which was admitted when opened.
@@ -306,10 +318,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
         return [this, command, run](Request req, Respond respond) {
             Args args(command, req.args);
             auto id = args.string("id");
-            if (args.error()) {
-                respond(Reply::error(*args.error()));
-                return;
-            }
+            if (args.refused(respond)) return;
             post(
                 req.cmd, [writes = writes_, id = std::move(id), run] { return run(*writes, id); },
                 std::move(respond));
@@ -321,35 +330,9 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
         {"read_dir", on_path("read_dir", read_dir)},
         {"open_read", on_path("open_read", open_read)},
         {"stat", on_path("stat", stat_file)},
-        {"mkdir",
-         [this](Request req, Respond respond) {
-             Args args("mkdir", req.args);
-             auto path = args.string("path");
-             const bool recursive = args.flag(args.object("options"), "recursive", "options");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
-             post_admitted(
-                 req.cmd, path, LastLink::follow,
-                 [path, recursive](const std::string& real) { return make_dir(path, real, recursive); },
-                 std::move(respond));
-         }},
-        {"remove",
-         [this](Request req, Respond respond) {
-             Args args("remove", req.args);
-             auto path = args.string("path");
-             const bool recursive = args.flag(args.object("options"), "recursive", "options");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
-             // Removing a link acts on the link itself, so it is judged where it stands.
-             post_admitted(
-                 req.cmd, path, LastLink::keep,
-                 [path, recursive](const std::string& real) { return remove_path(path, real, recursive); },
-                 std::move(respond));
-         }},
+        {"mkdir", on_tree("mkdir", LastLink::follow, make_dir)},
+        // Removing a link acts on the link itself, so it is judged where it stands.
+        {"remove", on_tree("remove", LastLink::keep, remove_path)},
         {"read_file",
          [this](Request req, Respond respond) {
              Args args("read_file", req.args);
@@ -357,10 +340,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
              const Json* options = args.object("options");
              const auto offset = count_arg(args, options, "offset", "options", false).value_or(0);
              const auto length = count_arg(args, options, "length", "options", false);
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              post_admitted(
                  req.cmd, path, LastLink::follow,
                  [path, offset, length](const std::string& real) {
@@ -373,10 +353,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
              Args args("open_write", req.args);
              auto path = args.string("path");
              const auto size = count_arg(args, &req.args, "size", "size", true);
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              post_admitted(
                  req.cmd, path, LastLink::follow,
                  [writes = writes_, path, size = *size](const std::string& real) {
@@ -423,10 +400,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
              Args args("rename", req.args);
              auto path = args.string("oldPath");
              auto new_path = args.string("newPath");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              // Renaming a link acts on the link itself, so both are judged where they stand.
              post_admitted(
                  req.cmd, path, LastLink::keep,
@@ -464,10 +438,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
              auto id = args.string("id");
              const auto offset = count_arg(args, &req.args, "offset", "offset", true).value_or(0);
              const auto length = count_arg(args, &req.args, "length", "length", true).value_or(0);
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              post(
                  req.cmd,
                  [writes = writes_, id = std::move(id), offset, length] {

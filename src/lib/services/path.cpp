@@ -77,10 +77,7 @@ PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
                  respond(Reply::error("unknown base directory: " + directory->dump()));
                  return;
              }
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              respond(Reply::value(dirs_.app_data));
          }},
         {"join",
@@ -103,10 +100,7 @@ PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
                      segments.push_back(p.get<std::string>());
                  }
              }
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              respond(Reply::value(join_paths(segments)));
          }},
         {"basename",
@@ -114,10 +108,7 @@ PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
              Args args("basename", req.args);
              const auto path = args.string("path");
              const auto ext = args.optional_string("ext");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              auto name = basename_of(path, ext ? std::optional<std::string_view>(*ext) : std::nullopt);
              if (!name) {
                  respond(Reply::error("path does not have a basename"));

@@ -404,10 +404,7 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
             auto db = args.string("db");
             auto query = args.string("query");
             const bool has_values = args.list("values") != nullptr;
-            if (args.error()) {
-                respond(Reply::error(*args.error()));
-                return;
-            }
+            if (args.refused(respond)) return;
             // Moved, not copied: a large save binds tens of thousands of values.
             Json values = has_values ? std::move(req.args["values"]) : Json::array();
             state->enqueue([s = state, db = std::move(db), query = std::move(query),
@@ -420,10 +417,7 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
          [state](Request req, Respond respond) {
              Args args("load", req.args);
              auto db = args.string("db");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              state->enqueue([s = state, db = std::move(db)] { return s->load(db); }, std::move(respond));
          }},
         {"execute", statement("execute")},
@@ -432,10 +426,7 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
          [state](Request req, Respond respond) {
              Args args("close", req.args);
              auto db = args.optional_string("db");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              state->enqueue([s = state, db = std::move(db)] { return s->close(db); }, std::move(respond));
          }},
     };
