@@ -1,25 +1,12 @@
 #include "services/dialog.hpp"
 
 #include "config.hpp"
+#include "embedded.hpp"
 #include "services/args.hpp"
 
 namespace ov {
 
 namespace {
-
-constexpr std::string_view kInitScript = R"js(
-  var ipc = function () { return window.__ovIpc; };
-  window.alert = function (message) {
-    var text = arguments.length === 0 ? "" :
-      message instanceof Error ? message.name + ": " + message.message : String(message);
-    ipc().invoke("plugin:dialog|message", { message: text }).catch(function (error) {
-      console.error("alert failed:", error);
-    });
-  };
-  window.confirm = function (message) {
-    return ipc().invoke("plugin:dialog|confirm", { message: arguments.length === 0 ? "" : String(message) });
-  };
-)js";
 
 std::vector<FileFilter> read_filters(Args& args, const Json* options) {
     std::vector<FileFilter> out;
@@ -121,10 +108,7 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
         return [shown, command, show](Request req, Respond respond) {
             Args args(command, req.args);
             MessageOptions m = read_message(args);
-            if (args.error()) {
-                respond(Reply::error(*args.error()));
-                return;
-            }
+            if (args.refused(respond)) return;
             if (auto* provider = shown(respond)) show(*provider, m, std::move(respond));
         };
     };
@@ -136,10 +120,7 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
              auto o = read_picker<OpenDialogOptions>(args, options);
              o.multiple = args.flag(options, "multiple", "options");
              o.directory = args.flag(options, "directory", "options");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              auto* provider = shown(respond);
              if (!provider) return;
              provider->open(o, [scope = scope_, multiple = o.multiple, directory = o.directory,
@@ -157,10 +138,7 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
          [this, shown](Request req, Respond respond) {
              Args args("save", req.args);
              const auto o = read_picker<SaveDialogOptions>(args, args.object("options"));
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              auto* provider = shown(respond);
              if (!provider) return;
              provider->save(
@@ -187,7 +165,7 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
 }
 
 std::string DialogService::init_script() const {
-    return std::string(kInitScript);
+    return std::string(page_script(PageScript::dialogs));
 }
 
 void register_dialog_service(ServiceRegistry& registry, std::shared_ptr<DialogProvider> provider,

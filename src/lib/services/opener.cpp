@@ -2,34 +2,12 @@
 
 #include <regex>
 
+#include "embedded.hpp"
 #include "services/args.hpp"
 
 namespace ov {
 
 namespace {
-
-constexpr std::string_view kInitScript = R"js(
-  var listen = function () {
-    document.body.addEventListener("click", function (event) {
-      var start = event.target;
-      if (start && start.nodeType !== 1) start = start.parentElement;
-      var link = start && start.closest ? start.closest("a") : null;
-      if (!link) return;
-      var href = typeof link.href === "string" ? link.href : link.getAttribute("href") || "";
-      var web = /^(https?:\/\/|mailto:|tel:)/.test(href);
-      if (!href || !web || link.target !== "_blank") return;
-      event.preventDefault();
-      window.__ovIpc.invoke("plugin:shell|open", { path: href }).catch(function (error) {
-        console.error("opening a link failed:", error);
-      });
-    });
-  };
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", listen);
-  } else {
-    listen();
-  }
-)js";
 
 // Characters that can hide or reorder what a person reads in an address, or end it early for the
 // program that receives it: C0 and C1 controls, DEL, the line and paragraph separators and the
@@ -90,7 +68,7 @@ bool may_open(const std::string& address) {
 }
 
 std::string OpenerService::init_script() const {
-    return std::string(kInitScript);
+    return std::string(page_script(PageScript::links));
 }
 
 OpenerService::OpenerService(std::shared_ptr<UriLauncher> launcher) : launcher_(std::move(launcher)) {
@@ -99,10 +77,7 @@ OpenerService::OpenerService(std::shared_ptr<UriLauncher> launcher) : launcher_(
          [this](Request req, Respond respond) {
              Args args("open", req.args);
              const auto path = args.string("path");
-             if (args.error()) {
-                 respond(Reply::error(*args.error()));
-                 return;
-             }
+             if (args.refused(respond)) return;
              if (!may_open(path)) {
                  respond(Reply::error("the address " + path +
                                       " is not allowed to be opened: it does not match " +
