@@ -119,10 +119,11 @@ public:
 
 private:
     ov::Commands commands_{
-        {"before", [](ov::Request, ov::Respond) { throw std::runtime_error("the disk caught fire"); }},
-        {"plain", [](ov::Request, ov::Respond) { throw 42; }},
+        {"before",
+         [](const ov::Request&, const ov::Respond&) { throw std::runtime_error("the disk caught fire"); }},
+        {"plain", [](const ov::Request&, const ov::Respond&) { throw 42; }},
         {"after",
-         [](ov::Request, ov::Respond respond) {
+         [](const ov::Request&, const ov::Respond& respond) {
              respond(ov::Reply::value("answered"));
              throw std::runtime_error("the disk caught fire");
          }},

@@ -104,8 +104,8 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
     // confirm and message read the same arguments.
     const auto box =
         [shown](std::string_view command,
-                std::function<void(DialogProvider&, const MessageOptions&, Respond)> show) -> Command {
-        return [shown, command, show](Request req, Respond respond) {
+                const std::function<void(DialogProvider&, const MessageOptions&, Respond)>& show) -> Command {
+        return [shown, command, show](const Request& req, Respond respond) {
             Args args(command, req.args);
             MessageOptions m = read_message(args);
             if (args.refused(respond)) return;
@@ -114,7 +114,7 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
     };
     commands_ = {
         {"open",
-         [this, shown](Request req, Respond respond) {
+         [this, shown](const Request& req, Respond respond) {
              Args args("open", req.args);
              const Json* options = args.object("options");
              auto o = read_picker<OpenDialogOptions>(args, options);
@@ -135,7 +135,7 @@ DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shar
              });
          }},
         {"save",
-         [this, shown](Request req, Respond respond) {
+         [this, shown](const Request& req, Respond respond) {
              Args args("save", req.args);
              const auto o = read_picker<SaveDialogOptions>(args, args.object("options"));
              if (args.refused(respond)) return;

@@ -286,8 +286,8 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
     // A command whose only argument is `path`.
     const auto on_path =
         [this](std::string_view command,
-               std::function<Reply(std::string_view path, const std::string& real)> run) -> Command {
-        return [this, command, run](Request req, Respond respond) {
+               const std::function<Reply(std::string_view path, const std::string& real)>& run) -> Command {
+        return [this, command, run](const Request& req, Respond respond) {
             Args args(command, req.args);
             auto path = args.string("path");
             if (args.refused(respond)) return;
@@ -300,7 +300,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
     const auto on_tree =
         [this](std::string_view command, LastLink last,
                Reply (*run)(std::string_view path, const std::string& real, bool recursive)) -> Command {
-        return [this, command, last, run](Request req, Respond respond) {
+        return [this, command, last, run](const Request& req, Respond respond) {
             Args args(command, req.args);
             auto path = args.string("path");
             const bool recursive = args.flag(args.object("options"), "recursive", "options");
@@ -314,8 +314,8 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
     // Parts and commits name an open write, which was admitted when opened.
     const auto on_write =
         [this](std::string_view command,
-               std::function<Reply(PartWrites & writes, const std::string& id)> run) -> Command {
-        return [this, command, run](Request req, Respond respond) {
+               const std::function<Reply(PartWrites & writes, const std::string& id)>& run) -> Command {
+        return [this, command, run](const Request& req, Respond respond) {
             Args args(command, req.args);
             auto id = args.string("id");
             if (args.refused(respond)) return;
@@ -334,7 +334,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
         // Removing a link acts on the link itself, so it is judged where it stands.
         {"remove", on_tree("remove", LastLink::keep, remove_path)},
         {"read_file",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, Respond respond) {
              Args args("read_file", req.args);
              auto path = args.string("path");
              const Json* options = args.object("options");
@@ -349,7 +349,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
                  std::move(respond));
          }},
         {"open_write",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, Respond respond) {
              Args args("open_write", req.args);
              auto path = args.string("path");
              const auto size = count_arg(args, &req.args, "size", "size", true);
@@ -396,7 +396,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
                  std::move(respond));
          }},
         {"rename",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, Respond respond) {
              Args args("rename", req.args);
              auto path = args.string("oldPath");
              auto new_path = args.string("newPath");
@@ -433,7 +433,7 @@ FsService::FsService(std::shared_ptr<const FileScope> scope)
                  std::move(respond));
          }},
         {"wrote_part",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, Respond respond) {
              Args args("wrote_part", req.args);
              auto id = args.string("id");
              const auto offset = count_arg(args, &req.args, "offset", "offset", true).value_or(0);

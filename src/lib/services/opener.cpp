@@ -74,7 +74,7 @@ std::string OpenerService::init_script() const {
 OpenerService::OpenerService(std::shared_ptr<UriLauncher> launcher) : launcher_(std::move(launcher)) {
     commands_ = {
         {"open",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, const Respond& respond) {
              Args args("open", req.args);
              const auto path = args.string("path");
              if (args.refused(respond)) return;

@@ -65,7 +65,7 @@ std::optional<std::string> basename_of(std::string_view path, std::optional<std:
 PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
     commands_ = {
         {"resolve_directory",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, const Respond& respond) {
              Args args("resolve_directory", req.args);
              const Json* directory = args.find("directory");
              if (!directory) {
@@ -81,7 +81,7 @@ PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
              respond(Reply::value(dirs_.app_data));
          }},
         {"join",
-         [](Request req, Respond respond) {
+         [](const Request& req, const Respond& respond) {
              Args args("join", req.args);
              const Json* paths = args.find("paths");
              std::vector<std::string> segments;
@@ -104,7 +104,7 @@ PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
              respond(Reply::value(join_paths(segments)));
          }},
         {"basename",
-         [](Request req, Respond respond) {
+         [](const Request& req, const Respond& respond) {
              Args args("basename", req.args);
              const auto path = args.string("path");
              const auto ext = args.optional_string("ext");

@@ -414,7 +414,7 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
     };
     commands_ = {
         {"load",
-         [state](Request req, Respond respond) {
+         [state](const Request& req, Respond respond) {
              Args args("load", req.args);
              auto db = args.string("db");
              if (args.refused(respond)) return;
@@ -423,7 +423,7 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
         {"execute", statement("execute")},
         {"select", statement("select")},
         {"close",
-         [state](Request req, Respond respond) {
+         [state](const Request& req, Respond respond) {
              Args args("close", req.args);
              auto db = args.optional_string("db");
              if (args.refused(respond)) return;

@@ -39,7 +39,7 @@ Respond respond_on_main(std::string cmd, std::function<void(Reply)> deliver) {
                 deliver(std::move(reply));
             });
         },
-        "Command " + cmd + " ended without an answer");
+        "Command " + std::move(cmd) + " ended without an answer");
 }
 
 }  // namespace ov::shell

@@ -50,9 +50,10 @@ AutomationService::AutomationService(std::shared_ptr<ScriptedDialogProvider> dia
                                      const RequestLog& requests)
     : dialogs_(std::move(dialogs)), requests_(requests) {
     commands_ = {
-        {"requests", [this](Request, Respond respond) { respond(Reply::value(Json(requests_.entries()))); }},
+        {"requests", [this](const Request&,
+                            const Respond& respond) { respond(Reply::value(Json(requests_.entries()))); }},
         {"dialog",
-         [this](Request req, Respond respond) {
+         [this](const Request& req, const Respond& respond) {
              const auto it = req.args.find("answers");
              if (it == req.args.end()) {
                  respond(Reply::error("e2e|dialog needs a list `answers`"));
