@@ -48,6 +48,29 @@ bool starts_with_bytes(std::span<const std::uint8_t> body, std::initializer_list
 
 }  // namespace
 
+// Generated with the page's files.
+extern const std::uint8_t kBridgeScript[];
+extern const std::size_t kBridgeScriptSize;
+extern const std::uint8_t kDialogsScript[];
+extern const std::size_t kDialogsScriptSize;
+extern const std::uint8_t kLinksScript[];
+extern const std::size_t kLinksScriptSize;
+
+std::string_view page_script(PageScript script) {
+    const auto text = [](const std::uint8_t* bytes, std::size_t size) {
+        return std::string_view(reinterpret_cast<const char*>(bytes), size);
+    };
+    switch (script) {
+        case PageScript::bridge:
+            return text(kBridgeScript, kBridgeScriptSize);
+        case PageScript::dialogs:
+            return text(kDialogsScript, kDialogsScriptSize);
+        case PageScript::links:
+            return text(kLinksScript, kLinksScriptSize);
+    }
+    return {};
+}
+
 std::string media_type(std::string_view path, std::span<const std::uint8_t> body) {
     // Signatures first: the icon is a PNG whatever its name says.
     if (starts_with_bytes(body, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "image/png";

@@ -34,6 +34,12 @@ struct EmbeddedResponse {
 // start page in turn. Decompresses only the file that answers.
 std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view request_path);
 
+// The scripts the host runs in the page before the page's own, built from
+// ui/native/host/ beside the page's files. The bridge's holds "@KEY@" where
+// the page's key goes.
+enum class PageScript { bridge, dialogs, links };
+std::string_view page_script(PageScript script);
+
 // Media type from the leading bytes, then from the extension.
 std::string media_type(std::string_view path, std::span<const std::uint8_t> body);
 

@@ -15,7 +15,7 @@ const root = dirname(import.meta.dirname);
 export default defineConfig([
   {
     basePath: root,
-    ignores: ["**/dist/", "**/.vitest-attachments/", "**/__screenshots__/"],
+    ignores: ["**/dist/", "**/dist-scripts/", "**/.vitest-attachments/", "**/__screenshots__/"],
   },
   {
     basePath: root,

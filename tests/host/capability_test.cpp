@@ -111,6 +111,55 @@ TEST_F(Dispatch, AGrantedCommandNoServiceKnows) {
     }
 }
 
+// A service whose commands throw, before or after they have answered.
+class Throwing final : public ov::Service {
+public:
+    std::string_view name() const override { return "odd"; }
+    const ov::Commands& commands() const override { return commands_; }
+
+private:
+    ov::Commands commands_{
+        {"before",
+         [](const ov::Request&, const ov::Respond&) { throw std::runtime_error("the disk caught fire"); }},
+        {"plain", [](const ov::Request&, const ov::Respond&) { throw 42; }},
+        {"after",
+         [](const ov::Request&, const ov::Respond& respond) {
+             respond(ov::Reply::value("answered"));
+             throw std::runtime_error("the disk caught fire");
+         }},
+    };
+};
+
+struct ThrowCase {
+    std::string name;
+    std::string cmd;
+    bool ok;
+    std::string text;  // the error, or the value answered
+};
+
+class ThrowingCommand : public ::testing::TestWithParam<ThrowCase> {};
+
+TEST_P(ThrowingCommand, IsAnsweredOnceWithWhatItThrew) {
+    auto capability = ov::standard_capability();
+    capability.grant(GetParam().cmd, ov::Grant{{"main"}, true});
+    const ov::Bridge bridge(std::make_shared<const ov::Capability>(capability),
+                            {std::make_shared<Throwing>()}, {});
+    std::vector<ov::Reply> replies;
+    EXPECT_NO_THROW(bridge.dispatch(ovtest::request(GetParam().cmd),
+                                    [&replies](ov::Reply r) { replies.push_back(std::move(r)); }));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].ok(), GetParam().ok);
+    EXPECT_EQ(replies[0].ok() ? replies[0].json().get<std::string>() : replies[0].message(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThrowingCommand,
+                         ::testing::Values(ThrowCase{"BeforeAnswering", "plugin:odd|before", false,
+                                                     "the disk caught fire"},
+                                           ThrowCase{"SomethingNotAnException", "plugin:odd|plain", false,
+                                                     "unknown error while handling plugin:odd|plain"},
+                                           ThrowCase{"AfterAnswering", "plugin:odd|after", true, "answered"}),
+                         ovtest::by_name);
+
 TEST_F(Dispatch, Greets) {
     const auto r = call("greet", {{"name", "Ada"}});
     ASSERT_TRUE(r.ok()) << r.message();

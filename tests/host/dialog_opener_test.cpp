@@ -219,12 +219,12 @@ TEST_F(OpenerCommands, AnAddressIsRequired) {
 
 TEST_F(OpenerCommands, StartUpScriptsRunOnceEachInRegistryOrder) {
     const auto scripts = bridge->init_scripts();
-    const auto alert = scripts.find("window.alert =");
+    const auto alert = scripts.find(".alert =");
     const auto click = scripts.find("plugin:shell|open");
     ASSERT_NE(alert, std::string::npos);
     ASSERT_NE(click, std::string::npos);
     EXPECT_LT(alert, click);
-    EXPECT_EQ(scripts.find("window.alert =", alert + 1), std::string::npos);
+    EXPECT_EQ(scripts.find(".alert =", alert + 1), std::string::npos);
 }
 
 }  // namespace

@@ -150,4 +150,18 @@ TEST(EmbeddedTableGenerated, CarriesEveryFontItsStyleSheetNames) {
     EXPECT_GE(fonts, 6);
 }
 
+// The scripts the page runs first are built apart from the page; each is one classic
+// script, and the bridge's keeps the marker the page's key replaces.
+TEST(EmbeddedPageScripts, AreWholeClassicScripts) {
+    for (const auto script : {ov::PageScript::bridge, ov::PageScript::dialogs, ov::PageScript::links}) {
+        const std::string_view text = ov::page_script(script);
+        EXPECT_TRUE(text.starts_with("(function")) << text.substr(0, 80);
+        EXPECT_EQ(text.find("import "), std::string_view::npos);
+        EXPECT_EQ(text.find("export "), std::string_view::npos);
+    }
+    const std::string_view bridge = ov::page_script(ov::PageScript::bridge);
+    EXPECT_NE(bridge.find(R"("@KEY@")"), std::string_view::npos);
+    EXPECT_NE(bridge.find("__ovIpc"), std::string_view::npos);
+}
+
 }  // namespace

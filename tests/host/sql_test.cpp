@@ -327,11 +327,15 @@ INSTANTIATE_TEST_SUITE_P(
     ovtest::by_name);
 
 TEST_F(SqlTest, AnUnknownCommandIsNotFound) {
-    // The capability already refuses it on the bridge; the service answers for itself too.
+    // The capability already refuses it on the bridge; granted, the service still has no such command.
+    auto capability = ov::standard_capability();
+    capability.grant("plugin:sql|vacuum", ov::Grant{{"main"}, true});
+    const ov::Bridge granted(std::make_shared<ov::Capability>(capability),
+                             std::vector<std::shared_ptr<ov::Service>>{service_}, nullptr);
     std::promise<Reply> p;
     ov::Request req;
     req.cmd = "plugin:sql|vacuum";
-    service_->handle("vacuum", req, [&p](Reply r) { p.set_value(std::move(r)); });
+    granted.dispatch(req, [&p](Reply r) { p.set_value(std::move(r)); });
     EXPECT_EQ(p.get_future().get().message(), "Command plugin:sql|vacuum not found");
 }
 

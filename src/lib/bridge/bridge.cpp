@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <exception>
 
 #include "bridge/capability.hpp"
@@ -33,12 +34,46 @@ Bridge::Bridge(std::shared_ptr<const Capability> capability, std::vector<std::sh
                InvokeHandler fallback)
     : capability_(std::move(capability)), services_(std::move(services)), fallback_(std::move(fallback)) {}
 
+namespace {
+
+class Once {
+public:
+    Once(Respond respond, std::string unanswered)
+        : respond_(std::move(respond)), unanswered_(std::move(unanswered)) {}
+    Once(const Once&) = delete;
+    Once& operator=(const Once&) = delete;
+    ~Once() {
+        if (!unanswered_.empty()) (*this)(Reply::error(std::move(unanswered_)));
+    }
+    void operator()(Reply reply) {
+        if (answered_.exchange(true)) return;
+        // Let go of the callback where it answered, not wherever the last copy of this ends.
+        const Respond respond = std::move(respond_);
+        respond(std::move(reply));
+    }
+
+private:
+    Respond respond_;
+    std::string unanswered_;
+    std::atomic<bool> answered_ = false;
+};
+
+}  // namespace
+
+Respond respond_once(Respond respond, std::string unanswered) {
+    auto once = std::make_shared<Once>(std::move(respond), std::move(unanswered));
+    return [once](Reply reply) { (*once)(std::move(reply)); };
+}
+
 void Bridge::dispatch(Request req, Respond respond) const {
     const std::string cmd = req.cmd;
+    // Kept here as well as handed to the command, so the catch below can still answer
+    // when the command throws before it has.
+    const Respond reply = respond_once(std::move(respond));
     try {
         if (cmd.starts_with(kPluginPrefix)) {
             if (!capability_->allows(cmd, req.window, req.local_origin)) {
-                respond(Reply::error(not_allowed(cmd)));
+                reply(Reply::error(not_allowed(cmd)));
                 return;
             }
             const auto rest = std::string_view(cmd).substr(kPluginPrefix.size());
@@ -47,31 +82,34 @@ void Bridge::dispatch(Request req, Respond respond) const {
                 const auto service = rest.substr(0, bar);
                 const auto command = rest.substr(bar + 1);
                 for (const auto& s : services_) {
-                    if (s->name() == service) {
-                        s->handle(command, std::move(req), std::move(respond));
+                    if (s->name() != service) continue;
+                    const auto& commands = s->commands();
+                    if (const auto found = commands.find(command); found != commands.end()) {
+                        found->second(std::move(req), reply);
                         return;
                     }
+                    break;
                 }
             }
-            respond(Reply::error(not_found(cmd)));
+            reply(Reply::error(not_found(cmd)));
             return;
         }
         // Our own commands come only from our own page as well.
         if (!req.local_origin) {
-            respond(Reply::error(not_allowed(cmd)));
+            reply(Reply::error(not_allowed(cmd)));
             return;
         }
         if (fallback_) {
             if (auto r = fallback_(req)) {
-                respond(std::move(*r));
+                reply(std::move(*r));
                 return;
             }
         }
-        respond(Reply::error(not_found(cmd)));
+        reply(Reply::error(not_found(cmd)));
     } catch (const std::exception& e) {
-        respond(Reply::error(e.what()));
+        reply(Reply::error(e.what()));
     } catch (...) {
-        respond(Reply::error("unknown error while handling " + cmd));
+        reply(Reply::error("unknown error while handling " + cmd));
     }
 }
 

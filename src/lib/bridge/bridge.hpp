@@ -62,20 +62,37 @@ private:
 // The transport moves it to the thread it needs.
 using Respond = std::function<void(Reply)>;
 
+// `respond` for the first of any number of answers given to the copies of the
+// result. When the last copy goes unanswered, `unanswered` (when not empty) is
+// the error sent.
+Respond respond_once(Respond respond, std::string unanswered = {});
+
 // A failure that carries the exact text the page must see.
 struct Error {
     std::string message;
 };
 
+// One command of a service: it reads its own arguments from the request and
+// starts its work, which may respond on any thread. What it throws before it
+// has responded becomes its error.
+using Command = std::function<void(Request req, Respond respond)>;
+
+// A service's commands by the part of their name after "|", each bound once
+// with its parsing and its work, as a web view binds the functions its page calls.
+using Commands = std::map<std::string, Command, std::less<>>;
+
 class Service {
 public:
+    Service() = default;
+    // Commands hold on to the service that bound them.
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
     virtual ~Service() = default;
     virtual std::string_view name() const = 0;
     // Script run in the page before the page's own script, in registry order.
     virtual std::string init_script() const { return {}; }
-    // `command` is the part after "|". Unknown commands respond
-    // Reply::error(not_found(req.cmd)). May respond on any thread.
-    virtual void handle(std::string_view command, Request req, Respond respond) = 0;
+    // Commands not in the table are answered Reply::error(not_found(req.cmd)).
+    virtual const Commands& commands() const = 0;
 };
 
 std::string not_found(std::string_view cmd);

@@ -68,6 +68,13 @@ public:
 
     const std::optional<std::string>& error() const { return error_; }
 
+    // Answers the first argument error, when there was one.
+    bool refused(const Respond& respond) const {
+        if (!error_) return false;
+        respond(Reply::error(*error_));
+        return true;
+    }
+
 private:
     const Json* optional_of(std::string_view key, bool (Json::*is)() const noexcept,
                             std::string_view expected) {

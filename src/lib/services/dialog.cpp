@@ -1,25 +1,12 @@
 #include "services/dialog.hpp"
 
 #include "config.hpp"
+#include "embedded.hpp"
 #include "services/args.hpp"
 
 namespace ov {
 
 namespace {
-
-constexpr std::string_view kInitScript = R"js(
-  var ipc = function () { return window.__ovIpc; };
-  window.alert = function (message) {
-    var text = arguments.length === 0 ? "" :
-      message instanceof Error ? message.name + ": " + message.message : String(message);
-    ipc().invoke("plugin:dialog|message", { message: text }).catch(function (error) {
-      console.error("alert failed:", error);
-    });
-  };
-  window.confirm = function (message) {
-    return ipc().invoke("plugin:dialog|confirm", { message: arguments.length === 0 ? "" : String(message) });
-  };
-)js";
 
 std::vector<FileFilter> read_filters(Args& args, const Json* options) {
     std::vector<FileFilter> out;
@@ -71,6 +58,16 @@ MessageKind read_kind(Args& args) {
     return MessageKind::info;
 }
 
+// What the open and save pickers share: a title, filters and a suggested path.
+template <typename Options>
+Options read_picker(Args& args, const Json* options) {
+    Options o;
+    o.title = read_option_string(args, options, "title");
+    o.filters = read_filters(args, options);
+    o.default_path = read_option_string(args, options, "defaultPath");
+    return o;
+}
+
 MessageOptions read_message(Args& args) {
     MessageOptions m;
     m.message = args.string("message");
@@ -98,85 +95,77 @@ std::string append_filter_extension(const std::string& path, const FileFilter& f
 }
 
 DialogService::DialogService(std::shared_ptr<DialogProvider> provider, std::shared_ptr<FileScope> scope)
-    : provider_(std::move(provider)), scope_(std::move(scope)) {}
-
-std::string DialogService::init_script() const {
-    return std::string(kInitScript);
+    : provider_(std::move(provider)), scope_(std::move(scope)) {
+    // The provider, or the answer that there is none; after the arguments, whose errors come first.
+    const auto shown = [this](const Respond& respond) -> DialogProvider* {
+        if (!provider_) respond(Reply::error("no dialogs can be shown here"));
+        return provider_.get();
+    };
+    // confirm and message read the same arguments.
+    const auto box =
+        [shown](std::string_view command,
+                const std::function<void(DialogProvider&, const MessageOptions&, Respond)>& show) -> Command {
+        return [shown, command, show](const Request& req, Respond respond) {
+            Args args(command, req.args);
+            MessageOptions m = read_message(args);
+            if (args.refused(respond)) return;
+            if (auto* provider = shown(respond)) show(*provider, m, std::move(respond));
+        };
+    };
+    commands_ = {
+        {"open",
+         [this, shown](const Request& req, Respond respond) {
+             Args args("open", req.args);
+             const Json* options = args.object("options");
+             auto o = read_picker<OpenDialogOptions>(args, options);
+             o.multiple = args.flag(options, "multiple", "options");
+             o.directory = args.flag(options, "directory", "options");
+             if (args.refused(respond)) return;
+             auto* provider = shown(respond);
+             if (!provider) return;
+             provider->open(o, [scope = scope_, multiple = o.multiple, directory = o.directory,
+                                respond = std::move(respond)](std::optional<std::string> picked) {
+                 if (!picked) {
+                     respond(Reply::value(nullptr));
+                     return;
+                 }
+                 // Before the reply, so the page's next command may use the path.
+                 scope->allow_picked(*picked, directory);
+                 respond(Reply::value(multiple ? Json::array({*picked}) : Json(*picked)));
+             });
+         }},
+        {"save",
+         [this, shown](const Request& req, Respond respond) {
+             Args args("save", req.args);
+             const auto o = read_picker<SaveDialogOptions>(args, args.object("options"));
+             if (args.refused(respond)) return;
+             auto* provider = shown(respond);
+             if (!provider) return;
+             provider->save(
+                 o, [scope = scope_, respond = std::move(respond)](std::optional<std::string> chosen) {
+                     if (!chosen) {
+                         respond(Reply::value(nullptr));
+                         return;
+                     }
+                     scope->allow_picked(*chosen);
+                     respond(Reply::value(*chosen));
+                 });
+         }},
+        {"confirm", box("confirm",
+                        [](DialogProvider& provider, const MessageOptions& m, Respond respond) {
+                            provider.confirm(
+                                m, [respond = std::move(respond)](bool ok) { respond(Reply::value(ok)); });
+                        })},
+        {"message", box("message",
+                        [](DialogProvider& provider, const MessageOptions& m, Respond respond) {
+                            provider.message(
+                                m, [respond = std::move(respond)] { respond(Reply::value(nullptr)); });
+                        })},
+    };
 }
 
-void DialogService::handle(std::string_view command, Request req, Respond respond) {
-    const bool known = command == "open" || command == "save" || command == "confirm" || command == "message";
-    if (!known) {
-        respond(Reply::error(not_found(req.cmd)));
-        return;
-    }
-    Args args(command, req.args);
-    if (command == "open") {
-        const Json* options = args.object("options");
-        OpenDialogOptions o;
-        o.title = read_option_string(args, options, "title");
-        o.filters = read_filters(args, options);
-        o.default_path = read_option_string(args, options, "defaultPath");
-        o.multiple = args.flag(options, "multiple", "options");
-        o.directory = args.flag(options, "directory", "options");
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        if (!provider_) {
-            respond(Reply::error("no dialogs can be shown here"));
-            return;
-        }
-        provider_->open(o, [scope = scope_, multiple = o.multiple, directory = o.directory,
-                            respond = std::move(respond)](std::optional<std::string> picked) {
-            if (!picked) {
-                respond(Reply::value(nullptr));
-                return;
-            }
-            // Before the reply, so the page's next command may use the path.
-            scope->allow_picked(*picked, directory);
-            respond(Reply::value(multiple ? Json::array({*picked}) : Json(*picked)));
-        });
-        return;
-    }
-    if (command == "save") {
-        const Json* options = args.object("options");
-        SaveDialogOptions o;
-        o.title = read_option_string(args, options, "title");
-        o.filters = read_filters(args, options);
-        o.default_path = read_option_string(args, options, "defaultPath");
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        if (!provider_) {
-            respond(Reply::error("no dialogs can be shown here"));
-            return;
-        }
-        provider_->save(o, [scope = scope_, respond = std::move(respond)](std::optional<std::string> chosen) {
-            if (!chosen) {
-                respond(Reply::value(nullptr));
-                return;
-            }
-            scope->allow_picked(*chosen);
-            respond(Reply::value(*chosen));
-        });
-        return;
-    }
-    MessageOptions m = read_message(args);
-    if (args.error()) {
-        respond(Reply::error(*args.error()));
-        return;
-    }
-    if (!provider_) {
-        respond(Reply::error("no dialogs can be shown here"));
-        return;
-    }
-    if (command == "confirm") {
-        provider_->confirm(m, [respond = std::move(respond)](bool ok) { respond(Reply::value(ok)); });
-    } else {
-        provider_->message(m, [respond = std::move(respond)] { respond(Reply::value(nullptr)); });
-    }
+std::string DialogService::init_script() const {
+    return std::string(page_script(PageScript::dialogs));
 }
 
 void register_dialog_service(ServiceRegistry& registry, std::shared_ptr<DialogProvider> provider,

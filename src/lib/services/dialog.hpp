@@ -21,11 +21,12 @@ public:
     std::string_view name() const override { return "dialog"; }
     // Replaces the page's alert (returns at once) and confirm (a promise).
     std::string init_script() const override;
-    void handle(std::string_view command, Request req, Respond respond) override;
+    const Commands& commands() const override { return commands_; }
 
 private:
     std::shared_ptr<DialogProvider> provider_;
     std::shared_ptr<FileScope> scope_;
+    Commands commands_;
 };
 
 void register_dialog_service(ServiceRegistry& registry, std::shared_ptr<DialogProvider> provider,

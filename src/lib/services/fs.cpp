@@ -286,203 +286,184 @@ FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<Tem
     : scope_(std::move(scope)),
       temps_(std::move(temps)),
       writes_(std::make_shared<PartWrites>(temps_)),
-      pool_(kWorkers) {}
-
-void FsService::handle(std::string_view command, Request req, Respond respond) {
-    enum class Op {
-        exists,
-        mkdir,
-        read_dir,
-        read_file,
-        open_read,
-        stat,
-        write_file,
-        open_write,
-        write_part,
-        part_file,
-        wrote_part,
-        commit_write,
-        abort_write,
-        rename,
-        remove
-    };
-    static const std::map<std::string_view, Op> kOps{
-        {"exists", Op::exists},           {"mkdir", Op::mkdir},           {"read_dir", Op::read_dir},
-        {"read_file", Op::read_file},     {"open_read", Op::open_read},   {"stat", Op::stat},
-        {"write_file", Op::write_file},   {"open_write", Op::open_write}, {"write_part", Op::write_part},
-        {"part_file", Op::part_file},     {"wrote_part", Op::wrote_part}, {"commit_write", Op::commit_write},
-        {"abort_write", Op::abort_write}, {"rename", Op::rename},         {"remove", Op::remove},
-    };
-    const auto found = kOps.find(command);
-    if (found == kOps.end()) {
-        respond(Reply::error(not_found(req.cmd)));
-        return;
-    }
-    const Op op = found->second;
-
-    // Parts and commits name an open write, which was admitted when opened.
-    if (op == Op::write_part || op == Op::part_file || op == Op::wrote_part || op == Op::commit_write ||
-        op == Op::abort_write) {
-        std::string id;
-        std::uint64_t offset = 0;
-        std::uint64_t length = 0;
-        Bytes data;
-        if (op == Op::write_part) {
-            if (!req.body) {
-                respond(Reply::error("unexpected invoke body"));
-                return;
-            }
-            data = std::move(*req.body);
-            const auto id_header = req.headers.find("id");
-            const auto offset_header = req.headers.find("offset");
-            const auto parsed =
-                offset_header == req.headers.end() ? std::nullopt : count_of(offset_header->second);
-            if (id_header == req.headers.end() || !parsed) {
-                respond(Reply::error("a file part needs the id of its write and its offset"));
-                return;
-            }
-            id = id_header->second;
-            offset = *parsed;
-        } else {
+      pool_(kWorkers) {
+    // A command whose only argument is `path`.
+    const auto on_path =
+        [this](std::string_view command,
+               const std::function<Reply(std::string_view path, const std::string& real)>& run) -> Command {
+        return [this, command, run](const Request& req, Respond respond) {
             Args args(command, req.args);
-            id = args.string("id");
-            if (op == Op::wrote_part) {
-                offset = count_arg(args, &req.args, "offset", "offset", true).value_or(0);
-                length = count_arg(args, &req.args, "length", "length", true).value_or(0);
-            }
-            if (args.error()) {
-                respond(Reply::error(*args.error()));
-                return;
-            }
-        }
-        pool_.post([writes = writes_, op, id = std::move(id), offset, length, data = std::move(data),
-                    respond = std::move(respond)] {
-            if (op == Op::write_part) {
-                respond(writes->write(id, offset, data));
-            } else if (op == Op::part_file) {
-                respond(writes->file(id));
-            } else if (op == Op::wrote_part) {
-                respond(writes->wrote(id, offset, length));
-            } else if (op == Op::commit_write) {
-                respond(writes->commit(id));
-            } else {
-                respond(writes->abort(id));
-            }
-        });
-        return;
-    }
+            auto path = args.string("path");
+            if (args.refused(respond)) return;
+            post_admitted(
+                req.cmd, path, LastLink::follow,
+                [path, run](const std::string& real) { return run(path, real); }, std::move(respond));
+        };
+    };
+    // A command on `path` with an option `recursive`.
+    const auto on_tree =
+        [this](std::string_view command, LastLink last,
+               Reply (*run)(std::string_view path, const std::string& real, bool recursive)) -> Command {
+        return [this, command, last, run](const Request& req, Respond respond) {
+            Args args(command, req.args);
+            auto path = args.string("path");
+            const bool recursive = args.flag(args.object("options"), "recursive", "options");
+            if (args.refused(respond)) return;
+            post_admitted(
+                req.cmd, path, last,
+                [path, recursive, run](const std::string& real) { return run(path, real, recursive); },
+                std::move(respond));
+        };
+    };
+    // Parts and commits name an open write, which was admitted when opened.
+    const auto on_write =
+        [this](std::string_view command,
+               const std::function<Reply(PartWrites & writes, const std::string& id)>& run) -> Command {
+        return [this, command, run](const Request& req, Respond respond) {
+            Args args(command, req.args);
+            auto id = args.string("id");
+            if (args.refused(respond)) return;
+            post(
+                req.cmd, [writes = writes_, id = std::move(id), run] { return run(*writes, id); },
+                std::move(respond));
+        };
+    };
 
-    std::string path;
-    std::string new_path;
-    bool recursive = false;
-    bool append = false;
-    std::uint64_t offset = 0;
-    std::optional<std::uint64_t> length;
-    Bytes data;
-    if (op == Op::write_file) {
-        auto body = write_body(req);
-        if (!body) {
-            respond(Reply::error("unexpected invoke body"));
-            return;
-        }
-        data = std::move(*body);
-        const auto header = req.headers.find("path");
-        if (header == req.headers.end()) {
-            respond(Reply::error("missing file path"));
-            return;
-        }
-        path = percent_decode(header->second);
-        if (!is_valid_utf8(path)) {
-            respond(Reply::error("path is not a valid UTF-8"));
-            return;
-        }
-        // Without `append` the file is created or replaced whole. Text that does not parse means
-        // defaults.
-        if (const auto options = req.headers.find("options"); options != req.headers.end()) {
-            const auto parsed = Json::parse(options->second, nullptr, false);
-            if (parsed.is_object()) {
-                const auto it = parsed.find("append");
-                append = it != parsed.end() && it->is_boolean() && it->get<bool>();
-            }
-        }
-    } else if (op == Op::rename) {
-        Args args(command, req.args);
-        path = args.string("oldPath");
-        new_path = args.string("newPath");
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-    } else {
-        Args args(command, req.args);
-        path = args.string("path");
-        if (op == Op::mkdir || op == Op::remove)
-            recursive = args.flag(args.object("options"), "recursive", "options");
-        if (op == Op::read_file) {
-            const Json* options = args.object("options");
-            offset = count_arg(args, options, "offset", "options", false).value_or(0);
-            length = count_arg(args, options, "length", "options", false);
-        }
-        if (op == Op::open_write) length = count_arg(args, &req.args, "size", "size", true);
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-    }
+    commands_ = {
+        {"exists", on_path("exists", [](std::string_view, const std::string& real) { return exists(real); })},
+        {"read_dir", on_path("read_dir", read_dir)},
+        {"open_read", on_path("open_read", open_read)},
+        {"stat", on_path("stat", stat_file)},
+        {"mkdir", on_tree("mkdir", LastLink::follow, make_dir)},
+        // Removing a link acts on the link itself, so it is judged where it stands.
+        {"remove", on_tree("remove", LastLink::keep, remove_path)},
+        {"read_file",
+         [this](const Request& req, Respond respond) {
+             Args args("read_file", req.args);
+             auto path = args.string("path");
+             const Json* options = args.object("options");
+             const auto offset = count_arg(args, options, "offset", "options", false).value_or(0);
+             const auto length = count_arg(args, options, "length", "options", false);
+             if (args.refused(respond)) return;
+             post_admitted(
+                 req.cmd, path, LastLink::follow,
+                 [path, offset, length](const std::string& real) {
+                     return read_file(path, real, offset, length);
+                 },
+                 std::move(respond));
+         }},
+        {"open_write",
+         [this](const Request& req, Respond respond) {
+             Args args("open_write", req.args);
+             auto path = args.string("path");
+             const auto size = count_arg(args, &req.args, "size", "size", true);
+             if (args.refused(respond)) return;
+             post_admitted(
+                 req.cmd, path, LastLink::follow,
+                 [writes = writes_, path, size = *size](const std::string& real) {
+                     return writes->open(path, real, size);
+                 },
+                 std::move(respond));
+         }},
+        {"write_file",
+         [this](Request req, Respond respond) {
+             auto body = write_body(req);
+             if (!body) {
+                 respond(Reply::error("unexpected invoke body"));
+                 return;
+             }
+             const auto header = req.headers.find("path");
+             if (header == req.headers.end()) {
+                 respond(Reply::error("missing file path"));
+                 return;
+             }
+             auto path = percent_decode(header->second);
+             if (!is_valid_utf8(path)) {
+                 respond(Reply::error("path is not a valid UTF-8"));
+                 return;
+             }
+             // Without `append` the file is created or replaced whole. Text that does not parse means
+             // defaults.
+             bool append = false;
+             if (const auto options = req.headers.find("options"); options != req.headers.end()) {
+                 const auto parsed = Json::parse(options->second, nullptr, false);
+                 if (parsed.is_object()) {
+                     const auto it = parsed.find("append");
+                     append = it != parsed.end() && it->is_boolean() && it->get<bool>();
+                 }
+             }
+             post_admitted(
+                 req.cmd, path, LastLink::follow,
+                 [path, append, temps = temps_, data = std::move(*body)](const std::string& real) {
+                     return write_file(path, real, data, append, temps);
+                 },
+                 std::move(respond));
+         }},
+        {"rename",
+         [this](const Request& req, Respond respond) {
+             Args args("rename", req.args);
+             auto path = args.string("oldPath");
+             auto new_path = args.string("newPath");
+             if (args.refused(respond)) return;
+             // Renaming a link acts on the link itself, so both are judged where they stand.
+             post_admitted(
+                 req.cmd, path, LastLink::keep,
+                 [scope = scope_, path, new_path](const std::string& real) {
+                     const auto real_new = scope->admit(new_path, LastLink::keep);
+                     if (!real_new) return Reply::error(forbidden_path(new_path));
+                     return rename_path(path, real, new_path, *real_new);
+                 },
+                 std::move(respond));
+         }},
+        {"write_part",
+         [this](Request req, Respond respond) {
+             if (!req.body) {
+                 respond(Reply::error("unexpected invoke body"));
+                 return;
+             }
+             const auto id_header = req.headers.find("id");
+             const auto offset_header = req.headers.find("offset");
+             const auto offset =
+                 offset_header == req.headers.end() ? std::nullopt : count_of(offset_header->second);
+             if (id_header == req.headers.end() || !offset) {
+                 respond(Reply::error("a file part needs the id of its write and its offset"));
+                 return;
+             }
+             post(
+                 req.cmd,
+                 [writes = writes_, id = id_header->second, offset = *offset, data = std::move(*req.body)] {
+                     return writes->write(id, offset, data);
+                 },
+                 std::move(respond));
+         }},
+        {"wrote_part",
+         [this](const Request& req, Respond respond) {
+             Args args("wrote_part", req.args);
+             auto id = args.string("id");
+             const auto offset = count_arg(args, &req.args, "offset", "offset", true).value_or(0);
+             const auto length = count_arg(args, &req.args, "length", "length", true).value_or(0);
+             if (args.refused(respond)) return;
+             post(
+                 req.cmd,
+                 [writes = writes_, id = std::move(id), offset, length] {
+                     return writes->wrote(id, offset, length);
+                 },
+                 std::move(respond));
+         }},
+        {"part_file", on_write("part_file", [](PartWrites& w, const std::string& id) { return w.file(id); })},
+        {"commit_write",
+         on_write("commit_write", [](PartWrites& w, const std::string& id) { return w.commit(id); })},
+        {"abort_write",
+         on_write("abort_write", [](PartWrites& w, const std::string& id) { return w.abort(id); })},
+    };
+}
 
-    pool_.post([scope = scope_, writes = writes_, temps = temps_, cmd = req.cmd, op, path = std::move(path),
-                new_path = std::move(new_path), recursive, append, offset, length, data = std::move(data),
-                respond = std::move(respond)]() mutable {
+void FsService::post(std::string cmd, std::function<Reply()> work, Respond respond) {
+    pool_.post([cmd = std::move(cmd), work = std::move(work), respond = std::move(respond)] {
+        // On a worker, long after the bridge's own catch has returned.
         Reply reply = Reply::value(nullptr);
         try {
-            // Removing or renaming a link acts on the link itself, so it is judged where it stands.
-            const bool on_link = op == Op::remove || op == Op::rename;
-            const auto real = scope->admit(path, on_link ? LastLink::keep : LastLink::follow);
-            const auto real_new = op == Op::rename ? scope->admit(new_path, LastLink::keep) : std::nullopt;
-            if (!real) {
-                reply = Reply::error(forbidden_path(path));
-            } else if (op == Op::rename && !real_new) {
-                reply = Reply::error(forbidden_path(new_path));
-            } else {
-                switch (op) {
-                    case Op::exists:
-                        reply = exists(*real);
-                        break;
-                    case Op::mkdir:
-                        reply = make_dir(path, *real, recursive);
-                        break;
-                    case Op::read_dir:
-                        reply = read_dir(path, *real);
-                        break;
-                    case Op::read_file:
-                        reply = read_file(path, *real, offset, length);
-                        break;
-                    case Op::open_read:
-                        reply = open_read(path, *real);
-                        break;
-                    case Op::stat:
-                        reply = stat_file(path, *real);
-                        break;
-                    case Op::open_write:
-                        reply = writes->open(path, *real, *length);
-                        break;
-                    case Op::write_file:
-                        reply = write_file(path, *real, data, append, temps);
-                        break;
-                    case Op::rename:
-                        reply = rename_path(path, *real, new_path, *real_new);
-                        break;
-                    case Op::remove:
-                        reply = remove_path(path, *real, recursive);
-                        break;
-                    case Op::write_part:
-                    case Op::part_file:
-                    case Op::wrote_part:
-                    case Op::commit_write:
-                    case Op::abort_write:
-                        break;
-                }
-            }
+            reply = work();
         } catch (const std::exception& e) {
             reply = Reply::error(e.what());
         } catch (...) {
@@ -490,6 +471,18 @@ void FsService::handle(std::string_view command, Request req, Respond respond) {
         }
         respond(std::move(reply));
     });
+}
+
+void FsService::post_admitted(std::string cmd, std::string path, LastLink last,
+                              std::function<Reply(const std::string& real)> work, Respond respond) {
+    post(
+        std::move(cmd),
+        [scope = scope_, path = std::move(path), last, work = std::move(work)] {
+            const auto real = scope->admit(path, last);
+            if (!real) return Reply::error(forbidden_path(path));
+            return work(*real);
+        },
+        std::move(respond));
 }
 
 void register_fs_service(ServiceRegistry& registry, std::shared_ptr<const FileScope> scope,

@@ -5,6 +5,7 @@
 // abort_write) for large files. The work runs on a small pool
 // of worker threads; replies are sent from there.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,12 +25,19 @@ public:
     explicit FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<TempRegister> temps = nullptr);
 
     std::string_view name() const override { return "fs"; }
-    void handle(std::string_view command, Request req, Respond respond) override;
+    const Commands& commands() const override { return commands_; }
 
 private:
+    // Runs `work` on the pool and answers what it returns or throws.
+    void post(std::string cmd, std::function<Reply()> work, Respond respond);
+    // The same with `path` as the scope admits it, or the refusal of it.
+    void post_admitted(std::string cmd, std::string path, LastLink last,
+                       std::function<Reply(const std::string& real)> work, Respond respond);
+
     std::shared_ptr<const FileScope> scope_;
     std::shared_ptr<TempRegister> temps_;
     std::shared_ptr<PartWrites> writes_;
+    Commands commands_;
     WorkerPool pool_;  // last: joined before the scope goes
 };
 

@@ -2,34 +2,12 @@
 
 #include <regex>
 
+#include "embedded.hpp"
 #include "services/args.hpp"
 
 namespace ov {
 
 namespace {
-
-constexpr std::string_view kInitScript = R"js(
-  var listen = function () {
-    document.body.addEventListener("click", function (event) {
-      var start = event.target;
-      if (start && start.nodeType !== 1) start = start.parentElement;
-      var link = start && start.closest ? start.closest("a") : null;
-      if (!link) return;
-      var href = typeof link.href === "string" ? link.href : link.getAttribute("href") || "";
-      var web = /^(https?:\/\/|mailto:|tel:)/.test(href);
-      if (!href || !web || link.target !== "_blank") return;
-      event.preventDefault();
-      window.__ovIpc.invoke("plugin:shell|open", { path: href }).catch(function (error) {
-        console.error("opening a link failed:", error);
-      });
-    });
-  };
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", listen);
-  } else {
-    listen();
-  }
-)js";
 
 // Characters that can hide or reorder what a person reads in an address, or end it early for the
 // program that receives it: C0 and C1 controls, DEL, the line and paragraph separators and the
@@ -90,34 +68,33 @@ bool may_open(const std::string& address) {
 }
 
 std::string OpenerService::init_script() const {
-    return std::string(kInitScript);
+    return std::string(page_script(PageScript::links));
 }
 
-void OpenerService::handle(std::string_view command, Request req, Respond respond) {
-    if (command != "open") {
-        respond(Reply::error(not_found(req.cmd)));
-        return;
-    }
-    Args args(command, req.args);
-    const auto path = args.string("path");
-    if (args.error()) {
-        respond(Reply::error(*args.error()));
-        return;
-    }
-    if (!may_open(path)) {
-        respond(Reply::error("the address " + path + " is not allowed to be opened: it does not match " +
-                             std::string(kOpenPattern)));
-        return;
-    }
-    if (!launcher_) {
-        respond(Reply::error("no links can be opened here"));
-        return;
-    }
-    if (auto failure = launcher_->launch(path)) {
-        respond(Reply::error(std::move(*failure)));
-        return;
-    }
-    respond(Reply::value(nullptr));
+OpenerService::OpenerService(std::shared_ptr<UriLauncher> launcher) : launcher_(std::move(launcher)) {
+    commands_ = {
+        {"open",
+         [this](const Request& req, const Respond& respond) {
+             Args args("open", req.args);
+             const auto path = args.string("path");
+             if (args.refused(respond)) return;
+             if (!may_open(path)) {
+                 respond(Reply::error("the address " + path +
+                                      " is not allowed to be opened: it does not match " +
+                                      std::string(kOpenPattern)));
+                 return;
+             }
+             if (!launcher_) {
+                 respond(Reply::error("no links can be opened here"));
+                 return;
+             }
+             if (auto failure = launcher_->launch(path)) {
+                 respond(Reply::error(std::move(*failure)));
+                 return;
+             }
+             respond(Reply::value(nullptr));
+         }},
+    };
 }
 
 void register_opener_service(ServiceRegistry& registry, std::shared_ptr<UriLauncher> launcher) {

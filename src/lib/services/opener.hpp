@@ -18,14 +18,15 @@ inline constexpr std::string_view kOpenPattern = R"(^((mailto:\w+)|(tel:\w+)|(ht
 
 class OpenerService final : public Service {
 public:
-    explicit OpenerService(std::shared_ptr<UriLauncher> launcher) : launcher_(std::move(launcher)) {}
+    explicit OpenerService(std::shared_ptr<UriLauncher> launcher);
 
     std::string_view name() const override { return "shell"; }
     std::string init_script() const override;
-    void handle(std::string_view command, Request req, Respond respond) override;
+    const Commands& commands() const override { return commands_; }
 
 private:
     std::shared_ptr<UriLauncher> launcher_;
+    Commands commands_;
 };
 
 void register_opener_service(ServiceRegistry& registry, std::shared_ptr<UriLauncher> launcher);

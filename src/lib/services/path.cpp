@@ -62,65 +62,61 @@ std::optional<std::string> basename_of(std::string_view path, std::optional<std:
     return std::string(last);
 }
 
-void PathService::handle(std::string_view command, Request req, Respond respond) {
-    Args args(command, req.args);
-    if (command == "resolve_directory") {
-        const Json* directory = args.find("directory");
-        if (!directory) {
-            args.fail("directory", "command resolve_directory missing required key directory");
-        } else if (!directory->is_number_integer()) {
-            args.fail("directory",
-                      "invalid type: " + std::string(directory->type_name()) + ", expected a number");
-        } else if (directory->get<std::int64_t>() != kAppDataDirectory) {
-            respond(Reply::error("unknown base directory: " + directory->dump()));
-            return;
-        }
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        respond(Reply::value(dirs_.app_data));
-        return;
-    }
-    if (command == "join") {
-        const Json* paths = args.find("paths");
-        std::vector<std::string> segments;
-        if (!paths) {
-            args.fail("paths", "command join missing required key paths");
-        } else if (!paths->is_array()) {
-            args.fail("paths", "invalid type: " + std::string(paths->type_name()) + ", expected a sequence");
-        } else {
-            for (const auto& p : *paths) {
-                if (!p.is_string()) {
-                    args.fail("paths", "invalid type: " + std::string(p.type_name()) + ", expected a string");
-                    break;
-                }
-                segments.push_back(p.get<std::string>());
-            }
-        }
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        respond(Reply::value(join_paths(segments)));
-        return;
-    }
-    if (command == "basename") {
-        const auto path = args.string("path");
-        const auto ext = args.optional_string("ext");
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        auto name = basename_of(path, ext ? std::optional<std::string_view>(*ext) : std::nullopt);
-        if (!name) {
-            respond(Reply::error("path does not have a basename"));
-            return;
-        }
-        respond(Reply::value(std::move(*name)));
-        return;
-    }
-    respond(Reply::error(not_found(req.cmd)));
+PathService::PathService(Dirs dirs) : dirs_(std::move(dirs)) {
+    commands_ = {
+        {"resolve_directory",
+         [this](const Request& req, const Respond& respond) {
+             Args args("resolve_directory", req.args);
+             const Json* directory = args.find("directory");
+             if (!directory) {
+                 args.fail("directory", "command resolve_directory missing required key directory");
+             } else if (!directory->is_number_integer()) {
+                 args.fail("directory",
+                           "invalid type: " + std::string(directory->type_name()) + ", expected a number");
+             } else if (directory->get<std::int64_t>() != kAppDataDirectory) {
+                 respond(Reply::error("unknown base directory: " + directory->dump()));
+                 return;
+             }
+             if (args.refused(respond)) return;
+             respond(Reply::value(dirs_.app_data));
+         }},
+        {"join",
+         [](const Request& req, const Respond& respond) {
+             Args args("join", req.args);
+             const Json* paths = args.find("paths");
+             std::vector<std::string> segments;
+             if (!paths) {
+                 args.fail("paths", "command join missing required key paths");
+             } else if (!paths->is_array()) {
+                 args.fail("paths",
+                           "invalid type: " + std::string(paths->type_name()) + ", expected a sequence");
+             } else {
+                 for (const auto& p : *paths) {
+                     if (!p.is_string()) {
+                         args.fail("paths",
+                                   "invalid type: " + std::string(p.type_name()) + ", expected a string");
+                         break;
+                     }
+                     segments.push_back(p.get<std::string>());
+                 }
+             }
+             if (args.refused(respond)) return;
+             respond(Reply::value(join_paths(segments)));
+         }},
+        {"basename",
+         [](const Request& req, const Respond& respond) {
+             Args args("basename", req.args);
+             const auto path = args.string("path");
+             const auto ext = args.optional_string("ext");
+             if (args.refused(respond)) return;
+             auto name = basename_of(path, ext ? std::optional<std::string_view>(*ext) : std::nullopt);
+             if (!name) {
+                 respond(Reply::error("path does not have a basename"));
+                 return;
+             }
+             respond(Reply::value(std::move(*name)));
+         }},
+    };
 }
 
 void register_path_service(ServiceRegistry& registry, Dirs dirs) {

@@ -19,13 +19,14 @@ inline constexpr int kAppDataDirectory = 14;
 
 class PathService final : public Service {
 public:
-    explicit PathService(Dirs dirs) : dirs_(std::move(dirs)) {}
+    explicit PathService(Dirs dirs);
 
     std::string_view name() const override { return "path"; }
-    void handle(std::string_view command, Request req, Respond respond) override;
+    const Commands& commands() const override { return commands_; }
 
 private:
     Dirs dirs_;
+    Commands commands_;
 };
 
 void register_path_service(ServiceRegistry& registry, Dirs dirs);

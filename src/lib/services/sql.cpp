@@ -394,7 +394,43 @@ struct SqlService::State {
     }
 };
 
-SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dirs))) {}
+SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dirs))) {
+    State* const state = state_.get();
+    // execute and select read the same arguments; select answers with the rows.
+    const auto statement = [state](std::string_view command) -> Command {
+        const bool select = command == "select";
+        return [state, command, select](Request req, Respond respond) {
+            Args args(command, req.args);
+            auto db = args.string("db");
+            auto query = args.string("query");
+            const bool has_values = args.list("values") != nullptr;
+            if (args.refused(respond)) return;
+            // Moved, not copied: a large save binds tens of thousands of values.
+            Json values = has_values ? std::move(req.args["values"]) : Json::array();
+            state->enqueue([s = state, db = std::move(db), query = std::move(query),
+                            values = std::move(values), select] { return s->run(db, query, values, select); },
+                           std::move(respond));
+        };
+    };
+    commands_ = {
+        {"load",
+         [state](const Request& req, Respond respond) {
+             Args args("load", req.args);
+             auto db = args.string("db");
+             if (args.refused(respond)) return;
+             state->enqueue([s = state, db = std::move(db)] { return s->load(db); }, std::move(respond));
+         }},
+        {"execute", statement("execute")},
+        {"select", statement("select")},
+        {"close",
+         [state](const Request& req, Respond respond) {
+             Args args("close", req.args);
+             auto db = args.optional_string("db");
+             if (args.refused(respond)) return;
+             state->enqueue([s = state, db = std::move(db)] { return s->close(db); }, std::move(respond));
+         }},
+    };
+}
 
 SqlService::~SqlService() {
     shutdown(kDefaultShutdownBound);
@@ -402,45 +438,6 @@ SqlService::~SqlService() {
 
 bool SqlService::shutdown(std::chrono::milliseconds bound) {
     return state_->shutdown(bound);
-}
-
-void SqlService::handle(std::string_view command, Request req, Respond respond) {
-    const bool run = command == "execute" || command == "select";
-    if (command != "load" && command != "close" && !run) {
-        respond(Reply::error(not_found(req.cmd)));
-        return;
-    }
-    Args args(command, req.args);
-    if (command == "close") {
-        auto db = args.optional_string("db");
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        state_->enqueue([s = state_.get(), db = std::move(db)] { return s->close(db); }, std::move(respond));
-        return;
-    }
-    auto db = args.string("db");
-    if (command == "load") {
-        if (args.error()) {
-            respond(Reply::error(*args.error()));
-            return;
-        }
-        state_->enqueue([s = state_.get(), db = std::move(db)] { return s->load(db); }, std::move(respond));
-        return;
-    }
-    auto query = args.string("query");
-    const bool has_values = args.list("values") != nullptr;
-    if (args.error()) {
-        respond(Reply::error(*args.error()));
-        return;
-    }
-    // Moved, not copied: a large save binds tens of thousands of values.
-    Json values = has_values ? std::move(req.args["values"]) : Json::array();
-    state_->enqueue(
-        [s = state_.get(), db = std::move(db), query = std::move(query), values = std::move(values),
-         select = command == "select"] { return s->run(db, query, values, select); },
-        std::move(respond));
 }
 
 std::shared_ptr<SqlService> make_sql_service(const Dirs& dirs) {

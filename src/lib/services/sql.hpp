@@ -19,7 +19,7 @@ public:
 
     std::string_view name() const override { return "sql"; }
     // Any thread. Replies come from the SQL worker thread.
-    void handle(std::string_view command, Request req, Respond respond) override;
+    const Commands& commands() const override { return commands_; }
 
     // For the shell when the window closes: takes no new commands, gives the
     // queued ones up to `bound` to finish, then interrupts the running one,
@@ -31,6 +31,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+    Commands commands_;
 };
 
 std::shared_ptr<SqlService> make_sql_service(const Dirs& dirs);

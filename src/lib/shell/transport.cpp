@@ -11,6 +11,7 @@
 
 #include "bridge/wire.hpp"
 #include "config.hpp"
+#include "embedded.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/scheme_response.hpp"
@@ -20,114 +21,6 @@ namespace ov::shell {
 namespace {
 
 constexpr const char* kHandlerName = "ovbridge";
-
-// Raw bytes cross as fetch bodies, never as typed arrays in script messages:
-// those are copied element by element. Requests cross as one JSON string for
-// the same reason. Failures reject with the host's bare string.
-constexpr const char* kBaseScript = R"js((() => {
-  "use strict";
-  if (window.__ovIpc) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.ovbridge;
-  const post = channel ? channel.postMessage.bind(channel) : null;
-  const stringify = JSON.stringify;
-  const parse = JSON.parse;
-  const send = window.fetch.bind(window);
-  const endpoint = "ombrelvistan://localhost/__ov_ipc/";
-  const key = "@KEY@";
-  // The page's file channel, when the page's process has it; kept here and
-  // taken from the window before any other script can reach it.
-  const pageFiles = key !== "" && window.__ovPageFiles;
-  try { delete window.__ovPageFiles; } catch {}
-  const invalid = "invalid reply from the host";
-  const plain = (e) => (typeof e === "string" ? e : String(e && e.message ? e.message : e));
-  const wire = (key, value) => {
-    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
-    if (value instanceof DataView) return Array.from(new Uint8Array(value.buffer, value.byteOffset, value.byteLength));
-    if (ArrayBuffer.isView(value)) return Array.from(value, Number);
-    if (value instanceof Map) return Object.fromEntries(value);
-    return value;
-  };
-  const unwrap = (text) => {
-    let envelope;
-    try { envelope = parse(text); } catch { throw invalid; }
-    if (envelope && envelope.ok === true) return envelope.value;
-    throw envelope && typeof envelope.error === "string" ? envelope.error : invalid;
-  };
-  const invoke = async (cmd, args) => {
-    if (!post) throw "native bridge unavailable";
-    let text;
-    try { text = await post(stringify({ cmd, args: args ?? {}, key }, wire)); } catch (e) { throw plain(e); }
-    return unwrap(text);
-  };
-  // The engine hands a reply over in small pieces; gathering them with
-  // arrayBuffer() slows down more than linearly with the size, so they are
-  // copied into one buffer of the announced length as they arrive.
-  const bytesOf = async (response) => {
-    const length = Number(response.headers.get("Content-Length"));
-    if (!response.body || !Number.isSafeInteger(length) || length <= 0) return new Uint8Array(await response.arrayBuffer());
-    const out = new Uint8Array(length);
-    const reader = response.body.getReader();
-    let filled = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      if (filled + value.length > length) throw invalid;
-      out.set(value, filled);
-      filled += value.length;
-    }
-    if (filled !== length) throw invalid;
-    return out;
-  };
-  const invokeBytes = async (cmd, args, body, headers) => {
-    const sent = {};
-    let payload;
-    if (body !== undefined && body !== null) {
-      // Bytes only: the engine cannot hand some other bodies (a Blob) to the host.
-      if (!(body instanceof ArrayBuffer || ArrayBuffer.isView(body))) throw "unexpected invoke body";
-      payload = body;
-      if (!headers && args) {
-        if (args.path !== undefined) sent.path = encodeURIComponent(String(args.path));
-        if (args.options !== undefined) sent.options = stringify(args.options, wire);
-      }
-      Object.assign(sent, headers ?? {});
-      sent["Content-Type"] = "application/octet-stream";
-      // The engine sends no length of its own; the host sizes its buffer by this one.
-      sent["X-Ov-Body-Length"] = String(payload.byteLength);
-    } else {
-      payload = stringify(args ?? {}, wire);
-      Object.assign(sent, headers ?? {});
-      sent["Content-Type"] = "application/json";
-    }
-    let response;
-    try {
-      response = await send(endpoint + encodeURIComponent(cmd), { method: "POST", body: payload, headers: sent });
-    } catch (e) { throw plain(e); }
-    if (!response.ok) throw await response.text();
-    const type = response.headers.get("Content-Type") || "";
-    if (type.startsWith("application/octet-stream")) return bytesOf(response);
-    const text = await response.text();
-    if (text === "") return null;
-    try { return parse(text); } catch { throw invalid; }
-  };
-  // An answer and the file it handed over (-1 for none), which the page reads
-  // with read(file, offset, bytes) or writes with write(…) and must close.
-  const files = pageFiles ? Object.freeze({
-    invoke: (cmd, args) => new Promise((resolve, reject) => {
-      pageFiles.send(stringify({ cmd, args: args ?? {}, key }, wire), (text, file) => {
-        try { resolve({ value: unwrap(text), file }); } catch (e) { if (file >= 0) pageFiles.close(file); reject(e); }
-      });
-    }),
-    read: (file, offset, bytes) => pageFiles.read(file, offset, bytes),
-    write: (file, offset, bytes) => pageFiles.write(file, offset, bytes),
-    close: (file) => pageFiles.close(file),
-  }) : null;
-  Object.defineProperty(window, "__ovIpc", {
-    value: Object.freeze({ invoke, invokeBytes, files }),
-    writable: false, enumerable: false, configurable: false,
-  });
-})();
-)js";
 
 // Documents of our own origin; user-script address patterns.
 constexpr const char* kOwnDocuments[] = {"ombrelvistan://localhost/*", nullptr};
@@ -245,9 +138,10 @@ using ScriptReplyRef =
 }  // namespace
 
 std::string base_script(std::string_view key) {
-    std::string script(kBaseScript);
-    const std::string_view slot = "@KEY@";
-    script.replace(script.find(slot), slot.size(), key);
+    std::string script(page_script(PageScript::bridge));
+    constexpr std::string_view slot = "@KEY@";
+    for (auto at = script.find(slot); at != std::string::npos; at = script.find(slot, at + key.size()))
+        script.replace(at, slot.size(), key);
     return script;
 }
 

@@ -46,25 +46,26 @@ std::string AutomationService::init_script() const {
     return kErrorRecorder;
 }
 
-void AutomationService::handle(std::string_view command, Request req, Respond respond) {
-    if (command == "requests") {
-        respond(Reply::value(Json(requests_.entries())));
-        return;
-    }
-    if (command != "dialog") {
-        respond(Reply::error(not_found(req.cmd)));
-        return;
-    }
-    const auto it = req.args.find("answers");
-    if (it == req.args.end()) {
-        respond(Reply::error("e2e|dialog needs a list `answers`"));
-        return;
-    }
-    if (auto problem = dialogs_->push(*it)) {
-        respond(Reply::error("e2e|dialog: " + *problem));
-        return;
-    }
-    respond(Reply::value(dialogs_->pending()));
+AutomationService::AutomationService(std::shared_ptr<ScriptedDialogProvider> dialogs,
+                                     const RequestLog& requests)
+    : dialogs_(std::move(dialogs)), requests_(requests) {
+    commands_ = {
+        {"requests", [this](const Request&,
+                            const Respond& respond) { respond(Reply::value(Json(requests_.entries()))); }},
+        {"dialog",
+         [this](const Request& req, const Respond& respond) {
+             const auto it = req.args.find("answers");
+             if (it == req.args.end()) {
+                 respond(Reply::error("e2e|dialog needs a list `answers`"));
+                 return;
+             }
+             if (auto problem = dialogs_->push(*it)) {
+                 respond(Reply::error("e2e|dialog: " + *problem));
+                 return;
+             }
+             respond(Reply::value(dialogs_->pending()));
+         }},
+    };
 }
 
 void register_automation_services(ServiceRegistry& registry, ServiceDeps deps) {

@@ -23,16 +23,16 @@ namespace ov::shell {
 class AutomationService final : public Service {
 public:
     explicit AutomationService(std::shared_ptr<ScriptedDialogProvider> dialogs,
-                               const RequestLog& requests = request_log())
-        : dialogs_(std::move(dialogs)), requests_(requests) {}
+                               const RequestLog& requests = request_log());
 
     std::string_view name() const override { return "e2e"; }
     std::string init_script() const override;
-    void handle(std::string_view command, Request req, Respond respond) override;
+    const Commands& commands() const override { return commands_; }
 
 private:
     std::shared_ptr<ScriptedDialogProvider> dialogs_;
     const RequestLog& requests_;
+    Commands commands_;
 };
 
 // The application's services with `deps.dialogs` behind a script, then the

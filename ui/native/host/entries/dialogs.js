@@ -1,0 +1,3 @@
+import { installDialogs } from "../dialogs.js";
+
+installDialogs(window);

@@ -1,0 +1,3 @@
+import { installLinks } from "../links.js";
+
+installLinks(window);
