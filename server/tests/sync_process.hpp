@@ -38,10 +38,18 @@ inline std::string read_text(const fs::path& path) {
     return out.str();
 }
 
+// An archive's bytes as the service takes them: a ZIP signature, then `rest`.
+inline std::string zip(const std::string& rest) {
+    return std::string("PK\x03\x04", 4) + rest;
+}
+
+// `size` bytes that begin as a ZIP archive does.
 inline std::string random_bytes(std::size_t size, unsigned seed) {
     std::mt19937_64 gen(seed);
     std::string out(size, '\0');
     for (auto& c : out) c = static_cast<char>(gen());
+    std::string signature = zip("");
+    out.replace(0, std::min(size, signature.size()), signature.substr(0, std::min(size, signature.size())));
     return out;
 }
 
@@ -107,9 +115,17 @@ private:
     fs::path log_path() const { return data_.parent_path() / (data_.filename().string() + ".log"); }
 
     void start(std::vector<std::string> flags) {
-        std::vector<std::string> args = {
-            OV_SYNC_BINARY,   "--data", data_.string(), "--listen", "127.0.0.1:0",
-            "--min-password", "4",      "--threads",    "16"};
+        std::vector<std::string> args = {OV_SYNC_BINARY,
+                                         "--data",
+                                         data_.string(),
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--min-password",
+                                         "4",
+                                         "--threads",
+                                         "4",
+                                         "--sign-ups-per-minute",
+                                         "1000"};
         args.insert(args.end(), flags.begin(), flags.end());
         // An empty log, so the port read from it below is this run's.
         std::ofstream(log_path(), std::ios::trunc).close();
