@@ -159,7 +159,7 @@ void clear_peak(pid_t pid) {
 }
 
 struct Load {
-    double rps = 0, p50_ms = 0, p99_ms = 0, mibs = 0;
+    double rps = 0, p50_ms = 0, p99_ms = 0, max_ms = 0, mibs = 0;
     long failures = 0;
 };
 
@@ -201,6 +201,7 @@ Load run_load(int port, int clients, double seconds,
     out.rps = static_cast<double>(all.size()) / elapsed;
     out.p50_ms = all[all.size() / 2];
     out.p99_ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    out.max_ms = all.back();
     out.mibs = static_cast<double>(bytes) / elapsed / (1 << 20);
     return out;
 }
@@ -280,6 +281,8 @@ void print_load(const std::string& name, const Load& load) {
     std::printf("%s.rps %.0f requests/s\n", name.c_str(), load.rps);
     std::printf("%s.p50 %.1f ms\n", name.c_str(), load.p50_ms);
     std::printf("%s.p99 %.1f ms\n", name.c_str(), load.p99_ms);
+    // A client held back the whole time shows here only: its one call is a tiny share of them all.
+    std::printf("%s.max %.1f ms\n", name.c_str(), load.max_ms);
     if (load.failures > 0) std::printf("%s.failures %ld requests\n", name.c_str(), load.failures);
 }
 
@@ -428,6 +431,12 @@ int main(int argc, char** argv) {
     const fs::path site = work / "site";
     fs::create_directories(site);
     fs::copy_file(five, site / "archive-5.zip");
+    // nginx's workers run as an unprivileged user: the way to the file must be open to them.
+    for (const fs::path& p : {work, site, site / "archive-5.zip"})
+        fs::permissions(
+            p,
+            fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec,
+            fs::perm_options::add);
     int nginx_port = free_port();
     pid_t nginx = start_nginx(work / "nginx", site, nginx_port);
     Load reference = run_load(nginx_port, 64, 4.0, [&](httplib::Client& each, int) {
