@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<SyncProcess> service_;
 };
 
-constexpr long kMemoryCeilingKib = 64 * 1024;
+constexpr long kMemoryCeilingKib = long{64} * 1024;
 
 TEST_F(SyncUnderAttack, EndlessHeaderLinesAreRefusedWithinBoundedMemory) {
     std::vector<std::thread> floods;
@@ -228,9 +228,10 @@ TEST_F(SyncUnderAttack, LookAlikesRegisteredEarlierKeepLoggingIn) {
         " created INTEGER NOT NULL);";
     const std::vector<std::pair<std::string, std::string>> accounts = {
         {"alice", "one"}, {"Alice", "two"}, {"alice ", "three"}, {"bob", "four"}};
-    for (const auto& [name, password] : accounts)
+    for (const auto& [name, password] : accounts) {
         sql += "INSERT INTO accounts (username, password_hash, created) VALUES ('" + name + "', '" +
                hash_password(password) + "', 1);";
+    }
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     service_ = std::make_unique<SyncProcess>(data);
