@@ -5,6 +5,7 @@
 // over the old one, so a crash or a dropped upload leaves the previous
 // archive as it was.
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,9 +35,12 @@ public:
     // Flushes the bytes to the disk; false on an I/O failure.
     bool finish();
     std::uint64_t size() const { return size_; }
+    // After a failed write or finish: whether the disk had no room left.
+    bool disk_full() const { return error_ == ENOSPC || error_ == EDQUOT; }
 
 private:
     friend class Store;
+    int error_ = 0;
     std::filesystem::path path_;
     int fd_;
     bool flush();
@@ -83,13 +87,18 @@ public:
     Store& operator=(const Store&) = delete;
 
     // --- accounts and sessions
-    // The new account's id, or nothing when the name is taken.
-    std::optional<std::int64_t> create_account(const std::string& username, const std::string& password_hash);
+    // Names are compared by their key (names.hpp) and kept as typed. The new
+    // account's id, or nothing when the name or its key is taken.
+    std::optional<std::int64_t> create_account(const std::string& username, const std::string& name_key,
+                                               const std::string& password_hash);
     struct Credentials {
         std::int64_t id;
         std::string password_hash;
     };
-    std::optional<Credentials> find_account(const std::string& username);
+    // The account whose key is `name_key`; an older look-alike that shares a
+    // key with an earlier account (it has no key of its own) is found by its
+    // exact name instead.
+    std::optional<Credentials> find_account(const std::string& username, const std::string& name_key);
     std::string create_session(std::int64_t account);  // the token; only its digest is kept
     struct Account {
         std::int64_t id;
@@ -113,7 +122,27 @@ public:
     std::unique_ptr<OpenArchive> open_backup(std::int64_t account, const std::string& id);
     std::unique_ptr<OpenArchive> open_share(const std::string& id);
 
-    // Expired sessions and shares.
+    // --- limits of log-ins and sign-ups, kept here so that every instance
+    // of the service sees the same counts. Times are in milliseconds.
+    struct LoginTry {
+        std::int64_t id = 0;  // 0: refused, the pair or the address has used up its tries
+        // Failures of the name from every address within the window, this try not counted.
+        int name_failures = 0;
+        // Whether this address has failed with any name within the window.
+        bool address_failed = false;
+    };
+    // Counts one try of `name_key` from `address` as a failure before its
+    // password is checked, in one step with the check of the limits, so
+    // that tries in flight count too.
+    LoginTry reserve_login(const std::string& name_key, const std::string& address, std::int64_t window_ms,
+                           int per_name_and_address, int per_address);
+    // The try was right: it and the earlier failures of the name from this
+    // address no longer count.
+    void login_succeeded(std::int64_t try_id, const std::string& name_key, const std::string& address);
+    // Counts one sign-up from `address`; false when it already made `limit` within the window.
+    bool reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit);
+
+    // Expired sessions, shares and counts.
     void sweep();
 
 private:
@@ -122,6 +151,7 @@ private:
     bool place_locked(IncomingArchive& archive, const std::string& id);
     std::unique_ptr<OpenArchive> open_locked(const std::string& id, const std::string& filename);
     void remove_orphans();
+    void migrate_name_keys();
 
     std::filesystem::path archives_, incoming_;
     Limits limits_;
