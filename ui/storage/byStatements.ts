@@ -1,21 +1,12 @@
-// The whole-project save statement by statement: every record's existence
-// loaded, every row written on its own. Used where the in-memory model of a
-// project cannot stand for what it holds, and by tests as the reference.
+// Ships: `SaveCategory`, `SaveLayout` and `SaveCard` (index.ts), and the
+// whole-project save where the rows are more than the model can stand for
+// (save.ts); tests hold the planned save to it as the reference.
+//
+// Saves statement by statement: every record's existence loaded, every write
+// (writes.ts) sent on its own, in the order that defines what a save does.
 import { loadProjectWithRows, LoadCard, LoadCategory, LoadLayout } from "./loading";
 import { logFailure } from "./log";
 import {
-  DeleteCard,
-  DeleteCategory,
-  DeleteElement,
-  DeleteField,
-  DeleteFieldValue,
-  DeleteLayout,
-  InsertCard,
-  InsertCategory,
-  InsertElement,
-  InsertField,
-  InsertFieldValue,
-  InsertLayout,
   QueryCard,
   QueryCategory,
   QueryElement,
@@ -23,15 +14,26 @@ import {
   QueryFieldValues,
   QueryFields,
   QueryLayout,
-  UpdateCard,
-  UpdateCategory,
-  UpdateElement,
-  UpdateField,
-  UpdateFieldValue,
-  UpdateLayout,
+  runWrite,
 } from "./statements";
+import {
+  cardWrite,
+  categoryWrite,
+  childDelete,
+  elementWrite,
+  fieldWrite,
+  layoutWrite,
+  recordDelete,
+  tables,
+  valueWrite,
+  type Write,
+} from "./writes";
 import { repeatedFieldName, repeatedValueName, type PlannedFailure } from "./repeats";
 import type { Card, Category, Layout, Project, ProjectData } from "./types";
+
+async function send(project: Project, write: Write | undefined): Promise<void> {
+  if (write) await runWrite(project, write);
+}
 
 function refuse(failure: PlannedFailure | undefined): void {
   if (!failure) return;
@@ -47,22 +49,17 @@ export async function saveCategoryByStatements(project: Project, category: Categ
       fields.map((field) => field.fieldName),
     ),
   );
-  if (await LoadCategory(project, category.id)) await UpdateCategory(project, category);
-  else await InsertCategory(project, category);
-  const stored = new Set((await QueryFields(project, category.id)).map((row) => row.name));
+  await send(project, categoryWrite((await LoadCategory(project, category.id)) ? "update" : "insert", category));
+  const names = new Set((await QueryFields(project, category.id)).map((row) => row.name));
   for (const field of fields) {
-    if (stored.delete(field.fieldName)) {
-      await UpdateField(project, category.id, field.type, field.fieldName, field.description);
-    } else {
-      await InsertField(project, category.id, field.type, field.fieldName, field.description);
-    }
+    const kind = names.delete(field.fieldName) ? "update" : "insert";
+    await send(project, fieldWrite(kind, category.id, field.type, field.fieldName, field.description));
   }
-  for (const name of stored) await DeleteField(project, category.id, name as string);
+  for (const name of names) await send(project, childDelete(tables.fields, category.id, name));
 }
 
 export async function saveLayoutByStatements(project: Project, layout: Layout): Promise<void> {
-  if (await LoadLayout(project, layout.id)) await UpdateLayout(project, layout);
-  else await InsertLayout(project, layout);
+  await send(project, layoutWrite((await LoadLayout(project, layout.id)) ? "update" : "insert", layout));
   const storedRows = await QueryElements(project, layout.id);
   for (const row of storedRows) {
     if (row.static !== 1 && typeof row.staticValue === "string" && row.staticValue !== "") {
@@ -74,14 +71,14 @@ export async function saveLayoutByStatements(project: Project, layout: Layout): 
   for (let layer = 0; layer < elements.length; layer++) {
     const element = elements[layer];
     if ((await QueryElement(project, element.id, layout.id)).length === 1) {
-      await UpdateElement(project, layout.id, element, layer);
+      await send(project, elementWrite("update", layout.id, element, layer));
       const at = stored.indexOf(element.id);
       if (at >= 0) stored.splice(at, 1);
     } else {
-      await InsertElement(project, layout.id, element, layer);
+      await send(project, elementWrite("insert", layout.id, element, layer));
     }
   }
-  for (const elementId of stored) await DeleteElement(project, elementId as string, layout.id);
+  for (const elementId of stored) await send(project, childDelete(tables.elements, layout.id, elementId));
 }
 
 export async function saveCardByStatements(project: Project, card: Card): Promise<void> {
@@ -92,14 +89,12 @@ export async function saveCardByStatements(project: Project, card: Card): Promis
       properties.map((value) => value.name),
     ),
   );
-  if (await LoadCard(project, card.id)) await UpdateCard(project, card);
-  else await InsertCard(project, card);
+  await send(project, cardWrite((await LoadCard(project, card.id)) ? "update" : "insert", card));
   const stored = new Set((await QueryFieldValues(project, card.id)).map((row) => row.name));
   for (const value of properties) {
-    if (stored.delete(value.name)) await UpdateFieldValue(project, card.id, value);
-    else await InsertFieldValue(project, card.id, value);
+    await send(project, valueWrite(stored.delete(value.name) ? "update" : "insert", card.id, value));
   }
-  for (const name of stored) await DeleteFieldValue(project, card.id, name as string);
+  for (const name of stored) await send(project, childDelete(tables.fieldValues, card.id, name));
 }
 
 /**
@@ -119,7 +114,7 @@ export async function saveProjectDataByStatements(data: ProjectData): Promise<vo
     if (at >= 0) categories.splice(at, 1);
   }
   for (const id of categories) {
-    if ((await QueryCategory(project, id)).length > 0) await DeleteCategory(project, id);
+    if ((await QueryCategory(project, id)).length > 0) await send(project, recordDelete(tables.categories, id));
   }
 
   const layouts = stored.layouts.map((layout) => layout.id);
@@ -129,7 +124,7 @@ export async function saveProjectDataByStatements(data: ProjectData): Promise<vo
     if (at >= 0) layouts.splice(at, 1);
   }
   for (const id of layouts) {
-    if ((await QueryLayout(project, id)).length > 0) await DeleteLayout(project, id);
+    if ((await QueryLayout(project, id)).length > 0) await send(project, recordDelete(tables.layouts, id));
   }
 
   const cards = stored.cards.map((card) => card.id);
@@ -139,6 +134,6 @@ export async function saveProjectDataByStatements(data: ProjectData): Promise<vo
     if (at >= 0) cards.splice(at, 1);
   }
   for (const id of cards) {
-    if ((await QueryCard(project, id)).length > 0) await DeleteCard(project, id);
+    if ((await QueryCard(project, id)).length > 0) await send(project, recordDelete(tables.cards, id));
   }
 }
