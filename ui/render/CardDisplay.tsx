@@ -119,15 +119,12 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let blob: Blob | undefined;
     try {
-      blob = await renderBlob(
-        card,
-        layout,
-        category,
-        environment.project,
-        pixels / full,
+      blob = await renderBlob(card, layout, category, {
+        project: environment.project,
+        scale: pixels / full,
         signal,
-        await filesOf(environment),
-      );
+        files: await filesOf(environment),
+      });
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
@@ -164,15 +161,12 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let rendered: string;
     try {
-      [rendered] = await environment.generateCard(
-        card,
-        layout,
-        category,
-        false,
-        environment.project,
+      [rendered] = await environment.generateCard(card, layout, category, {
+        bleedIncluded: false,
+        project: environment.project,
         signal,
-        await filesOf(environment),
-      );
+        files: await filesOf(environment),
+      });
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
