@@ -1,6 +1,7 @@
 // Renders one side of a card onto a canvas and into PNG data URLs.
 
-import type { Card, Category, FileEntry, Layout, LayoutElement, Project, TextElement } from "../storage/types";
+import type { Card, Category, FileEntry, Layout, LayoutElement, Project } from "../storage/types";
+import { assertNever } from "../storage/elementGuards";
 import {
   type Context2D,
   type ImageBox,
@@ -257,8 +258,11 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
         case "border":
           applyBorder(ctx, element, card, bleedOffset);
           break;
+        case "text":
+          await applyText(ctx, element, card, category, project, files, store);
+          break;
         default:
-          await applyText(ctx, element as TextElement, card, category, project, files, store);
+          assertNever(element);
       }
     } finally {
       ctx.restore();
