@@ -22,8 +22,10 @@ export {
   releaseCopyImages,
   type CardQuantity,
   type CopyImages,
+  type GenerateCard,
   type MakeSheet,
   type RebuildOutcome,
+  type SheetJob,
 } from "./printJob";
 export {
   acceptsEdit,
