@@ -99,70 +99,72 @@ function liveUpdates(updates: Map<ModelRow, Write>): Write[] {
   return out;
 }
 
+interface TableWrites {
+  table?: Table;
+  inserts: Write[];
+  /** By row, the first update of each; later ones only move its end. */
+  updates: Map<ModelRow, Write>;
+  deletes: Write[];
+}
+
+const tableWrites = (): TableWrites => ({ inserts: [], updates: new Map(), deletes: [] });
+
 function stepStatements(out: Statement[], writes: readonly Write[]): void {
-  let records: Table | undefined;
-  let children: Table | undefined;
+  const records = tableWrites();
+  const children = tableWrites();
   const fresh = new Set<ModelRow>();
   const dead = new Set<ModelRow>();
-  const recordInserts: Write[] = [];
-  const recordUpdates = new Map<ModelRow, Write>();
-  const recordDeletes: Write[] = [];
-  const childInserts: Write[] = [];
-  const childUpdates = new Map<ModelRow, Write>();
-  const childDeletes: { key: readonly Cell[]; rowid?: number }[] = [];
   for (const w of writes) {
+    const into = w.table.child ? children : records;
+    into.table = w.table;
     const row = w.row;
-    if (w.table.child) {
-      children = w.table;
-      if (w.kind === "insert") {
-        childInserts.push(w);
-        fresh.add(row!);
-      } else if (w.kind === "update") {
-        if (!fresh.has(row!) && !childUpdates.has(row!)) childUpdates.set(row!, w);
-      } else {
-        dead.add(row!);
-        if (fresh.has(row!)) continue;
-        childUpdates.delete(row!);
-        childDeletes.push({ key: w.key, rowid: row!.rowid });
-      }
+    if (w.kind === "insert") {
+      into.inserts.push(w);
+      fresh.add(row!);
+    } else if (w.kind === "update") {
+      if (!fresh.has(row!) && !into.updates.has(row!)) into.updates.set(row!, w);
+    } else if (row === undefined) {
+      // A removed record: the model holds it no more.
+      into.deletes.push(w);
     } else {
-      records = w.table;
-      if (w.kind === "insert") {
-        recordInserts.push(w);
-        fresh.add(row!);
-      } else if (w.kind === "update") {
-        if (!fresh.has(row!) && !recordUpdates.has(row!)) recordUpdates.set(row!, w);
-      } else {
-        recordDeletes.push(w);
-      }
+      dead.add(row);
+      if (fresh.has(row)) continue;
+      into.updates.delete(row);
+      into.deletes.push(w);
     }
   }
 
-  if (records) {
-    if (recordInserts.length) insertRows(out, records, recordInserts, false);
-    const updates = liveUpdates(recordUpdates);
+  const r = records.table;
+  if (r) {
+    if (records.inserts.length) insertRows(out, r, records.inserts, false);
+    const updates = liveUpdates(records.updates);
     if (updates.length)
       updateRows(
         out,
-        records,
-        records.keys,
+        r,
+        r.keys,
         updates.map((w) => [...w.key, ...w.row!.cells]),
       );
   }
-  if (children) {
-    const t = children;
-    byIdOrKey(t, childDeletes, (keys, rows) => deleteRows(out, t, keys, rows));
-    const updates = liveUpdates(childUpdates).map((w) => ({ key: w.key, rowid: w.row!.rowid, cells: w.row!.cells }));
-    byIdOrKey(t, updates, (keys, rows) => updateRows(out, t, keys, rows));
-    const inserts = childInserts.filter((w) => !dead.has(w.row!));
-    if (inserts.length) insertRows(out, t, inserts, true);
+  const c = children.table;
+  if (c) {
+    const deletes = children.deletes.map((w) => ({ key: w.key, rowid: w.row!.rowid }));
+    byIdOrKey(c, deletes, (keys, rows) => deleteRows(out, c, keys, rows));
+    const updates = liveUpdates(children.updates).map((w) => ({
+      key: w.key,
+      rowid: w.row!.rowid,
+      cells: w.row!.cells,
+    }));
+    byIdOrKey(c, updates, (keys, rows) => updateRows(out, c, keys, rows));
+    const inserts = children.inserts.filter((w) => !dead.has(w.row!));
+    if (inserts.length) insertRows(out, c, inserts, true);
   }
-  if (records && recordDeletes.length)
+  if (r && records.deletes.length)
     deleteRows(
       out,
-      records,
-      records.keys,
-      recordDeletes.map((w) => [...w.key]),
+      r,
+      r.keys,
+      records.deletes.map((w) => [...w.key]),
     );
 }
 

@@ -16,18 +16,8 @@ import {
   QueryLayout,
   runWrite,
 } from "./statements";
-import {
-  cardWrite,
-  categoryWrite,
-  childDelete,
-  elementWrite,
-  fieldWrite,
-  layoutWrite,
-  recordDelete,
-  tables,
-  valueWrite,
-  type Write,
-} from "./writes";
+import { cardWrite, categoryWrite, childDelete, elementWrite, fieldWrite, layoutWrite } from "./writes";
+import { recordDelete, tables, valueWrite, type Table, type Write } from "./writes";
 import { repeatedFieldName, repeatedValueName, type PlannedFailure } from "./repeats";
 import type { Card, Category, Layout, Project, ProjectData } from "./types";
 
@@ -97,6 +87,26 @@ export async function saveCardByStatements(project: Project, card: Card): Promis
   for (const name of stored) await send(project, childDelete(tables.fieldValues, card.id, name));
 }
 
+/** Saves each record in turn, then removes the stored ones not saved that are still there. */
+async function saveTable<T extends { id: string }>(
+  project: Project,
+  records: readonly T[] | undefined,
+  stored: readonly { id: string }[],
+  save: (project: Project, record: T) => Promise<void>,
+  query: (project: Project, id: string) => Promise<unknown[]>,
+  t: Table,
+): Promise<void> {
+  const left = stored.map((record) => record.id);
+  for (const record of records ?? []) {
+    await save(project, record);
+    const at = left.indexOf(record.id);
+    if (at >= 0) left.splice(at, 1);
+  }
+  for (const id of left) {
+    if ((await query(project, id)).length > 0) await send(project, recordDelete(t, id));
+  }
+}
+
 /**
  * Steps of the whole-project save, one statement at a time. A record that is
  * already gone when its removal comes (its category's cascade took it)
@@ -107,33 +117,14 @@ export async function saveProjectDataByStatements(data: ProjectData): Promise<vo
   if (!project) throw new Error("Project wasn't loaded prior to attempting to save project");
   const { data: stored } = await loadProjectWithRows(project);
 
-  const categories = stored.categories.map((category) => category.id);
-  for (const category of data.categories ?? []) {
-    await saveCategoryByStatements(project, category);
-    const at = categories.indexOf(category.id);
-    if (at >= 0) categories.splice(at, 1);
-  }
-  for (const id of categories) {
-    if ((await QueryCategory(project, id)).length > 0) await send(project, recordDelete(tables.categories, id));
-  }
-
-  const layouts = stored.layouts.map((layout) => layout.id);
-  for (const layout of data.layouts ?? []) {
-    await saveLayoutByStatements(project, layout);
-    const at = layouts.indexOf(layout.id);
-    if (at >= 0) layouts.splice(at, 1);
-  }
-  for (const id of layouts) {
-    if ((await QueryLayout(project, id)).length > 0) await send(project, recordDelete(tables.layouts, id));
-  }
-
-  const cards = stored.cards.map((card) => card.id);
-  for (const card of data.cards ?? []) {
-    await saveCardByStatements(project, card);
-    const at = cards.indexOf(card.id);
-    if (at >= 0) cards.splice(at, 1);
-  }
-  for (const id of cards) {
-    if ((await QueryCard(project, id)).length > 0) await send(project, recordDelete(tables.cards, id));
-  }
+  await saveTable(
+    project,
+    data.categories,
+    stored.categories,
+    saveCategoryByStatements,
+    QueryCategory,
+    tables.categories,
+  );
+  await saveTable(project, data.layouts, stored.layouts, saveLayoutByStatements, QueryLayout, tables.layouts);
+  await saveTable(project, data.cards, stored.cards, saveCardByStatements, QueryCard, tables.cards);
 }

@@ -5,18 +5,8 @@ import { sql } from "./bridge";
 import { logFailure } from "./log";
 import { key, cell, encodeFileData, type Row } from "./rows";
 import type { Card, Category, FieldValue, Layout, LayoutElement, Project } from "./types";
-import {
-  cardWrite,
-  categoryWrite,
-  childDelete,
-  elementWrite,
-  fieldWrite,
-  layoutWrite,
-  recordDelete,
-  tables,
-  valueWrite,
-  type Write,
-} from "./writes";
+import * as writes from "./writes";
+import { tables, type Write } from "./writes";
 
 /** Refuses a project whose database is not open. */
 export function assertOpen(project: Project): asserts project is Project & { db: string } {
@@ -50,34 +40,31 @@ export function runWrite(project: Project, one: Write): Promise<void> {
   );
 }
 
+/** A value or element of a kind that is never stored sends nothing. */
+async function runIfStored(project: Project, write: () => Write | undefined): Promise<void> {
+  assertOpen(project);
+  const one = write();
+  if (one) await runWrite(project, one);
+}
+
 // Insert
 
-export const InsertCard = (project: Project, card: Card) => runWrite(project, cardWrite("insert", card));
+export const InsertCard = (project: Project, card: Card) => runWrite(project, writes.cardWrite("insert", card));
 
-export async function InsertFieldValue(project: Project, cardId: string, value: FieldValue): Promise<void> {
-  assertOpen(project);
-  const one = valueWrite("insert", cardId, value);
-  if (one) await runWrite(project, one);
-}
+export const InsertFieldValue = (project: Project, cardId: string, value: FieldValue) =>
+  runIfStored(project, () => writes.valueWrite("insert", cardId, value));
 
 export const InsertCategory = (project: Project, category: Category) =>
-  runWrite(project, categoryWrite("insert", category));
+  runWrite(project, writes.categoryWrite("insert", category));
 
 export const InsertField = (project: Project, categoryId: string, type: string, name: string, description?: string) =>
-  runWrite(project, fieldWrite("insert", categoryId, type, name, description));
+  runWrite(project, writes.fieldWrite("insert", categoryId, type, name, description));
 
-export const InsertLayout = (project: Project, layout: Layout) => runWrite(project, layoutWrite("insert", layout));
+export const InsertLayout = (project: Project, layout: Layout) =>
+  runWrite(project, writes.layoutWrite("insert", layout));
 
-export async function InsertElement(
-  project: Project,
-  layoutId: string,
-  element: LayoutElement,
-  layer: number,
-): Promise<void> {
-  assertOpen(project);
-  const one = elementWrite("insert", layoutId, element, layer);
-  if (one) await runWrite(project, one);
-}
+export const InsertElement = (project: Project, layoutId: string, element: LayoutElement, layer: number) =>
+  runIfStored(project, () => writes.elementWrite("insert", layoutId, element, layer));
 
 export function InsertFile(project: Project, fileId: string, fileName: string, data: ArrayLike<number>): Promise<void> {
   return write(
@@ -130,32 +117,22 @@ export const queryFileData = (project: Project, fileId: string) =>
 
 // Update
 
-export const UpdateCard = (project: Project, card: Card) => runWrite(project, cardWrite("update", card));
+export const UpdateCard = (project: Project, card: Card) => runWrite(project, writes.cardWrite("update", card));
 
-export async function UpdateFieldValue(project: Project, cardId: string, value: FieldValue): Promise<void> {
-  assertOpen(project);
-  const one = valueWrite("update", cardId, value);
-  if (one) await runWrite(project, one);
-}
+export const UpdateFieldValue = (project: Project, cardId: string, value: FieldValue) =>
+  runIfStored(project, () => writes.valueWrite("update", cardId, value));
 
 export const UpdateCategory = (project: Project, category: Category) =>
-  runWrite(project, categoryWrite("update", category));
+  runWrite(project, writes.categoryWrite("update", category));
 
 export const UpdateField = (project: Project, categoryId: string, type: string, name: string, description?: string) =>
-  runWrite(project, fieldWrite("update", categoryId, type, name, description));
+  runWrite(project, writes.fieldWrite("update", categoryId, type, name, description));
 
-export const UpdateLayout = (project: Project, layout: Layout) => runWrite(project, layoutWrite("update", layout));
+export const UpdateLayout = (project: Project, layout: Layout) =>
+  runWrite(project, writes.layoutWrite("update", layout));
 
-export async function UpdateElement(
-  project: Project,
-  layoutId: string,
-  element: LayoutElement,
-  layer: number,
-): Promise<void> {
-  assertOpen(project);
-  const one = elementWrite("update", layoutId, element, layer);
-  if (one) await runWrite(project, one);
-}
+export const UpdateElement = (project: Project, layoutId: string, element: LayoutElement, layer: number) =>
+  runIfStored(project, () => writes.elementWrite("update", layoutId, element, layer));
 
 export function UpdateFile(project: Project, fileId: string, fileName: string, data: ArrayLike<number>): Promise<void> {
   return write(
@@ -177,22 +154,23 @@ export function UpdateSetting(project: Project, name: string, value: string): Pr
 
 // Delete: every row with the key; the cascades follow.
 
-export const DeleteCard = (project: Project, cardId: string) => runWrite(project, recordDelete(tables.cards, cardId));
+export const DeleteCard = (project: Project, cardId: string) =>
+  runWrite(project, writes.recordDelete(tables.cards, cardId));
 
 export const DeleteFieldValue = (project: Project, cardId: string, name: string) =>
-  runWrite(project, childDelete(tables.fieldValues, cardId, name));
+  runWrite(project, writes.childDelete(tables.fieldValues, cardId, name));
 
 export const DeleteCategory = (project: Project, categoryId: string) =>
-  runWrite(project, recordDelete(tables.categories, categoryId));
+  runWrite(project, writes.recordDelete(tables.categories, categoryId));
 
 export const DeleteField = (project: Project, categoryId: string, name: string) =>
-  runWrite(project, childDelete(tables.fields, categoryId, name));
+  runWrite(project, writes.childDelete(tables.fields, categoryId, name));
 
 export const DeleteLayout = (project: Project, layoutId: string) =>
-  runWrite(project, recordDelete(tables.layouts, layoutId));
+  runWrite(project, writes.recordDelete(tables.layouts, layoutId));
 
 export const DeleteElement = (project: Project, elementId: string, layoutId: string) =>
-  runWrite(project, childDelete(tables.elements, layoutId, elementId));
+  runWrite(project, writes.childDelete(tables.elements, layoutId, elementId));
 
 export function DeleteFile(project: Project, fileId: string): Promise<void> {
   return write(project, "DELETE FROM Files WHERE id = $1", [key(fileId)], () => ["Failed to delete file:", fileId]);
