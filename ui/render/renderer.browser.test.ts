@@ -139,6 +139,11 @@ describe("geometry", () => {
     expect(pixel(canvas, 60, 60)).toEqual(BLUE);
   });
 
+  it("refuses an element of a kind it does not know instead of drawing it as text", async () => {
+    const sticker = { ...textBlock("s", { x: 0, y: 0, width: 10, height: 10 }, "hi"), type: "sticker" };
+    await expect(render([sticker as unknown as LayoutElement])).rejects.toThrow("Unexpected kind: sticker");
+  });
+
   it("never changes the layout it is given", async () => {
     const elements = [colorBlock("a", { x: 1, y: 2, width: 3, height: 4 }, "#ff0000ff", 45)];
     const given = layout(10, 10, elements);

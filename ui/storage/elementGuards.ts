@@ -8,7 +8,9 @@ export function isElementType(value: unknown): value is ElementType {
 
 /** The end of a switch that has a case for every kind: reaching it is a fault of the program. */
 export function assertNever(value: never): never {
-  throw new Error(`Unexpected kind: ${JSON.stringify(value)}`);
+  const named = value as unknown;
+  const kind = typeof named === "object" && named !== null && "type" in named ? named.type : named;
+  throw new Error(`Unexpected kind: ${String(kind)}`);
 }
 
 /** The element bound to a card field, with no static value. */
