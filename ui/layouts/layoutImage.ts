@@ -1,7 +1,7 @@
 // The layout preview's image: the card rendered with the layout, and the
 // outlines, selection and handle under the pointer drawn over it.
 
-import { encodePng } from "../render/encodePool";
+import { encodePng } from "../render/imageWorkers";
 import { renderSize, type Renderer } from "../render/renderer";
 import type { Card, Category, Layout, Project } from "../storage/types";
 import type { Handle } from "./geometry";

@@ -2,6 +2,7 @@ import { createContext, useContext, useEffect, useEffectEvent, useRef, useState,
 
 import type { Card, Category, FileEntry, Layout, Project } from "../storage/types";
 import { lookupCardImage, lookupCardImageEntry, renderHash, storeCardImage, sweepImageCacheOnce } from "./imageCache";
+import { blobToDataUrl } from "./imageWorkers";
 import type { Renderer } from "./renderer";
 import type { Priority, RenderQueue } from "./renderQueue";
 
@@ -45,15 +46,6 @@ interface CardDisplayProps {
 interface Shown {
   src: string;
   width?: number;
-}
-
-function blobToDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result as string);
-    reader.onerror = () => reject(reader.error ?? new Error("Unable to read the card image"));
-    reader.readAsDataURL(blob);
-  });
 }
 
 const queued = <T,>(

@@ -14,7 +14,7 @@ import {
 } from "./canvas";
 import { applyText } from "./canvasText";
 import type { DecodedImageCache, Lease } from "./decodedImages";
-import { blobToDataUrl, encodePng } from "./encodePool";
+import { blobToDataUrl, encodePng } from "./imageWorkers";
 import { RenderQueue } from "./renderQueue";
 
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
