@@ -66,13 +66,13 @@ export async function run(runs: number): Promise<string[]> {
   // Chromium records canvas drawing and rasterises it on the first read; a
   // one-pixel read puts that work on the render's side, where it belongs.
   const rendered = async (l: Layout) => {
-    const c = await renderer.generateImage(card, l, undefined, "front", false, project);
+    const c = await renderer.generateImage(card, l, undefined, { bleedIncluded: false, project });
     c.getContext("2d")?.getImageData(0, 0, 1, 1);
     return c;
   };
   const { renderMs, encodeMs, cardMs } = await renderAndEncode(
     runs,
-    () => renderer.generateCard(card, typical, undefined, false, project),
+    () => renderer.generateCard(card, typical, undefined, { bleedIncluded: false, project }),
     await rendered(typical),
   );
   const imageMs = await time(runs, () => rendered(typical));
@@ -98,7 +98,7 @@ export async function run(runs: number): Promise<string[]> {
   const shrinkMs = (
     await renderAndEncode(
       runs,
-      () => renderer.generateCard(card, heavy, undefined, false, project),
+      () => renderer.generateCard(card, heavy, undefined, { bleedIncluded: false, project }),
       await rendered(heavy),
     )
   ).renderMs;
@@ -111,7 +111,9 @@ export async function run(runs: number): Promise<string[]> {
   ]);
   const floodReduction =
     layoutText(tokenize(long), { ...textSpec(300), fontSize: "300" }, measure)?.reduction ?? Number.NaN;
-  const floodMs = await time(Math.min(runs, 5), () => renderer.generateCard(card, flood, undefined, false, project));
+  const floodMs = await time(Math.min(runs, 5), () =>
+    renderer.generateCard(card, flood, undefined, { bleedIncluded: false, project }),
+  );
 
   const f = (n: number) => n.toFixed(2);
   return [

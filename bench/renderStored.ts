@@ -57,7 +57,10 @@ async function renderFirst(data: Awaited<ReturnType<typeof open>>): Promise<numb
   const category = data.categories.find((c) => c.id === card.categoryId);
   const layout = data.layouts.find((l) => l.id === category?.layoutFrontsideId)!;
   const start = performance.now();
-  const [front] = await appRenderer.generateCard(card, layout, category, false, data.project);
+  const [front] = await appRenderer.generateCard(card, layout, category, {
+    bleedIncluded: false,
+    project: data.project,
+  });
   const ms = performance.now() - start;
   if (!front.startsWith("data:image/png")) throw new Error("the render gave no image");
   return ms;
@@ -81,7 +84,10 @@ export async function renders(runs: number): Promise<{ coldMs: number; warmMs: n
     const card = data.cards[0]!;
     const category = data.categories.find((c) => c.id === card.categoryId);
     const layout = data.layouts.find((l) => l.id === category?.layoutFrontsideId)!;
-    const canvas = await appRenderer.generateImage(card, layout, category, "front", false, data.project);
+    const canvas = await appRenderer.generateImage(card, layout, category, {
+      bleedIncluded: false,
+      project: data.project,
+    });
     canvas.getContext("2d")?.getImageData(0, 0, 1, 1);
     for (let i = 0; i < 3; i++) {
       const start = performance.now();

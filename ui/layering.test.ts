@@ -46,6 +46,12 @@ const FLOORS: Record<string, number> = {
 // says what the folder offers.
 const ENTERED_BY_INDEX = ["print"];
 
+// Folders that reach a lower one through a single module of theirs, which
+// alone speaks its language.
+const ONE_DOOR: { from: string; to: string; door: string }[] = [
+  { from: "storage", to: "native", door: "storage/bridge.ts" },
+];
+
 const SOURCE = /\.(ts|tsx)$/;
 // Tests and their fixtures may reach anywhere; the shipped modules may not.
 const TEST_ONLY = /(\.test\.tsx?$)|(^|\/)testing\//;
@@ -131,6 +137,13 @@ describe("the page's folders", () => {
   it("folders with an index are entered only through it", () => {
     const around = all.filter(
       (arrow) => ENTERED_BY_INDEX.includes(arrow.to) && ![arrow.to, `${arrow.to}/index`].includes(arrow.target),
+    );
+    expect(around.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
+  });
+
+  it("folders with one door to a lower folder go through it alone", () => {
+    const around = all.filter((arrow) =>
+      ONE_DOOR.some(({ from, to, door }) => arrow.from === from && arrow.to === to && arrow.module !== door),
     );
     expect(around.map((arrow) => `${arrow.module} imports ${arrow.specifier}`)).toEqual([]);
   });

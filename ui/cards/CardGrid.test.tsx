@@ -64,10 +64,10 @@ beforeEach(async () => {
   await ClearImageCache();
   renders = [];
   generateCard = vi.fn(
-    (c: Card, l: Layout, _category, _bleed, _project, signal) =>
+    (c: Card, l: Layout, _category, options) =>
       new Promise<[string, string]>((resolve) => {
         const image = `data:image/png;base64,${c.id}-${l.id}`;
-        renders.push({ card: c.id, layout: l.id, signal, finish: () => resolve([image, image]) });
+        renders.push({ card: c.id, layout: l.id, signal: options?.signal, finish: () => resolve([image, image]) });
       }),
   );
 });

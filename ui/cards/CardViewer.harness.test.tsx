@@ -359,8 +359,8 @@ describe("editing a card", () => {
     await h.dialog([target]);
     await userEvent.click(screen.getByRole("button", { name: "Export Card as PNG" }));
     await waitFor(() => expect(readFileSync(target)).toEqual(PNG));
-    const [card, front, , bleed] = generateCard.mock.calls.at(-1)!;
-    expect([card.id, front.id, bleed]).toEqual(["1", "m-front", false]);
+    const [card, front, , options] = generateCard.mock.calls.at(-1)!;
+    expect([card.id, front.id, options?.bleedIncluded]).toEqual(["1", "m-front", false]);
 
     const before = readdirSync(h.home);
     await h.dialog([null]);

@@ -114,7 +114,11 @@ export function CardViewer() {
       const category = appData.categories?.find((c) => c.id === card.categoryId);
       const layout = appData.layouts?.find((l) => l.id === category?.layoutFrontsideId);
       if (!layout) throw new Error(`card ${card.id} has no front layout`);
-      const [front] = await generateCard(card, layout, category, false, appData.project, new AbortController().signal);
+      const [front] = await generateCard(card, layout, category, {
+        bleedIncluded: false,
+        project: appData.project,
+        signal: new AbortController().signal,
+      });
       // A layout without area draws nothing; an empty file would look like a broken export.
       if (isEmptyImage(front)) {
         pageAlert(notExportedMessage(card.name));

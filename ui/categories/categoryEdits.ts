@@ -17,6 +17,7 @@ import type {
   ProjectData,
   TextElement,
 } from "../storage/types";
+import { bindToValue } from "../storage/elementGuards";
 import { ROOT_NAME } from "./categoryTree";
 import type { LayoutDefaults } from "../frame/layoutDefaults";
 
@@ -175,8 +176,7 @@ export function applyCategoryUpdate(
 /** A field-based element turned static with nothing to show. */
 export function convertToStaticElement(element: LayoutElement): LayoutElement {
   if (element.static === true) return element;
-  const { fieldName: _dropped, ...rest } = element;
-  return { ...rest, static: true, staticValue: "" } as LayoutElement;
+  return bindToValue(element, "");
 }
 
 /**

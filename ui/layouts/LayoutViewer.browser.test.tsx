@@ -182,8 +182,8 @@ describe("dragging in the preview", () => {
 // A renderer whose renders finish only when the test says so.
 function controlledRenderer() {
   const pending: { resolve: (url: string) => void; signal?: AbortSignal }[] = [];
-  const generateCard: Renderer["generateCard"] = (_card, _layout, _category, _bleed, _project, signal) =>
-    new Promise((resolve) => pending.push({ resolve: (url) => resolve([url, url]), signal }));
+  const generateCard: Renderer["generateCard"] = (_card, _layout, _category, options) =>
+    new Promise((resolve) => pending.push({ resolve: (url) => resolve([url, url]), signal: options?.signal }));
   return { pending, generateCard };
 }
 

@@ -8,6 +8,7 @@ import { Input } from "../kit/Input";
 import { useOneAtATime } from "../kit/press";
 import { SaveProjectData } from "../storage";
 import type { Category, ImageRef, LayoutElement } from "../storage/types";
+import { bindToField, bindToValue } from "../storage/elementGuards";
 import type { CommitElement } from "./commit";
 import { ElementEditorTable, PropertyRow } from "./ElementEditorTable";
 import { pickAndStoreImage } from "../frame/imagePick";
@@ -70,11 +71,11 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
   };
 
   const updateField = (fieldName: string) => {
-    commit((current) => ({ ...current, static: false, fieldName }) as LayoutElement);
+    commit((current) => bindToField(current, fieldName));
   };
 
   const setStatic = (value: string) => {
-    commit((current) => ({ ...current, static: true, staticValue: value }) as LayoutElement);
+    commit((current) => bindToValue(current, value));
   };
 
   const openFile = async () => {
@@ -82,7 +83,7 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
       const picked = await pickAndStoreImage(appData.project);
       if (picked === undefined) return;
       // The element may have changed while the dialog was open; the picked file goes onto its newest state.
-      await setElement(element, (current) => ({ ...current, static: true, staticValue: picked }) as LayoutElement);
+      await setElement(element, (current) => bindToValue(current, picked));
     } catch (error) {
       logFailure("Failed to set the element's image:", error);
     }

@@ -1,7 +1,7 @@
 // The layout preview's image: the card rendered with the layout, and the
 // outlines, selection and handle under the pointer drawn over it.
 
-import { encodePng } from "../render/encodePool";
+import { encodePng } from "../render/imageWorkers";
 import { renderSize, type Renderer } from "../render/renderer";
 import type { Card, Category, Layout, Project } from "../storage/types";
 import type { Handle } from "./geometry";
@@ -111,7 +111,11 @@ export async function generateLayoutImage(
     if (signal.signal.aborted) {
       url = lastImageUrl;
     } else {
-      const [rendered] = await generateCard(card, layout, category, false, project, signal.signal);
+      const [rendered] = await generateCard(card, layout, category, {
+        bleedIncluded: false,
+        project,
+        signal: signal.signal,
+      });
       if (signal.signal.aborted) {
         url = lastImageUrl;
       } else {
@@ -174,7 +178,7 @@ async function drawnPreview(
   if (signal.aborted) return undefined;
   let canvas: HTMLCanvasElement | undefined;
   try {
-    canvas = await generateImage(card, layout, category, "front", false, project, signal);
+    canvas = await generateImage(card, layout, category, { project, signal });
     if (signal.aborted) return undefined;
     const ctx = canvas.getContext("2d");
     if (!ctx) throw new Error("Failed to get Context");

@@ -4,6 +4,7 @@
 import { v4 as uuidv4 } from "uuid";
 
 import type { Category, FieldType, Layout, LayoutElement } from "../storage/types";
+import { bindToField, bindToValue } from "../storage/elementGuards";
 
 export const fonts = ["Roboto", "Roboto Serif", "Source Code Pro", "Pacifico", "Lobster"] as const;
 
@@ -92,13 +93,8 @@ export const compatibleFields: Record<"text" | "color" | "image", readonly Field
 /** The element switched to static (true) or field based (false); the same object when already so. */
 export function switchBinding(element: LayoutElement, notDynamic: boolean): LayoutElement {
   if (element.static === notDynamic) return element;
-  const { fieldName: _field, staticValue: _value, ...rest } = element;
-  void _field;
-  void _value;
-  if (!notDynamic) return { ...rest, static: false, fieldName: "Choose Field" } as LayoutElement;
-  if (element.type === "image")
-    return { ...rest, static: true, staticValue: { id: "", fileName: "" } } as LayoutElement;
-  return { ...rest, static: true, staticValue: "" } as LayoutElement;
+  if (!notDynamic) return bindToField(element, "Choose Field");
+  return bindToValue(element, element.type === "image" ? { id: "", fileName: "" } : "");
 }
 
 /** Writes an element's value for one option of a choice field into the category's option table, in place. */

@@ -24,8 +24,10 @@ export {
   releaseCopyImages,
   type CardQuantity,
   type CopyImages,
+  type GenerateCard,
   type MakeSheet,
   type RebuildOutcome,
+  type SheetJob,
 } from "./printJob";
 export {
   acceptsEdit,

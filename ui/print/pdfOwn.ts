@@ -4,7 +4,7 @@
 import { assemblePdf, checkPageSize, pointsPerUnit, type PdfImage } from "./pdf";
 import { pngAsPdfImage } from "./pngStream";
 import { imageBytes } from "./sheetImages";
-import { pngAsRgb, whiteRgbDeflated } from "../render/encodePool";
+import { pngAsRgb, whiteRgbDeflated } from "../render/imageWorkers";
 
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 

@@ -163,7 +163,9 @@ describe("rendering copies", () => {
     // The plain category has no back layout: its front layout prints on the back.
     expect(images.backs).toEqual(["second:g:back", "second:g:back", "second:g:back", "second:p:front"]);
     expect(render).toHaveBeenCalledTimes(4);
-    expect(render.mock.calls.every((call) => call[3] === true && call[4] === data.project)).toBe(true);
+    expect(
+      render.mock.calls.every((call) => call[3]?.bleedIncluded === true && call[3]?.project === data.project),
+    ).toBe(true);
     expect(quickPrintImages(images, true).slice(0, 2)).toEqual(["first:g:front", "second:g:back"]);
   });
 
@@ -185,7 +187,7 @@ describe("rendering copies", () => {
     expect(render).toHaveBeenCalledTimes(100);
     // One read of the stored files for the whole job.
     expect(files).toHaveBeenCalledTimes(1);
-    expect(render.mock.calls.every((call) => call[6] === list)).toBe(true);
+    expect(render.mock.calls.every((call) => call[3]?.files === list)).toBe(true);
     const slots = pages.flatMap((page) => page.split("|"));
     expect(slots).toEqual(cards.flatMap((c) => Array<string>(10).fill(`first:${c.id}:front`)));
   });

@@ -1,8 +1,8 @@
 // What the print page prints: copies from quantities, the card images of
 // those copies, the sheets made from them, the names of the written entries,
 // and rebuilds of the sheets of which only the newest counts.
-import { isEmptyImage, type RenderedPair } from "../render/renderer";
-import type { Card, Category, FileEntry, Layout, Project, ProjectData } from "../storage/types";
+import { isEmptyImage, type Renderer } from "../render/renderer";
+import type { Card, Category, FileEntry, Layout, ProjectData } from "../storage/types";
 import type { PrintSettings } from "./printSettings";
 import { checkPrintSettings } from "./printSettings";
 import { releaseSheets } from "./sheetImages";
@@ -12,15 +12,7 @@ export interface CardQuantity {
   quantity: number;
 }
 
-export type GenerateCard = (
-  card: Card,
-  layout: Layout,
-  category: Category | undefined,
-  bleedIncluded?: boolean,
-  project?: Project,
-  signal?: AbortSignal,
-  files?: readonly FileEntry[],
-) => Promise<RenderedPair>;
+export type GenerateCard = Renderer["generateCard"];
 
 export type MakeSheet = (
   cardDataUrls: readonly string[],
@@ -136,7 +128,7 @@ function stopIfAborted(signal: AbortSignal | undefined): void {
   if (signal?.aborted) throw new Superseded();
 }
 
-export interface RenderOptions {
+export interface CopyOptions {
   backs: boolean;
   bleed: boolean;
   /** The project's stored files, read once for every render of the job; without it each render lists them. */
@@ -178,7 +170,7 @@ async function inOrder<T, R>(
 export async function renderCopies(
   copies: readonly Card[],
   data: ProjectData,
-  options: RenderOptions,
+  options: CopyOptions,
   generateCard: GenerateCard,
   signal?: AbortSignal,
 ): Promise<CopyImages> {
@@ -186,12 +178,15 @@ export async function renderCopies(
   // Every card is checked before any is rendered.
   const sides = distinct.map((card) => sidesOf(card, data));
   const files = options.files && distinct.length > 0 ? await options.files() : undefined;
+  const project = data.project;
   // Held renders (see sheetImages.ts) are let go when the whole set fails.
   const made: string[] = [];
   let failed = false;
   // The front is the first of its pair, the back the second.
-  const render = async (side: 0 | 1, ...args: Parameters<GenerateCard>) => {
-    const image = (await generateCard(...args))[side];
+  const render = async (side: 0 | 1, card: Card, layout: Layout, category: Category | undefined) => {
+    const image = (
+      await generateCard(card, layout, category, { bleedIncluded: options.bleed, project, signal, files })
+    )[side];
     // A render still running when another failed is let go as it ends.
     if (failed) releaseSheets([image]);
     else made.push(image);
@@ -204,12 +199,12 @@ export async function renderCopies(
       PRINT_RENDERS_AT_ONCE,
       async ({ card, category, front, back }) => {
         try {
-          const frontImage = await render(0, card, front, category, options.bleed, data.project, signal, files);
+          const frontImage = await render(0, card, front, category);
           stopIfAborted(signal);
           let backImage = "";
           if (options.backs) {
             // A category without a back layout prints its front on the back.
-            backImage = await render(1, card, back ?? front, category, options.bleed, data.project, signal, files);
+            backImage = await render(1, card, back ?? front, category);
             stopIfAborted(signal);
           }
           return { front: frontImage, back: backImage };
@@ -277,7 +272,7 @@ export interface SheetJob {
   settings: PrintSettings;
   backs: boolean;
   bleed: boolean;
-  files?: RenderOptions["files"];
+  files?: CopyOptions["files"];
 }
 
 // Every sheet of the given quantities and settings. No copies, no sheets;

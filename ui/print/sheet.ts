@@ -1,7 +1,7 @@
 // Draws one print sheet from the plan that imposition.ts makes.
 import { decodeImage, type DecodedImage } from "../render/canvas";
 import { DecodedImageCache } from "../render/decodedImages";
-import { encodePng } from "../render/encodePool";
+import { encodePng } from "../render/imageWorkers";
 import { isEmptyImage } from "../render/renderer";
 import { dataUrlBytes } from "./dataUrl";
 import { fitImage, planSheet, type SheetPlan } from "./imposition";

@@ -2,8 +2,15 @@
 // megabytes held as a data URL is a base64 string a third larger than its
 // bytes, kept in the page's own heap, and a preview of a thousand copies
 // holds a hundred of them. Whoever replaces or drops sheets releases them.
-import { ABORTED, EMPTY_IMAGE, renderSize, type RenderedPair, type Renderer } from "../render/renderer";
-import type { Card, Category, FileEntry, Layout, Project } from "../storage/types";
+import {
+  ABORTED,
+  EMPTY_IMAGE,
+  renderSize,
+  type RenderedPair,
+  type RenderOptions,
+  type Renderer,
+} from "../render/renderer";
+import type { Card, Category, Layout } from "../storage/types";
 import { dataUrlBytes } from "./dataUrl";
 
 const held = new Map<string, Blob>();
@@ -57,14 +64,11 @@ export function heldRenders(renderBlob: Renderer["renderBlob"]) {
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    bleedIncluded = false,
-    project?: Project,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
+    options: RenderOptions = {},
   ): Promise<RenderedPair> => {
-    const { width, height } = renderSize(layout, bleedIncluded);
+    const { width, height } = renderSize(layout, options.bleedIncluded ?? false);
     if (width === 0 || height === 0) return [EMPTY_IMAGE, EMPTY_IMAGE];
-    const blob = await renderBlob(card, layout, category, project, 1, signal, files, bleedIncluded);
+    const blob = await renderBlob(card, layout, category, { ...options, scale: 1 });
     if (blob === undefined) return [...ABORTED];
     const url = holdSheet(blob);
     return [url, url];

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { CardFlip } from "../kit/CardFlip";
 import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp, RefreshCw, Search } from "lucide-react";
 
@@ -20,9 +20,9 @@ import { save } from "../native/dialog";
 import { SettingField } from "./SettingField";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
 import type { Card, Category, ProjectData } from "../storage/types";
+import { usePrintSheets } from "./usePrintSheets";
 import {
   addAll as addOneOfEach,
-  buildSheets,
   changeQuantity,
   copiesOf,
   DEFAULT_PRINT_SETTINGS,
@@ -38,13 +38,10 @@ import {
   leftOutMessage,
   quickPrintImages,
   quickPrintNames,
-  readPrintSettings,
   releaseCopyImages,
-  releaseSheets,
   removeAll as removeEvery,
   renderCopies,
   SETTING_FIELDS,
-  SheetRebuilds,
   sheetNames,
   withoutQuantities,
   type CardQuantity,
@@ -173,9 +170,6 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   const [selectedCategory, setSelectedCategory] = useState<Category | undefined>(undefined);
   const [flippedCards, setFlippedCards] = useState<Record<string, boolean>>({});
 
-  const [pages, setPages] = useState<readonly string[]>([]);
-  const [selectedPageIndex, setSelectedPageIndex] = useState(0);
-  const [rebuildError, setRebuildError] = useState<string | undefined>(undefined);
   const [noCardsOpen, setNoCardsOpen] = useState(false);
   const [previewOpen, setPreviewOpen] = useState(false);
 
@@ -188,49 +182,19 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
     setCards(appData.cards);
   }
 
-  const rebuilds = useRef<SheetRebuilds>(undefined);
-  rebuilds.current ??= new SheetRebuilds(
-    (outcome: RebuildOutcome) => {
-      setPages(outcome.pages);
-      setSelectedPageIndex(0);
-      setRebuildError(outcome.error);
-    },
-    (dropped) => releaseSheets(dropped.pages),
-  );
-  useEffect(() => {
-    const current = rebuilds.current!;
-    return () => current.stop();
-  }, []);
-  // Sheets shown no more (replaced, or the page left) are let go.
-  useEffect(() => () => releaseSheets(pages), [pages]);
-
   // updatePages: every change of quantities or settings makes the sheets anew.
-  useEffect(() => {
-    const print = readPrintSettings(settings);
-    const job = {
+  const { pages, selectedPageIndex, setSelectedPageIndex, rebuildError, settled } = usePrintSheets(
+    {
       data: appData,
       quantities: cardsWithQuantity,
-      settings: print,
+      settings,
       backs: printBackside,
       bleed: showBleed,
       files: listFiles,
-    };
-    rebuilds.current!.start(async (signal) => {
-      // The sheets of a rebuild that fails or is superseded halfway are let go.
-      const made: string[] = [];
-      const keep: MakeSheet = async (...args) => {
-        const sheet = await makeSheet(...args);
-        made.push(sheet);
-        return sheet;
-      };
-      try {
-        return { pages: await buildSheets(job, generateCard, keep, signal), pageSize: print.sheet.pageSize };
-      } catch (error) {
-        releaseSheets(made);
-        throw error;
-      }
-    });
-  }, [appData, cardsWithQuantity, settings, printBackside, showBleed, generateCard, listFiles, makeSheet]);
+    },
+    generateCard,
+    makeSheet,
+  );
 
   const setSetting = (key: SettingKey, text: string) =>
     setSettings((current) => (current[key] === text ? current : { ...current, [key]: text }));
@@ -276,7 +240,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   // rebuild failed (its error is shown beside the settings, and in the
   // message box when `tell`).
   const currentSheets = async (tell = false): Promise<RebuildOutcome | undefined> => {
-    const outcome = await rebuilds.current!.settled();
+    const outcome = await settled();
     if (outcome.error !== undefined) {
       if (tell) pageAlert(`The sheets were not printed. ${outcome.error}`);
       return undefined;

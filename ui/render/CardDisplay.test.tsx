@@ -99,15 +99,12 @@ describe("CardDisplay and the image cache", () => {
     expect(await shownImage()).toBe(imageOf(card, layout));
     expect(container.querySelector(`[id="${card.id}"]`)).not.toBeNull();
     // No file list to hand in: the render lists the files itself.
-    expect(generateCard).toHaveBeenCalledWith(
-      card,
-      layout,
-      category,
-      false,
-      { name: "p", db: "sqlite:/p.db" },
-      expect.any(AbortSignal),
-      undefined,
-    );
+    expect(generateCard).toHaveBeenCalledWith(card, layout, category, {
+      bleedIncluded: false,
+      project: { name: "p", db: "sqlite:/p.db" },
+      signal: expect.any(AbortSignal),
+      files: undefined,
+    });
     const stored = await storedValue();
     expect(stored).toEqual({
       value: { hash: renderHash(card, layout, category), image: imageOf(card, layout) },
@@ -174,8 +171,8 @@ describe("CardDisplay and the image cache", () => {
   it("a display closed while rendering neither stores nor shows the result", async () => {
     let finish!: (pair: RenderedPair) => void;
     let signal: AbortSignal | undefined;
-    generateCard.mockImplementationOnce((_c, _l, _cat, _b, _p, s) => {
-      signal = s;
+    generateCard.mockImplementationOnce((_c, _l, _cat, options) => {
+      signal = options?.signal;
       return new Promise((resolve) => (finish = resolve));
     });
     const view = show({});
@@ -303,15 +300,12 @@ describe("CardDisplay at its shown size", () => {
     const img = await screen.findByRole("img");
     expect(img.getAttribute("src")).toBe("blob:tile-0");
     expect(img.style.width).toBe("150px");
-    expect(renderBlob).toHaveBeenCalledWith(
-      card,
-      layout,
-      category,
-      { name: "p", db: "sqlite:/p.db" },
-      150 / 750,
-      expect.any(AbortSignal),
-      undefined,
-    );
+    expect(renderBlob).toHaveBeenCalledWith(card, layout, category, {
+      project: { name: "p", db: "sqlite:/p.db" },
+      scale: 150 / 750,
+      signal: expect.any(AbortSignal),
+      files: undefined,
+    });
     expect(generateCard).not.toHaveBeenCalled();
     await waitFor(async () =>
       expect((await storedValue())?.value).toMatchObject({ hash: renderHash(card, layout, category), width: 150 }),
@@ -325,7 +319,7 @@ describe("CardDisplay at its shown size", () => {
     await screen.findByRole("img");
     change({ width: 150, card: { ...card, name: "Hobgoblin" } });
     await waitFor(() => expect(renderBlob).toHaveBeenCalledTimes(2));
-    expect(renderBlob.mock.calls.map((call) => call[6])).toEqual([list, list]);
+    expect(renderBlob.mock.calls.map((call) => call[3].files)).toEqual([list, list]);
     expect(files.mock.calls).toEqual([[{ name: "p", db: "sqlite:/p.db" }], [{ name: "p", db: "sqlite:/p.db" }]]);
   });
 
@@ -352,7 +346,7 @@ describe("CardDisplay at its shown size", () => {
     showSized({});
     await screen.findByRole("img");
     await waitFor(() => expect(renderBlob).toHaveBeenCalledTimes(2));
-    expect(renderBlob.mock.calls[1][4]).toBe(1);
+    expect(renderBlob.mock.calls[1][3].scale).toBe(1);
   });
 
   it("keeps the card's place before its image is there", () => {

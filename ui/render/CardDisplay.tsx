@@ -2,6 +2,7 @@ import { createContext, useContext, useEffect, useEffectEvent, useRef, useState,
 
 import type { Card, Category, FileEntry, Layout, Project } from "../storage/types";
 import { lookupCardImage, lookupCardImageEntry, renderHash, storeCardImage, sweepImageCacheOnce } from "./imageCache";
+import { blobToDataUrl } from "./imageWorkers";
 import type { Renderer } from "./renderer";
 import type { Priority, RenderQueue } from "./renderQueue";
 
@@ -45,15 +46,6 @@ interface CardDisplayProps {
 interface Shown {
   src: string;
   width?: number;
-}
-
-function blobToDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result as string);
-    reader.onerror = () => reject(reader.error ?? new Error("Unable to read the card image"));
-    reader.readAsDataURL(blob);
-  });
 }
 
 const queued = <T,>(
@@ -119,15 +111,12 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let blob: Blob | undefined;
     try {
-      blob = await renderBlob(
-        card,
-        layout,
-        category,
-        environment.project,
-        pixels / full,
+      blob = await renderBlob(card, layout, category, {
+        project: environment.project,
+        scale: pixels / full,
         signal,
-        await filesOf(environment),
-      );
+        files: await filesOf(environment),
+      });
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);
@@ -164,15 +153,12 @@ function CardDisplay({ card, layout, category, width, priority }: CardDisplayPro
     }
     let rendered: string;
     try {
-      [rendered] = await environment.generateCard(
-        card,
-        layout,
-        category,
-        false,
-        environment.project,
+      [rendered] = await environment.generateCard(card, layout, category, {
+        bleedIncluded: false,
+        project: environment.project,
         signal,
-        await filesOf(environment),
-      );
+        files: await filesOf(environment),
+      });
     } catch (err) {
       if (signal.aborted) return;
       console.error("Failed to render card", card.id, err);

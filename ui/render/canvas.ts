@@ -2,7 +2,7 @@
 
 import type { BorderElement, Card, Category, FileEntry, LayoutElement, Project } from "../storage/types";
 import type { Decoded, Lease } from "./decodedImages";
-import { type DecodeFit, decodeFitted, decodeInWorker, decodedSize } from "./encodePool";
+import { type DecodeFit, decodeFitted, decodeInWorker, decodedSize } from "./imageWorkers";
 import { detectImageType, headerSize } from "./imageType";
 import { elementValue } from "./value";
 

@@ -17,9 +17,7 @@ async function render(text: string, font: string, fontSize: string, size = { wid
     card,
     layout(size.width, size.height, [element]),
     undefined,
-    "front",
-    false,
-    project,
+    { bleedIncluded: false, project },
   );
   return { canvas, element };
 }
@@ -125,9 +123,7 @@ describe("emoji", () => {
         card,
         layout(EMOJI.length * CELL, CELL, elements),
         undefined,
-        "front",
-        false,
-        project,
+        { bleedIncluded: false, project },
       );
       const ctx = canvas.getContext("2d")!;
       EMOJI.forEach((emoji, i) => {

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 
-import { decodedSize } from "./encodePool";
+import { decodedSize } from "./imageWorkers";
 import { decodeBox } from "./renderer";
 
 describe("the size a stored picture is decoded to", () => {

@@ -35,14 +35,10 @@ async function render(
 ) {
   const { store } = memoryStore(options.files);
   const renderer = createRenderer(store);
-  return renderer.generateImage(
-    options.of ?? card,
-    layout(400, 300, elements, options.margin),
-    options.category,
-    "front",
-    options.bleed,
+  return renderer.generateImage(options.of ?? card, layout(400, 300, elements, options.margin), options.category, {
+    bleedIncluded: options.bleed,
     project,
-  );
+  });
 }
 
 afterEach(() => {
@@ -72,14 +68,10 @@ describe("geometry", () => {
     const block = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "#ff0000ff");
     const { store } = memoryStore();
     const renderer = createRenderer(store);
-    const withBleed = await renderer.generateImage(
-      card,
-      layout(750, 1050, [block], 5),
-      undefined,
-      "front",
-      true,
+    const withBleed = await renderer.generateImage(card, layout(750, 1050, [block], 5), undefined, {
+      bleedIncluded: true,
       project,
-    );
+    });
     expect([withBleed.width, withBleed.height]).toEqual([760, 1060]);
     expect(pixel(withBleed, 2, 2)).toEqual(WHITE);
     expect(pixel(withBleed, 5, 5)).toEqual(RED);
@@ -87,37 +79,25 @@ describe("geometry", () => {
     expect(pixel(withBleed, 15, 15)).toEqual(WHITE);
     expect(pixel(withBleed, 759, 1059)).toEqual(WHITE);
 
-    const noMargin = await renderer.generateImage(
-      card,
-      layout(750, 1050, [block], 0),
-      undefined,
-      "front",
-      true,
+    const noMargin = await renderer.generateImage(card, layout(750, 1050, [block], 0), undefined, {
+      bleedIncluded: true,
       project,
-    );
+    });
     expect([noMargin.width, noMargin.height]).toEqual([750, 1050]);
-    const notAsked = await renderer.generateImage(
-      card,
-      layout(750, 1050, [block], 5),
-      undefined,
-      "front",
-      false,
+    const notAsked = await renderer.generateImage(card, layout(750, 1050, [block], 5), undefined, {
+      bleedIncluded: false,
       project,
-    );
+    });
     expect([notAsked.width, notAsked.height]).toEqual([750, 1050]);
     expect(pixel(notAsked, 0, 0)).toEqual(RED);
   });
 
   it("a fractional size loses its fraction", async () => {
     const { store } = memoryStore();
-    const canvas = await createRenderer(store).generateImage(
-      card,
-      layout(100.7, 50.2, []),
-      undefined,
-      "front",
-      false,
+    const canvas = await createRenderer(store).generateImage(card, layout(100.7, 50.2, []), undefined, {
+      bleedIncluded: false,
       project,
-    );
+    });
     expect([canvas.width, canvas.height]).toEqual([100, 50]);
   });
 
@@ -159,12 +139,17 @@ describe("geometry", () => {
     expect(pixel(canvas, 60, 60)).toEqual(BLUE);
   });
 
+  it("refuses an element of a kind it does not know instead of drawing it as text", async () => {
+    const sticker = { ...textBlock("s", { x: 0, y: 0, width: 10, height: 10 }, "hi"), type: "sticker" };
+    await expect(render([sticker as unknown as LayoutElement])).rejects.toThrow("Unexpected kind: sticker");
+  });
+
   it("never changes the layout it is given", async () => {
     const elements = [colorBlock("a", { x: 1, y: 2, width: 3, height: 4 }, "#ff0000ff", 45)];
     const given = layout(10, 10, elements);
     const before = structuredClone(given);
     const { store } = memoryStore();
-    await createRenderer(store).generateImage(card, given, undefined, "front", true, project);
+    await createRenderer(store).generateImage(card, given, undefined, { bleedIncluded: true, project });
     expect(given).toEqual(before);
   });
 });
@@ -174,23 +159,15 @@ describe("colours", () => {
     const block = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "");
     const { store } = memoryStore();
     const renderer = createRenderer(store);
-    const blue = await renderer.generateImage(
-      card,
-      { ...layout(20, 20, [block]), bgColor: "#0000ffff" },
-      undefined,
-      "front",
-      false,
+    const blue = await renderer.generateImage(card, { ...layout(20, 20, [block]), bgColor: "#0000ffff" }, undefined, {
+      bleedIncluded: false,
       project,
-    );
+    });
     expect(pixel(blue, 5, 5)).toEqual(BLUE);
-    const bad = await renderer.generateImage(
-      card,
-      { ...layout(20, 20, [block]), bgColor: "nonsense" },
-      undefined,
-      "front",
-      false,
+    const bad = await renderer.generateImage(card, { ...layout(20, 20, [block]), bgColor: "nonsense" }, undefined, {
+      bleedIncluded: false,
       project,
-    );
+    });
     expect(pixel(bad, 5, 5)).toEqual([0, 0, 0, 255]);
   });
 
@@ -329,7 +306,7 @@ describe("an image that would taint the canvas", () => {
       colorBlock("blue", { x: 20, y: 0, width: 10, height: 10 }, "#0000ffff"),
       imageBlock("good", { x: 30, y: 0, width: 10, height: 20 }, "q"),
     ]);
-    const [url] = await createRenderer(store).generateCard(card, l, undefined, false, project);
+    const [url] = await createRenderer(store).generateCard(card, l, undefined, { bleedIncluded: false, project });
     const image = new Image();
     image.src = url;
     await image.decode();
@@ -358,14 +335,11 @@ describe("generateCard", () => {
       ],
       5,
     );
-    const [front, back] = await createRenderer(store).generateCard(
-      card,
-      l,
-      undefined,
-      true,
+    const [front, back] = await createRenderer(store).generateCard(card, l, undefined, {
+      bleedIncluded: true,
       project,
-      new AbortController().signal,
-    );
+      signal: new AbortController().signal,
+    });
     expect(front).toMatch(/^data:image\/png;base64,/);
     expect(back).toBe(front);
     expect(calls.list).toBe(1);
@@ -395,24 +369,17 @@ describe("generateCard", () => {
         bgColor: "#00ff00ff",
       },
       undefined,
-      false,
-      project,
+      { bleedIncluded: false, project },
     );
-    const [clear] = await renderer.generateCard(
-      card,
-      { ...layout(20, 20, []), bgColor: "#00000000" },
-      undefined,
-      false,
+    const [clear] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "#00000000" }, undefined, {
+      bleedIncluded: false,
       project,
-    );
+    });
     expect(pixel(await decode(clear), 10, 10)).toEqual([0, 0, 0, 0]);
-    const [refused] = await renderer.generateCard(
-      card,
-      { ...layout(20, 20, []), bgColor: "nonsense" },
-      undefined,
-      false,
+    const [refused] = await renderer.generateCard(card, { ...layout(20, 20, []), bgColor: "nonsense" }, undefined, {
+      bleedIncluded: false,
       project,
-    );
+    });
     expect(pixel(await decode(refused), 10, 10)).toEqual([0, 0, 0, 255]);
   });
 
@@ -434,7 +401,7 @@ describe("generateCard", () => {
         ]),
         margin,
       };
-      expect(await createRenderer(store).generateCard(card, l, undefined, bleed, project)).toEqual([
+      expect(await createRenderer(store).generateCard(card, l, undefined, { bleedIncluded: bleed, project })).toEqual([
         EMPTY_IMAGE,
         EMPTY_IMAGE,
       ]);
@@ -449,9 +416,7 @@ describe("generateCard", () => {
       card,
       layout(10, 10, [colorBlock("a", { x: 0, y: 0, width: 5, height: 5 }, "red")]),
       undefined,
-      false,
-      project,
-      controller.signal,
+      { bleedIncluded: false, project, signal: controller.signal },
     );
     controller.abort();
     expect(await pending).toEqual(["aborted", "aborted"]);
@@ -468,10 +433,7 @@ describe("generateCard", () => {
         imageBlock("i", { x: 0, y: 0, width: 5, height: 5 }, "f"),
       ]),
       undefined,
-      "front",
-      false,
-      project,
-      controller.signal,
+      { bleedIncluded: false, project, signal: controller.signal },
     );
     expect(pixel(canvas, 10, 10)).toEqual(WHITE);
   });
@@ -493,10 +455,7 @@ describe("generateCard", () => {
         colorBlock("under", { x: 0, y: 0, width: 20, height: 20 }, "#0000ffff"),
       ]),
       undefined,
-      "front",
-      false,
-      project,
-      controller.signal,
+      { bleedIncluded: false, project, signal: controller.signal },
     );
     events.port1.close();
     expect(pixel(canvas, 10, 10)).toEqual(BLUE);
@@ -506,7 +465,7 @@ describe("generateCard", () => {
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
     const { store } = memoryStore();
     await expect(
-      createRenderer(store).generateCard(card, layout(10, 10, []), undefined, false, project),
+      createRenderer(store).generateCard(card, layout(10, 10, []), undefined, { bleedIncluded: false, project }),
     ).rejects.toThrow("Unable to get canvas context");
   });
 
@@ -514,7 +473,7 @@ describe("generateCard", () => {
     const { store } = memoryStore();
     const broken = { ...store, listFiles: () => Promise.reject(new Error("Error listing files")) };
     await expect(
-      createRenderer(broken).generateCard(card, layout(10, 10, []), undefined, false, project),
+      createRenderer(broken).generateCard(card, layout(10, 10, []), undefined, { bleedIncluded: false, project }),
     ).rejects.toThrow("Error listing files");
   });
 });
@@ -534,9 +493,9 @@ describe("shared decoded images and shown-size renders", () => {
   it("reads and decodes a stored image once for every element and render of the project", async () => {
     const { renderer, calls, images } = await shared();
     const canvases = await Promise.all(
-      [1, 2, 3].map(() => renderer.generateImage(card, twice, undefined, "front", false, project)),
+      [1, 2, 3].map(() => renderer.generateImage(card, twice, undefined, { bleedIncluded: false, project })),
     );
-    await renderer.generateCard(card, twice, undefined, false, project);
+    await renderer.generateCard(card, twice, undefined, { bleedIncluded: false, project });
     expect(calls.load).toBe(1);
     expect(images.heldBytes).toBeGreaterThan(0);
     for (const canvas of canvases) {
@@ -545,7 +504,7 @@ describe("shared decoded images and shown-size renders", () => {
       expect(pixel(canvas, 210, 110)).toEqual(RED);
     }
     // Another open project never draws this one's decoded file.
-    await renderer.generateImage(card, twice, undefined, "front", false, { ...project });
+    await renderer.generateImage(card, twice, undefined, { bleedIncluded: false, project: { ...project } });
     expect(calls.load).toBe(2);
   });
 
@@ -555,21 +514,17 @@ describe("shared decoded images and shown-size renders", () => {
       { id: "bad", name: "bad.png", data: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3] },
     ]);
     const error = await createRenderer(store, { images })
-      .generateImage(
-        card,
-        layout(40, 40, [imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")]),
-        undefined,
-        "front",
-        false,
+      .generateImage(card, layout(40, 40, [imageBlock("i", { x: 0, y: 0, width: 40, height: 40 }, "bad")]), undefined, {
+        bleedIncluded: false,
         project,
-      )
+      })
       .catch((e: unknown) => e);
     expect(error).toMatchObject({ message: "failed to load image" });
   });
 
   it("renders at the shown size, and encodes nothing once aborted", async () => {
     const { renderer } = await shared();
-    const blob = await renderer.renderBlob(card, twice, undefined, project, 0.5);
+    const blob = await renderer.renderBlob(card, twice, undefined, { project, scale: 0.5 });
     const bitmap = await createImageBitmap(blob!);
     expect([bitmap.width, bitmap.height]).toEqual([200, 150]);
     const canvas = document.createElement("canvas");
@@ -581,6 +536,8 @@ describe("shared decoded images and shown-size renders", () => {
     expect(pixel(canvas, 145, 75)).toEqual(WHITE);
     const controller = new AbortController();
     controller.abort();
-    expect(await renderer.renderBlob(card, twice, undefined, project, 0.5, controller.signal)).toBeUndefined();
+    expect(
+      await renderer.renderBlob(card, twice, undefined, { project, scale: 0.5, signal: controller.signal }),
+    ).toBeUndefined();
   });
 });

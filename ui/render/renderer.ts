@@ -1,6 +1,7 @@
 // Renders one side of a card onto a canvas and into PNG data URLs.
 
-import type { Card, Category, FileEntry, Layout, LayoutElement, Project, TextElement } from "../storage/types";
+import type { Card, Category, FileEntry, Layout, LayoutElement, Project } from "../storage/types";
+import { assertNever } from "../storage/elementGuards";
 import {
   type Context2D,
   type ImageBox,
@@ -13,10 +14,9 @@ import {
 } from "./canvas";
 import { applyText } from "./canvasText";
 import type { DecodedImageCache, Lease } from "./decodedImages";
-import { blobToDataUrl, encodePng } from "./encodePool";
+import { blobToDataUrl, encodePng } from "./imageWorkers";
 import { RenderQueue } from "./renderQueue";
 
-export type Side = "front" | "back";
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
 export type RenderedPair = [string, string];
 
@@ -76,45 +76,45 @@ class SpareCanvases {
 
 const spareCanvases = new SpareCanvases(4);
 
-/**
- * Every render reads the project's file list (for the symbols of its text)
- * once; a caller that holds a list of the project's stored files hands it in
- * as `files`, and then the render reads none.
- */
+/** How a render is made; each entry may be left out. */
+export interface RenderOptions {
+  /** Adds the layout's margin as bleed on every side. */
+  bleedIncluded?: boolean;
+  /** The open project whose files the render reads; a render without one is refused. */
+  project?: Project;
+  /** Its owner may abort it at any moment; the render only reads whether it has been. */
+  signal?: AbortSignal;
+  /**
+   * The project's stored files. Every render reads the file list (for the
+   * symbols of its text) once; a caller that holds it hands it in, and then
+   * the render reads none.
+   */
+  files?: readonly FileEntry[];
+}
+
 export interface Renderer {
+  /** Two renders of the layout given, labelled front and back, drawn the same. */
   generateCard(
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    bleedIncluded?: boolean,
-    project?: Project,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
+    options?: RenderOptions,
   ): Promise<RenderedPair>;
   generateImage(
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    side?: Side,
-    bleedIncluded?: boolean,
-    project?: Project,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
+    options?: RenderOptions,
   ): Promise<HTMLCanvasElement>;
   /**
-   * One render drawn `scale` times its size (bleed excluded unless
-   * `bleedIncluded`), as a PNG Blob; undefined when `signal` was aborted
-   * first, and then nothing is encoded.
+   * One render drawn `scale` times its size, as a PNG Blob; undefined when
+   * `signal` was aborted first, and then nothing is encoded.
    */
   renderBlob(
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    project: Project | undefined,
-    scale: number,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
-    bleedIncluded?: boolean,
+    options: RenderOptions & { scale: number },
   ): Promise<Blob | undefined>;
   applyElement(
     ctx: Context2D,
@@ -258,8 +258,11 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
         case "border":
           applyBorder(ctx, element, card, bleedOffset);
           break;
+        case "text":
+          await applyText(ctx, element, card, category, project, files, store);
+          break;
         default:
-          await applyText(ctx, element as TextElement, card, category, project, files, store);
+          assertNever(element);
       }
     } finally {
       ctx.restore();
@@ -324,11 +327,7 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    _side: Side = "front",
-    bleedIncluded = false,
-    project?: Project,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
+    { bleedIncluded = false, project, signal, files }: RenderOptions = {},
   ): Promise<HTMLCanvasElement> {
     const open = requireProject(project);
     const fileList = files ?? (await store.listFiles(open));
@@ -344,10 +343,7 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    bleedIncluded = false,
-    project?: Project,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
+    { bleedIncluded = false, project, signal, files }: RenderOptions = {},
   ): Promise<RenderedPair> {
     const open = requireProject(project);
     const fileList = files ?? (await store.listFiles(open));
@@ -375,11 +371,7 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    project: Project | undefined,
-    scale: number,
-    signal?: AbortSignal,
-    files?: readonly FileEntry[],
-    bleedIncluded = false,
+    { bleedIncluded = false, project, signal, files, scale }: RenderOptions & { scale: number },
   ): Promise<Blob | undefined> {
     const open = requireProject(project);
     if (signal?.aborted) return undefined;

@@ -2,6 +2,7 @@
 // property, or the value its category gives the chosen option. Pure.
 
 import type { Card, Category, FieldValue, LayoutElement } from "../storage/types";
+import { assertNever } from "../storage/elementGuards";
 
 const hasOwn = (object: object, key: string) => Object.prototype.hasOwnProperty.call(object, key);
 
@@ -72,8 +73,10 @@ function fit(element: LayoutElement, property: FieldValue, category: Category | 
       if (property.type === "number") return { value: property.value === undefined ? "" : numberText(property.value) };
       if (hasChoice(property)) return { value: option() || "" };
       return undefined;
-    default:
+    case "border":
       return undefined;
+    default:
+      return assertNever(element);
   }
 }
 

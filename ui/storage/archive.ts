@@ -4,8 +4,7 @@
 // move it into place only once its database has been checked.
 import { v4 as uuidv4 } from "uuid";
 
-import { FILE_PIECE, readFile, remove, rename, writeFile, writeFileInParts } from "../native/fs";
-import { files, paths, sql } from "./bridge";
+import { FILE_PIECE, files, paths, sql } from "./bridge";
 import { asError, logFailure } from "./log";
 import { GetProjectDirectory, ListProjects, ProjectExists, checkProjectName } from "./projectStore";
 import { enqueue } from "./queue";
@@ -17,14 +16,6 @@ import { zipStored, type ZipSource } from "./zipWriter";
 
 export const MAX_ARCHIVE_ENTRIES = 10_000;
 export const MAX_ARCHIVE_BYTES = 2 * 1024 ** 3;
-
-async function host<T>(work: () => Promise<T>): Promise<T> {
-  try {
-    return await work();
-  } catch (error) {
-    throw asError(error);
-  }
-}
 
 // Export.
 
@@ -38,7 +29,7 @@ async function gatherFiles(sources: ZipSource[], folder: string, prefix: string)
       sources.push({ name: name + "/" });
       await gatherFiles(sources, fullPath, name);
     } else {
-      sources.push({ name, data: await host(() => readFile(fullPath)) });
+      sources.push({ name, data: await files.read(fullPath) });
     }
   }
 }
@@ -278,14 +269,14 @@ export async function sweepLeftovers(): Promise<void> {
     for (const item of await files.readDir(projects)) {
       const path = await paths.join(projects, item.name);
       if (!item.isDirectory) {
-        if (isWriteLeftover(item.name)) await sweep(path, () => host(() => remove(path)));
+        if (isWriteLeftover(item.name)) await sweep(path, () => files.remove(path));
         continue;
       }
       await sweep(path, async () => {
         for (const inner of await files.readDir(path)) {
           if (inner.isDirectory || !isWriteLeftover(inner.name)) continue;
           const leftover = await paths.join(path, inner.name);
-          await host(() => remove(leftover));
+          await files.remove(leftover);
         }
       });
     }
@@ -342,31 +333,29 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
       if (planned.folder) continue;
       const target = await paths.join(stage, planned.target);
       if (planned.entry.size <= FILE_PIECE) {
-        await unpackEntry(bytes, planned, (piece) => host(() => writeFile(target, piece, { append: true })), true);
+        await unpackEntry(bytes, planned, (piece) => files.append(target, piece), true);
         continue;
       }
       // A large entry crosses in parts side by side, put in place once whole and checked.
-      await host(() =>
-        writeFileInParts(target, planned.entry.size, async (put) => {
-          let at = 0;
-          await unpackEntry(
-            bytes,
-            planned,
-            async (piece) => {
-              await put(at, piece);
-              at += piece.length;
-            },
-            true,
-          );
-        }),
-      );
+      await files.writeInParts(target, planned.entry.size, async (put) => {
+        let at = 0;
+        await unpackEntry(
+          bytes,
+          planned,
+          async (piece) => {
+            await put(at, piece);
+            at += piece.length;
+          },
+          true,
+        );
+      });
     }
     const database = plan.find((planned) => !planned.folder && planned.target === databaseName)!;
     await checkDatabase(await paths.join(stage, databaseName), database.entryName);
 
     if (!(await files.exists(folder))) {
       await files.mkdirAll(await GetProjectDirectory());
-      await host(() => rename(stage, folder));
+      await files.rename(stage, folder);
       return;
     }
     // A folder without a database is written into: the files go in one by
@@ -374,14 +363,14 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
     // everything else is there.
     for (const suffix of engineSuffixes) {
       const stale = await paths.join(folder, databaseName + suffix);
-      if (await files.exists(stale)) await host(() => remove(stale));
+      if (await files.exists(stale)) await files.remove(stale);
     }
     const items = (await files.readDir(stage)).map((item) => item.name);
     items.sort((a, b) => Number(a === databaseName) - Number(b === databaseName));
     for (const item of items) {
       const target = await paths.join(folder, item);
       moved.push(target);
-      await host(async () => rename(await paths.join(stage, item), target));
+      await files.rename(await paths.join(stage, item), target);
     }
   } catch (error) {
     await undoMoves(moved);
@@ -402,7 +391,7 @@ async function importProjectNow(name: string, bytes: Uint8Array): Promise<void> 
 async function undoMoves(moved: string[]): Promise<void> {
   try {
     for (const path of moved) {
-      if (await files.exists(path)) await host(() => remove(path));
+      if (await files.exists(path)) await files.remove(path);
     }
   } catch (cleanupError) {
     logFailure("Failed to remove a partly imported project", cleanupError);

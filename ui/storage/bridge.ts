@@ -1,6 +1,18 @@
 // The only storage module that talks to ui/native. Everything above it speaks
 // in connection strings and rows.
-import { exists, mkdir, readDir, remove, type DirEntry } from "../native/fs";
+import {
+  exists,
+  FILE_PIECE,
+  mkdir,
+  readDir,
+  readFile,
+  remove,
+  rename,
+  writeFile,
+  writeFileInParts,
+  type DirEntry,
+  type PutPart,
+} from "../native/fs";
 import { oncePerHost } from "../native/invoke";
 import { appDataDir, join } from "../native/path";
 import * as database from "../native/sql";
@@ -36,7 +48,17 @@ export const files = {
   mkdirAll: (path: string) => host(() => mkdir(path, { recursive: true })),
   readDir: (path: string): Promise<DirEntry[]> => host(() => readDir(path)),
   removeAll: (path: string) => host(() => remove(path, { recursive: true })),
+  remove: (path: string) => host(() => remove(path)),
+  read: (path: string) => host(() => readFile(path)),
+  append: (path: string, bytes: Uint8Array) => host(() => writeFile(path, bytes, { append: true })),
+  /** A file of `size` bytes whose parts `produce` puts; see `writeFileInParts`. */
+  writeInParts: (path: string, size: number, produce: (put: PutPart) => Promise<void>) =>
+    host(() => writeFileInParts(path, size, produce)),
+  rename: (from: string, to: string) => host(() => rename(from, to)),
 };
+
+/** The largest file that crosses to the host in one piece. */
+export { FILE_PIECE };
 
 export const paths = {
   /** Asked of the host once per page run. */

@@ -4,7 +4,7 @@
 import { enqueue } from "./queue";
 import { forgetStoredState, recordDeleted, removeFileNow, saveFileNow } from "./save";
 import { removeProjectSettingNow, saveProjectSettingNow } from "./settings";
-import { saveCardByStatements, saveCategoryByStatements, saveLayoutByStatements } from "./naive";
+import { saveCardByStatements, saveCategoryByStatements, saveLayoutByStatements } from "./byStatements";
 import * as rows from "./statements";
 import type { Project } from "./types";
 

@@ -5,25 +5,19 @@
 // The planner walks the data exactly as the statement-by-statement save does
 // (categories, their removal, layouts, their removal, cards, their removal;
 // each record updated or inserted, then its child rows matched by name) over
-// this model instead of the database, and writes down only the statements
-// that change something. Maps keep insertion order and an update keeps a
+// this model instead of the database, and writes down, in that order, only
+// the writes that change something. Maps keep insertion order and an update keeps a
 // key's place, just as rows keep theirs.
 import { missingParentMessage, parentLoopMessage } from "./loading";
 import {
-  cardCells,
   cardColumns,
-  categoryCells,
   categoryColumns,
   cellsEqual,
-  elementCells,
   elementColumns,
-  fieldCells,
   fieldColumns,
   key,
-  layoutCells,
   layoutColumns,
   rowCells,
-  valueCells,
   valueCellsEqual,
   valueColumns,
   type Cell,
@@ -32,7 +26,21 @@ import {
   type Row,
 } from "./rows";
 import { repeatedFieldName, repeatedValueName, type PlannedFailure } from "./repeats";
-import type { Card, Category, FieldValue, Layout, LayoutElement, ProjectData } from "./types";
+import type { Card, Category, FieldValue, Layout, ProjectData } from "./types";
+import {
+  cardWrite,
+  categoryWrite,
+  childDelete,
+  elementWrite,
+  fieldWrite,
+  layoutWrite,
+  recordDelete,
+  tables,
+  valueWrite,
+  type ModelRow,
+  type Table,
+  type Write,
+} from "./writes";
 
 export interface ChildRow {
   cells: Cell[];
@@ -108,135 +116,15 @@ export function stateFromRows(rows: ProjectRows): StoredState | undefined {
 
 // The plan.
 
-export interface ChildOp {
-  parentId: string;
-  name: string;
-  row: ChildRow;
-}
-
-export interface ChildUpdate {
-  parentId: string;
-  name: string;
-  before: Cell[];
-}
-
-/** The writes of one table pair (records and their child rows) in one step. */
-export class StepPlan {
-  readonly recordInserts: StoredRecord[] = [];
-  readonly recordUpdates = new Map<StoredRecord, Cell[]>();
-  readonly recordDeletes: string[] = [];
-  readonly childInserts: ChildOp[] = [];
-  readonly childUpdates = new Map<ChildRow, ChildUpdate>();
-  readonly childDeletes: { parentId: string; name: string; rowid?: number }[] = [];
-  private readonly fresh = new Set<object>();
-  private readonly dead = new Set<object>();
-
-  insertRecord(records: Map<string, StoredRecord>, id: string, cells: Cell[]): StoredRecord {
-    const record: StoredRecord = { id, cells, children: new Map() };
-    records.set(id, record);
-    this.recordInserts.push(record);
-    this.fresh.add(record);
-    return record;
-  }
-
-  updateRecord(record: StoredRecord, cells: Cell[]): void {
-    if (!this.fresh.has(record) && !this.recordUpdates.has(record)) this.recordUpdates.set(record, record.cells);
-    record.cells = cells;
-  }
-
-  insertChild(parent: StoredRecord, name: string, cells: Cell[]): void {
-    const row: ChildRow = { cells };
-    parent.children.set(name, row);
-    this.childInserts.push({ parentId: parent.id, name, row });
-    this.fresh.add(row);
-  }
-
-  updateChild(parent: StoredRecord, name: string, row: ChildRow, cells: Cell[]): void {
-    if (!this.fresh.has(row) && !this.childUpdates.has(row)) {
-      this.childUpdates.set(row, { parentId: parent.id, name, before: row.cells });
-    }
-    row.cells = cells;
-  }
-
-  deleteChild(parent: StoredRecord, name: string, row: ChildRow): void {
-    parent.children.delete(name);
-    this.dead.add(row);
-    if (this.fresh.has(row)) return;
-    this.childUpdates.delete(row);
-    this.childDeletes.push({ parentId: parent.id, name, rowid: row.rowid });
-  }
-
-  /** Records and rows to insert, in the order they were first inserted. */
-  liveRecordInserts(): StoredRecord[] {
-    return this.recordInserts;
-  }
-
-  liveChildInserts(): ChildOp[] {
-    return this.childInserts.filter((op) => !this.dead.has(op.row));
-  }
-
-  /** Updates that still change the row. */
-  liveRecordUpdates(): StoredRecord[] {
-    const out: StoredRecord[] = [];
-    for (const [record, before] of this.recordUpdates) if (!cellsEqual(before, record.cells)) out.push(record);
-    return out;
-  }
-
-  liveChildUpdates(): (ChildUpdate & { row: ChildRow })[] {
-    const out: (ChildUpdate & { row: ChildRow })[] = [];
-    for (const [row, update] of this.childUpdates)
-      if (!cellsEqual(update.before, row.cells)) out.push({ ...update, row });
-    return out;
-  }
-
-  isEmpty(): boolean {
-    return (
-      this.recordInserts.length === 0 &&
-      this.liveRecordUpdates().length === 0 &&
-      this.recordDeletes.length === 0 &&
-      this.liveChildInserts().length === 0 &&
-      this.liveChildUpdates().length === 0 &&
-      this.childDeletes.length === 0
-    );
-  }
-}
-
-/** One write, as the statement-by-statement save would send it. */
-export type RawOp =
-  | { kind: "insertCategory"; category: Category }
-  | { kind: "updateCategory"; category: Category }
-  | { kind: "insertField"; categoryId: string; type: unknown; name: string; description: unknown }
-  | { kind: "updateField"; categoryId: string; type: unknown; name: string; description: unknown }
-  | { kind: "deleteField"; categoryId: string; name: string }
-  | { kind: "deleteCategory"; id: string }
-  | { kind: "insertLayout"; layout: Layout }
-  | { kind: "updateLayout"; layout: Layout }
-  | { kind: "insertElement"; layoutId: string; element: LayoutElement; layer: number }
-  | { kind: "updateElement"; layoutId: string; element: LayoutElement; layer: number }
-  | { kind: "deleteElement"; layoutId: string; elementId: string }
-  | { kind: "deleteLayout"; id: string }
-  | { kind: "insertCard"; card: Card }
-  | { kind: "updateCard"; card: Card }
-  | { kind: "insertFieldValue"; cardId: string; value: FieldValue }
-  | { kind: "updateFieldValue"; cardId: string; value: FieldValue }
-  | { kind: "deleteFieldValue"; cardId: string; name: string }
-  | { kind: "deleteCard"; id: string };
-
-/** A failure the statement-by-statement save would raise at this point, with its console lines. */
-
 export interface SavePlan {
   /** Card objects to freeze once the plan is written: from then on they stand for their rows. */
   written: Card[];
-  /** In order: categories, their removal, layouts, their removal, cards, their removal. */
-  steps: {
-    categories: StepPlan;
-    categoryRemoval: StepPlan;
-    layouts: StepPlan;
-    layoutRemoval: StepPlan;
-    cards: StepPlan;
-    cardRemoval: StepPlan;
-  };
-  raw: RawOp[];
+  /**
+   * Every write, in the order of the statement-by-statement save: categories,
+   * their removal, layouts, their removal, cards, their removal; each record
+   * before its child rows.
+   */
+  writes: Write[];
   failure?: PlannedFailure;
 }
 
@@ -271,20 +159,45 @@ export function parentChainFailure(state: StoredState, categoryId: string): Plan
 let saves = 0;
 
 class Planner {
-  readonly raw: RawOp[] = [];
+  readonly writes: Write[] = [];
   readonly written: Card[] = [];
   private readonly stamp = ++saves;
   private cardsSeen = 0;
-  readonly steps = {
-    categories: new StepPlan(),
-    categoryRemoval: new StepPlan(),
-    layouts: new StepPlan(),
-    layoutRemoval: new StepPlan(),
-    cards: new StepPlan(),
-    cardRemoval: new StepPlan(),
-  };
 
   constructor(private readonly state: StoredState) {}
+
+  private insertRecord(records: Map<string, StoredRecord>, id: string, write: Write): StoredRecord {
+    const record: StoredRecord = { id, cells: write.cells, children: new Map() };
+    records.set(id, record);
+    write.row = record;
+    this.writes.push(write);
+    return record;
+  }
+
+  /** Writes the change of a stored row, if it is one. */
+  private change(row: ModelRow, write: Write): void {
+    if (cellsEqual(row.cells, write.cells)) return;
+    write.row = row;
+    write.before = row.cells;
+    row.cells = write.cells;
+    this.writes.push(write);
+  }
+
+  private insertChild(parent: StoredRecord, name: string, write: Write): void {
+    const row: ChildRow = { cells: write.cells };
+    parent.children.set(name, row);
+    write.row = row;
+    this.writes.push(write);
+  }
+
+  private deleteChildren(t: Table, parent: StoredRecord, names: Iterable<string>): void {
+    for (const name of names) {
+      const write = childDelete(t, parent.id, name);
+      write.row = parent.children.get(name)!;
+      parent.children.delete(name);
+      this.writes.push(write);
+    }
+  }
 
   saveCategory(category: Category): PlannedFailure | undefined {
     const id = key(category.id) as string;
@@ -294,57 +207,35 @@ class Planner {
       fields.map((field) => field.fieldName),
     );
     if (repeated) return repeated;
-    const step = this.steps.categories;
-    const cells = categoryCells(category);
     let record = this.state.categories.get(id);
     if (record) {
       const failure = parentChainFailure(this.state, id);
       if (failure) return failure;
-      if (!cellsEqual(record.cells, cells)) {
-        step.updateRecord(record, cells);
-        this.raw.push({ kind: "updateCategory", category });
-      }
+      this.change(record, categoryWrite("update", category));
     } else {
-      record = step.insertRecord(this.state.categories, id, cells);
-      this.raw.push({ kind: "insertCategory", category });
+      record = this.insertRecord(this.state.categories, id, categoryWrite("insert", category));
     }
     const stored = new Set(record.children.keys());
     for (const field of fields) {
       const name = key(field.fieldName) as string;
-      const fieldRow = fieldCells(field.type, field.description);
       const row = record.children.get(name);
       if (row && stored.delete(name)) {
-        if (!cellsEqual(row.cells, fieldRow)) {
-          step.updateChild(record, name, row, fieldRow);
-          this.raw.push({
-            kind: "updateField",
-            categoryId: id,
-            type: field.type,
-            name,
-            description: field.description,
-          });
-        }
+        this.change(row, fieldWrite("update", id, field.type, name, field.description));
       } else {
-        step.insertChild(record, name, fieldRow);
-        this.raw.push({ kind: "insertField", categoryId: id, type: field.type, name, description: field.description });
+        this.insertChild(record, name, fieldWrite("insert", id, field.type, name, field.description));
       }
     }
-    for (const name of stored) {
-      step.deleteChild(record, name, record.children.get(name)!);
-      this.raw.push({ kind: "deleteField", categoryId: id, name });
-    }
+    this.deleteChildren(tables.fields, record, stored);
     return undefined;
   }
 
   removeCategories(kept: ReadonlySet<string>): void {
-    const step = this.steps.categoryRemoval;
     const removed = new Set<string>();
     for (const id of this.state.categories.keys()) if (!kept.has(id)) removed.add(id);
     if (removed.size === 0) return;
     for (const id of removed) {
       this.state.categories.delete(id);
-      step.recordDeletes.push(id);
-      this.raw.push({ kind: "deleteCategory", id });
+      this.writes.push(recordDelete(tables.categories, id));
     }
     // The cards of a removed category go with it.
     for (const [cardId, card] of this.state.cards) {
@@ -357,50 +248,29 @@ class Planner {
 
   saveLayout(layout: Layout): void {
     const id = key(layout.id) as string;
-    const step = this.steps.layouts;
-    const cells = layoutCells(layout);
     let record = this.state.layouts.get(id);
-    if (record) {
-      if (!cellsEqual(record.cells, cells)) {
-        step.updateRecord(record, cells);
-        this.raw.push({ kind: "updateLayout", layout });
-      }
-    } else {
-      record = step.insertRecord(this.state.layouts, id, cells);
-      this.raw.push({ kind: "insertLayout", layout });
-    }
+    if (record) this.change(record, layoutWrite("update", layout));
+    else record = this.insertRecord(this.state.layouts, id, layoutWrite("insert", layout));
     const stored = new Set(record.children.keys());
     const elements = layout.elements ?? [];
     for (let layer = 0; layer < elements.length; layer++) {
       const element = elements[layer];
       const elementId = key(element.id) as string;
-      const elementRow = elementCells(element, layer);
       const row = record.children.get(elementId);
       stored.delete(elementId);
-      if (!elementRow) continue;
-      if (row) {
-        if (!cellsEqual(row.cells, elementRow)) {
-          step.updateChild(record, elementId, row, elementRow);
-          this.raw.push({ kind: "updateElement", layoutId: id, element, layer });
-        }
-      } else {
-        step.insertChild(record, elementId, elementRow);
-        this.raw.push({ kind: "insertElement", layoutId: id, element, layer });
-      }
+      const write = elementWrite(row ? "update" : "insert", id, element, layer);
+      if (!write) continue;
+      if (row) this.change(row, write);
+      else this.insertChild(record, elementId, write);
     }
-    for (const elementId of stored) {
-      step.deleteChild(record, elementId, record.children.get(elementId)!);
-      this.raw.push({ kind: "deleteElement", layoutId: id, elementId });
-    }
+    this.deleteChildren(tables.elements, record, stored);
   }
 
   removeLayouts(kept: ReadonlySet<string>): void {
-    const step = this.steps.layoutRemoval;
     for (const id of [...this.state.layouts.keys()]) {
       if (kept.has(id)) continue;
       this.state.layouts.delete(id);
-      step.recordDeletes.push(id);
-      this.raw.push({ kind: "deleteLayout", id });
+      this.writes.push(recordDelete(tables.layouts, id));
     }
   }
 
@@ -455,37 +325,19 @@ class Planner {
       properties.map((value) => value.name),
     );
     if (repeated) return repeated;
-    const step = this.steps.cards;
-    const cells = cardCells(card);
-    if (record) {
-      if (!cellsEqual(record.cells, cells)) {
-        step.updateRecord(record, cells);
-        this.raw.push({ kind: "updateCard", card });
-      }
-    } else {
-      record = step.insertRecord(this.state.cards, id, cells);
-      this.raw.push({ kind: "insertCard", card });
-    }
+    if (record) this.change(record, cardWrite("update", card));
+    else record = this.insertRecord(this.state.cards, id, cardWrite("insert", card));
     const stored = new Set(record.children.keys());
     for (const value of properties) {
       const name = key(value.name) as string;
       const row = record.children.get(name);
       const known = stored.delete(name);
-      const valueRow = valueCells(value);
-      if (row && known) {
-        if (valueRow && !cellsEqual(row.cells, valueRow)) {
-          step.updateChild(record, name, row, valueRow);
-          this.raw.push({ kind: "updateFieldValue", cardId: id, value });
-        }
-      } else if (valueRow) {
-        step.insertChild(record, name, valueRow);
-        this.raw.push({ kind: "insertFieldValue", cardId: id, value });
-      }
+      const write = valueWrite(row && known ? "update" : "insert", id, value);
+      if (!write) continue;
+      if (row && known) this.change(row, write);
+      else this.insertChild(record, name, write);
     }
-    for (const name of stored) {
-      step.deleteChild(record, name, record.children.get(name)!);
-      this.raw.push({ kind: "deleteFieldValue", cardId: id, name });
-    }
+    this.deleteChildren(tables.fieldValues, record, stored);
     this.see(record);
     this.adopt(record, card);
     return undefined;
@@ -498,13 +350,11 @@ class Planner {
 
   removeCards(): void {
     if (this.cardsSeen === this.state.cards.size) return;
-    const step = this.steps.cardRemoval;
     for (const [id, record] of [...this.state.cards]) {
       if (record.seen === this.stamp) continue;
       this.state.cards.delete(id);
       this.state.lastCards = undefined;
-      step.recordDeletes.push(id);
-      this.raw.push({ kind: "deleteCard", id });
+      this.writes.push(recordDelete(tables.cards, id));
     }
   }
 }
@@ -517,8 +367,7 @@ class Planner {
 export function planSave(state: StoredState, data: ProjectData): SavePlan {
   const planner = new Planner(state);
   const plan = (failure?: PlannedFailure): SavePlan => ({
-    steps: planner.steps,
-    raw: planner.raw,
+    writes: planner.writes,
     written: planner.written,
     failure,
   });

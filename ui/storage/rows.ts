@@ -3,8 +3,8 @@
 // Every value that goes to the host is a string, a finite number or null, so
 // what storage last sent for a column can be compared with `===` to what it
 // reads back or sends next.
+import { isElementType } from "./elementGuards";
 import {
-  isElementType,
   type Card,
   type Category,
   type Choices,

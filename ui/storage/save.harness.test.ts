@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { sql } from "./bridge";
 import { CreateProject, DeleteProject, LoadProjectData, SaveProjectData } from "./index";
 import { loadProjectWithRows } from "./loading";
-import { saveProjectDataByStatements } from "./naive";
+import { saveProjectDataByStatements } from "./byStatements";
 import { tableNames } from "./schema";
 import { lineText, useStorageHarness } from "./testing/harness";
 import { randomEdits, expectedAfterSave } from "./testing/edits";

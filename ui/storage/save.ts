@@ -2,38 +2,22 @@
 //
 // A whole-project save compares the data with the model of what the project
 // holds (kept from the last load or save of this page; nothing else writes a
-// project) and sends only the statements that change something, batched per
-// table, inside one transaction. When a batched statement fails, the
-// transaction is rolled back and the same writes are sent one by one in the
-// order of the statement-by-statement save, so the failing one is found, its
+// project) and plans the writes that change something, in the order of the
+// statement-by-statement save; they are sent batched per table, inside one
+// transaction. When a batched statement fails, the transaction is rolled back
+// and the same writes are sent one by one, so the failing one is found, its
 // console line written and everything before it committed.
 import { sql } from "./bridge";
 import { loadProjectWithRows } from "./loading";
 import { messageOf, logFailure } from "./log";
-import {
-  emptyState,
-  planSave,
-  stateFromRows,
-  type RawOp,
-  type SavePlan,
-  type ChildRow,
-  type StepPlan,
-  type StoredState,
-} from "./model";
-import { saveProjectDataByStatements } from "./naive";
+import { batchStatements, type Statement } from "./batch";
+import { saveProjectDataByStatements } from "./byStatements";
+import { emptyState, planSave, stateFromRows, type SavePlan, type StoredState } from "./model";
 import { enqueueSave, isIdle, queueOf } from "./queue";
-import {
-  cardColumns,
-  categoryColumns,
-  elementColumns,
-  fieldColumns,
-  layoutColumns,
-  valueColumns,
-  type Cell,
-} from "./rows";
 import * as statements from "./statements";
-import { assertOpen, connectionOf } from "./statements";
+import { assertOpen, connectionOf, runWrite } from "./statements";
 import type { Card, Project, ProjectData } from "./types";
+import type { Write } from "./writes";
 
 // The model of each project's stored records, by project name.
 
@@ -93,250 +77,6 @@ export async function LoadProjectData(project: Project): Promise<ProjectData> {
   return data;
 }
 
-// Batched statements.
-
-const maxParameters = 8_000;
-
-interface Statement {
-  query: string;
-  values: Cell[];
-  /** Rows this insert writes, in order: they learn their ids from it. */
-  inserted?: ChildRow[];
-}
-
-// Batches use bare "?" parameters: the engine looks numbered ones up by
-// name in a list, which grows quadratic with thousands of them.
-function placeholders(rowCount: number, width: number): string {
-  const group = "(" + new Array(width).fill("?").join(", ") + ")";
-  return new Array(rowCount).fill(group).join(", ");
-}
-
-function chunks<T>(rows: readonly T[], width: number): T[][] {
-  const size = Math.max(1, Math.floor(maxParameters / width));
-  const out: T[][] = [];
-  for (let i = 0; i < rows.length; i += size) out.push(rows.slice(i, i + size));
-  return out;
-}
-
-function insertRows(
-  out: Statement[],
-  table: string,
-  columns: readonly string[],
-  rows: Cell[][],
-  inserted?: ChildRow[],
-): void {
-  const size = Math.max(1, Math.floor(maxParameters / columns.length));
-  for (let i = 0; i < rows.length; i += size) {
-    const chunk = rows.slice(i, i + size);
-    out.push({
-      query: `INSERT INTO ${table} (${columns.join(", ")}) VALUES ${placeholders(chunk.length, columns.length)}`,
-      values: chunk.flat(),
-      inserted: inserted?.slice(i, i + size),
-    });
-  }
-}
-
-/** `keys` name the columns that find each row; its values lead each row. */
-function updateRows(
-  out: Statement[],
-  table: string,
-  keys: readonly string[],
-  columns: readonly string[],
-  rows: Cell[][],
-): void {
-  const all = [...keys.map((k) => `k_${k}`), ...columns];
-  const match = keys.map((k) => `${table}.${k} = v.k_${k}`).join(" AND ");
-  const set = columns.map((column) => `${column} = v.${column}`).join(", ");
-  for (const chunk of chunks(rows, all.length)) {
-    if (chunk.length === 1) {
-      const where = keys.map((k, i) => `${k} = $${i + 1}`).join(" AND ");
-      const assign = columns.map((column, i) => `${column} = $${keys.length + i + 1}`).join(", ");
-      out.push({ query: `UPDATE ${table} SET ${assign} WHERE ${where}`, values: chunk[0] });
-      continue;
-    }
-    out.push({
-      query: `WITH v (${all.join(", ")}) AS (VALUES ${placeholders(chunk.length, all.length)}) UPDATE ${table} SET ${set} FROM v WHERE ${match}`,
-      values: chunk.flat(),
-    });
-  }
-}
-
-function deleteRows(out: Statement[], table: string, keys: readonly string[], rows: Cell[][]): void {
-  for (const chunk of chunks(rows, keys.length)) {
-    const query =
-      keys.length === 1
-        ? `DELETE FROM ${table} WHERE ${keys[0]} IN (${chunk.map(() => "?").join(", ")})`
-        : `DELETE FROM ${table} WHERE (${keys.join(", ")}) IN (VALUES ${placeholders(chunk.length, keys.length)})`;
-    out.push({ query, values: chunk.flat() });
-  }
-}
-
-interface Tables {
-  records: string;
-  recordColumns: readonly string[];
-  children: string;
-  parentKey: string;
-  childKey: string;
-  childColumns: readonly string[];
-}
-
-const categoryTables: Tables = {
-  records: "Categories",
-  recordColumns: categoryColumns,
-  children: "Fields",
-  parentKey: "categoryId",
-  childKey: "name",
-  childColumns: fieldColumns,
-};
-const layoutTables: Tables = {
-  records: "Layouts",
-  recordColumns: layoutColumns,
-  children: "Elements",
-  parentKey: "layoutId",
-  childKey: "elementId",
-  childColumns: elementColumns,
-};
-const cardTables: Tables = {
-  records: "Cards",
-  recordColumns: cardColumns,
-  children: "FieldValues",
-  parentKey: "cardId",
-  childKey: "name",
-  childColumns: valueColumns,
-};
-
-function stepStatements(out: Statement[], step: StepPlan, t: Tables): void {
-  const inserts = step.liveRecordInserts();
-  if (inserts.length)
-    insertRows(
-      out,
-      t.records,
-      ["id", ...t.recordColumns],
-      inserts.map((r) => [r.id, ...r.cells]),
-    );
-  const updates = step.liveRecordUpdates();
-  if (updates.length)
-    updateRows(
-      out,
-      t.records,
-      ["id"],
-      t.recordColumns,
-      updates.map((r) => [r.id, ...r.cells]),
-    );
-
-  // Child rows are found by their id where it is known, by their key otherwise.
-  const deletes = step.childDeletes;
-  if (deletes.length) {
-    const byId = deletes.filter((d) => d.rowid !== undefined);
-    if (byId.length)
-      deleteRows(
-        out,
-        t.children,
-        ["id"],
-        byId.map((d) => [d.rowid!]),
-      );
-    const byKey = deletes.filter((d) => d.rowid === undefined);
-    if (byKey.length)
-      deleteRows(
-        out,
-        t.children,
-        [t.parentKey, t.childKey],
-        byKey.map((d) => [d.parentId, d.name]),
-      );
-  }
-  const childUpdates = step.liveChildUpdates();
-  if (childUpdates.length) {
-    const byId = childUpdates.filter((u) => u.row.rowid !== undefined);
-    if (byId.length)
-      updateRows(
-        out,
-        t.children,
-        ["id"],
-        t.childColumns,
-        byId.map((u) => [u.row.rowid!, ...u.row.cells]),
-      );
-    const byKey = childUpdates.filter((u) => u.row.rowid === undefined);
-    if (byKey.length) {
-      updateRows(
-        out,
-        t.children,
-        [t.parentKey, t.childKey],
-        t.childColumns,
-        byKey.map((u) => [u.parentId, u.name, ...u.row.cells]),
-      );
-    }
-  }
-  const childInserts = step.liveChildInserts();
-  if (childInserts.length) {
-    insertRows(
-      out,
-      t.children,
-      [t.parentKey, t.childKey, ...t.childColumns],
-      childInserts.map((op) => [op.parentId, op.name, ...op.row.cells]),
-      childInserts.map((op) => op.row),
-    );
-  }
-  if (step.recordDeletes.length)
-    deleteRows(
-      out,
-      t.records,
-      ["id"],
-      step.recordDeletes.map((id) => [id]),
-    );
-}
-
-export function planStatements(plan: SavePlan): Statement[] {
-  const out: Statement[] = [];
-  stepStatements(out, plan.steps.categories, categoryTables);
-  stepStatements(out, plan.steps.categoryRemoval, categoryTables);
-  stepStatements(out, plan.steps.layouts, layoutTables);
-  stepStatements(out, plan.steps.layoutRemoval, layoutTables);
-  stepStatements(out, plan.steps.cards, cardTables);
-  stepStatements(out, plan.steps.cardRemoval, cardTables);
-  return out;
-}
-
-function runOp(project: Project, op: RawOp): Promise<void> {
-  switch (op.kind) {
-    case "insertCategory":
-      return statements.InsertCategory(project, op.category);
-    case "updateCategory":
-      return statements.UpdateCategory(project, op.category);
-    case "insertField":
-      return statements.InsertField(project, op.categoryId, op.type as string, op.name, op.description as string);
-    case "updateField":
-      return statements.UpdateField(project, op.categoryId, op.type as string, op.name, op.description as string);
-    case "deleteField":
-      return statements.DeleteField(project, op.categoryId, op.name);
-    case "deleteCategory":
-      return statements.DeleteCategory(project, op.id);
-    case "insertLayout":
-      return statements.InsertLayout(project, op.layout);
-    case "updateLayout":
-      return statements.UpdateLayout(project, op.layout);
-    case "insertElement":
-      return statements.InsertElement(project, op.layoutId, op.element, op.layer);
-    case "updateElement":
-      return statements.UpdateElement(project, op.layoutId, op.element, op.layer);
-    case "deleteElement":
-      return statements.DeleteElement(project, op.elementId, op.layoutId);
-    case "deleteLayout":
-      return statements.DeleteLayout(project, op.id);
-    case "insertCard":
-      return statements.InsertCard(project, op.card);
-    case "updateCard":
-      return statements.UpdateCard(project, op.card);
-    case "insertFieldValue":
-      return statements.InsertFieldValue(project, op.cardId, op.value);
-    case "updateFieldValue":
-      return statements.UpdateFieldValue(project, op.cardId, op.value);
-    case "deleteFieldValue":
-      return statements.DeleteFieldValue(project, op.cardId, op.name);
-    case "deleteCard":
-      return statements.DeleteCard(project, op.id);
-  }
-}
-
 // Transactions. A save that fails keeps what it wrote before the failure:
 // the transaction is committed and the failure raised.
 
@@ -371,11 +111,12 @@ export async function inTransaction(project: Project, work: () => Promise<void>)
   await commit(db);
 }
 
-async function runRaw(project: Project, raw: readonly RawOp[]): Promise<void> {
+/** The writes one by one, in one transaction: a failure keeps those before it. */
+async function runEach(project: Project, writes: readonly Write[]): Promise<void> {
   const each = async () => {
-    for (const op of raw) await runOp(project, op);
+    for (const write of writes) await runWrite(project, write);
   };
-  if (raw.length > 1) await inTransaction(project, each);
+  if (writes.length > 1) await inTransaction(project, each);
   else await each();
 }
 
@@ -392,7 +133,7 @@ async function run(db: string, statement: Statement): Promise<void> {
 
 /** Writes the plan; returns false when it had to fall back to single statements. */
 async function writePlan(project: Project, plan: SavePlan): Promise<boolean> {
-  const batched = planStatements(plan);
+  const batched = batchStatements(plan.writes);
   if (batched.length === 0) return true;
   const db = connectionOf(project);
   const transaction = batched.length > 1;
@@ -401,7 +142,7 @@ async function writePlan(project: Project, plan: SavePlan): Promise<boolean> {
     for (const statement of batched) await run(db, statement);
   } catch {
     if (transaction) await executeIgnoringFailure(db, "ROLLBACK");
-    await runRaw(project, plan.raw);
+    await runEach(project, plan.writes);
     return false;
   }
   if (transaction) await commit(db);

@@ -2,7 +2,7 @@
 // statement-by-statement reference: same outcome, same console lines, same rows.
 import { describe, expect, it } from "vitest";
 import { sql } from "./bridge";
-import { saveProjectDataByStatements } from "./naive";
+import { saveProjectDataByStatements } from "./byStatements";
 import {
   CloseProject,
   CreateProject,

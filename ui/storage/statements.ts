@@ -3,19 +3,10 @@
 // their turn in the project's queue.
 import { sql } from "./bridge";
 import { logFailure } from "./log";
-import {
-  key,
-  cardCells,
-  categoryCells,
-  cell,
-  elementCells,
-  encodeFileData,
-  fieldCells,
-  layoutCells,
-  valueCells,
-  type Row,
-} from "./rows";
+import { key, cell, encodeFileData, type Row } from "./rows";
 import type { Card, Category, FieldValue, Layout, LayoutElement, Project } from "./types";
+import * as writes from "./writes";
+import { tables, type Write } from "./writes";
 
 /** Refuses a project whose database is not open. */
 export function assertOpen(project: Project): asserts project is Project & { db: string } {
@@ -42,92 +33,38 @@ async function query(project: Project, text: string, values: unknown[] = []): Pr
   return sql.select(db, text, values);
 }
 
-const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
+/** Sends one write on its own; a failure writes its console line and is raised. */
+export function runWrite(project: Project, one: Write): Promise<void> {
+  return write(project, one.table.sql[one.kind], [...one.key, ...one.cells], (error) =>
+    one.table.failed[one.kind](one.names, error),
+  );
+}
 
-// SQL texts, shared with the batched writes of the whole-project save.
-export const sqlText = {
-  insertCard: "INSERT INTO Cards (id, categoryId, name, description) VALUES ($1, $2, $3, $4)",
-  insertFieldValue:
-    "INSERT INTO FieldValues (cardId, name, type, textValue, imageId, imageFilename, colorValue, numberValue, chosen) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-  insertCategory:
-    "INSERT INTO Categories (id, layoutFrontsideId, layoutBacksideId, parentCategoryId, abstract, name, description, choices) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-  insertField: "INSERT INTO Fields (categoryId, type, name, description) VALUES ($1, $2, $3, $4)",
-  insertLayout:
-    "INSERT INTO Layouts (id, height, width, margin, cornerRoundness, bgColor, description) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-  insertElement:
-    "INSERT INTO Elements (elementId, layoutId, layer, type, inherited, overwritten, locked, angle, x, y, width, height, static, fieldName, staticValue, font, fontColor, fontSize, justification, spacing, imageId, imageFileName, borderThickness, borderColor) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24)",
-  updateCard: "UPDATE Cards SET categoryId = $2, name = $3, description = $4 WHERE id = $1",
-  updateFieldValue:
-    "UPDATE FieldValues SET type = $3, textValue = $4, imageId = $5, imageFilename = $6, colorValue = $7, numberValue = $8, chosen = $9 WHERE cardId = $1 AND name = $2",
-  updateCategory:
-    "UPDATE Categories SET layoutFrontsideId = $2, layoutBacksideId = $3, parentCategoryId = $4, abstract = $5, name = $6, description = $7, choices = $8 WHERE id = $1",
-  updateField: "UPDATE Fields SET type = $3, description = $4 WHERE categoryId = $1 AND name = $2",
-  updateLayout:
-    "UPDATE Layouts SET height = $2, width = $3, margin = $4, cornerRoundness = $5, bgColor = $6, description = $7 WHERE id = $1",
-  updateElement:
-    "UPDATE Elements SET layer = $3, type = $4, inherited = $5, overwritten = $6, locked = $7, angle = $8, x = $9, y = $10, width = $11, height = $12, static = $13, fieldName = $14, staticValue = $15, font = $16, fontColor = $17, fontSize = $18, justification = $19, spacing = $20, imageId = $21, imageFileName = $22, borderThickness = $23, borderColor = $24 WHERE elementId = $1 AND layoutId = $2",
-  deleteCard: "DELETE FROM Cards WHERE id = $1",
-  deleteFieldValue: "DELETE FROM FieldValues WHERE cardId = $1 AND name = $2",
-  deleteCategory: "DELETE FROM Categories WHERE id = $1",
-  deleteField: "DELETE FROM Fields WHERE categoryId = $1 AND name = $2",
-  deleteLayout: "DELETE FROM Layouts WHERE id = $1",
-  deleteElement: "DELETE FROM Elements WHERE elementId = $1 AND layoutId = $2",
-} as const;
+/** A value or element of a kind that is never stored sends nothing. */
+async function runIfStored(project: Project, write: () => Write | undefined): Promise<void> {
+  assertOpen(project);
+  const one = write();
+  if (one) await runWrite(project, one);
+}
 
 // Insert
 
-export function InsertCard(project: Project, card: Card): Promise<void> {
-  return write(project, sqlText.insertCard, [key(card.id), ...cardCells(card)], () => [
-    "Failed to insert card into database",
-  ]);
-}
+export const InsertCard = (project: Project, card: Card) => runWrite(project, writes.cardWrite("insert", card));
 
-export async function InsertFieldValue(project: Project, cardId: string, value: FieldValue): Promise<void> {
-  assertOpen(project);
-  const cells = valueCells(value);
-  if (!cells) return;
-  await write(project, sqlText.insertFieldValue, [key(cardId), key(value.name), ...cells], () => [
-    "Failed to insert field into database",
-  ]);
-}
+export const InsertFieldValue = (project: Project, cardId: string, value: FieldValue) =>
+  runIfStored(project, () => writes.valueWrite("insert", cardId, value));
 
-export function InsertCategory(project: Project, category: Category): Promise<void> {
-  return write(project, sqlText.insertCategory, [key(category.id), ...categoryCells(category)], (error) => [
-    "Failed to insert category into database " + errorMessage(error),
-  ]);
-}
+export const InsertCategory = (project: Project, category: Category) =>
+  runWrite(project, writes.categoryWrite("insert", category));
 
-export function InsertField(
-  project: Project,
-  categoryId: string,
-  type: string,
-  name: string,
-  description?: string,
-): Promise<void> {
-  return write(project, sqlText.insertField, [key(categoryId), cell(type), key(name), cell(description)], () => [
-    "Failed to insert field into database",
-  ]);
-}
+export const InsertField = (project: Project, categoryId: string, type: string, name: string, description?: string) =>
+  runWrite(project, writes.fieldWrite("insert", categoryId, type, name, description));
 
-export function InsertLayout(project: Project, layout: Layout): Promise<void> {
-  return write(project, sqlText.insertLayout, [key(layout.id), ...layoutCells(layout)], () => [
-    "Failed to insert layout into database",
-  ]);
-}
+export const InsertLayout = (project: Project, layout: Layout) =>
+  runWrite(project, writes.layoutWrite("insert", layout));
 
-export async function InsertElement(
-  project: Project,
-  layoutId: string,
-  element: LayoutElement,
-  layer: number,
-): Promise<void> {
-  assertOpen(project);
-  const cells = elementCells(element, layer);
-  if (!cells) return;
-  await write(project, sqlText.insertElement, [key(element.id), key(layoutId), ...cells], () => [
-    "Failed to insert layout element into database",
-  ]);
-}
+export const InsertElement = (project: Project, layoutId: string, element: LayoutElement, layer: number) =>
+  runIfStored(project, () => writes.elementWrite("insert", layoutId, element, layer));
 
 export function InsertFile(project: Project, fileId: string, fileName: string, data: ArrayLike<number>): Promise<void> {
   return write(
@@ -180,70 +117,22 @@ export const queryFileData = (project: Project, fileId: string) =>
 
 // Update
 
-export function UpdateCard(project: Project, card: Card): Promise<void> {
-  return write(project, sqlText.updateCard, [key(card.id), ...cardCells(card)], () => [
-    "Failed to update card ",
-    card.id,
-  ]);
-}
+export const UpdateCard = (project: Project, card: Card) => runWrite(project, writes.cardWrite("update", card));
 
-export async function UpdateFieldValue(project: Project, cardId: string, value: FieldValue): Promise<void> {
-  assertOpen(project);
-  const cells = valueCells(value);
-  if (!cells) return;
-  await write(project, sqlText.updateFieldValue, [key(cardId), key(value.name), ...cells], (error) => [
-    "Failed to update fieldValue ",
-    value.name,
-    " for card ",
-    cardId,
-    " ",
-    error,
-  ]);
-}
+export const UpdateFieldValue = (project: Project, cardId: string, value: FieldValue) =>
+  runIfStored(project, () => writes.valueWrite("update", cardId, value));
 
-export function UpdateCategory(project: Project, category: Category): Promise<void> {
-  return write(project, sqlText.updateCategory, [key(category.id), ...categoryCells(category)], () => [
-    "Failed to update category ",
-    category.id,
-  ]);
-}
+export const UpdateCategory = (project: Project, category: Category) =>
+  runWrite(project, writes.categoryWrite("update", category));
 
-export function UpdateField(
-  project: Project,
-  categoryId: string,
-  type: string,
-  name: string,
-  description?: string,
-): Promise<void> {
-  return write(project, sqlText.updateField, [key(categoryId), key(name), ...fieldCells(type, description)], () => [
-    "Failed to update field ",
-    name,
-    " in category ",
-    categoryId,
-  ]);
-}
+export const UpdateField = (project: Project, categoryId: string, type: string, name: string, description?: string) =>
+  runWrite(project, writes.fieldWrite("update", categoryId, type, name, description));
 
-export function UpdateLayout(project: Project, layout: Layout): Promise<void> {
-  return write(project, sqlText.updateLayout, [key(layout.id), ...layoutCells(layout)], () => [
-    "Failed to update layout ",
-    layout.id,
-  ]);
-}
+export const UpdateLayout = (project: Project, layout: Layout) =>
+  runWrite(project, writes.layoutWrite("update", layout));
 
-export async function UpdateElement(
-  project: Project,
-  layoutId: string,
-  element: LayoutElement,
-  layer: number,
-): Promise<void> {
-  assertOpen(project);
-  const cells = elementCells(element, layer);
-  if (!cells) return;
-  await write(project, sqlText.updateElement, [key(element.id), key(layoutId), ...cells], () => [
-    "Failed to update layout ",
-    layoutId,
-  ]);
-}
+export const UpdateElement = (project: Project, layoutId: string, element: LayoutElement, layer: number) =>
+  runIfStored(project, () => writes.elementWrite("update", layoutId, element, layer));
 
 export function UpdateFile(project: Project, fileId: string, fileName: string, data: ArrayLike<number>): Promise<void> {
   return write(
@@ -265,42 +154,23 @@ export function UpdateSetting(project: Project, name: string, value: string): Pr
 
 // Delete: every row with the key; the cascades follow.
 
-export function DeleteCard(project: Project, cardId: string): Promise<void> {
-  return write(project, sqlText.deleteCard, [key(cardId)], () => ["Failed to delete card ", cardId]);
-}
+export const DeleteCard = (project: Project, cardId: string) =>
+  runWrite(project, writes.recordDelete(tables.cards, cardId));
 
-export function DeleteFieldValue(project: Project, cardId: string, name: string): Promise<void> {
-  return write(project, sqlText.deleteFieldValue, [key(cardId), key(name)], () => [
-    "Failed to delete field value: ",
-    name,
-    " from card: ",
-    cardId,
-  ]);
-}
+export const DeleteFieldValue = (project: Project, cardId: string, name: string) =>
+  runWrite(project, writes.childDelete(tables.fieldValues, cardId, name));
 
-export function DeleteCategory(project: Project, categoryId: string): Promise<void> {
-  return write(project, sqlText.deleteCategory, [key(categoryId)], () => ["Failed to delete category: ", categoryId]);
-}
+export const DeleteCategory = (project: Project, categoryId: string) =>
+  runWrite(project, writes.recordDelete(tables.categories, categoryId));
 
-export function DeleteField(project: Project, categoryId: string, name: string): Promise<void> {
-  return write(project, sqlText.deleteField, [key(categoryId), key(name)], () => [
-    "Failed to delete field: ",
-    name,
-    " from category: ",
-    categoryId,
-  ]);
-}
+export const DeleteField = (project: Project, categoryId: string, name: string) =>
+  runWrite(project, writes.childDelete(tables.fields, categoryId, name));
 
-export function DeleteLayout(project: Project, layoutId: string): Promise<void> {
-  return write(project, sqlText.deleteLayout, [key(layoutId)], () => ["Failed to delete layout:", layoutId]);
-}
+export const DeleteLayout = (project: Project, layoutId: string) =>
+  runWrite(project, writes.recordDelete(tables.layouts, layoutId));
 
-export function DeleteElement(project: Project, elementId: string, layoutId: string): Promise<void> {
-  return write(project, sqlText.deleteElement, [key(elementId), key(layoutId)], () => [
-    "Failed to delete element",
-    elementId,
-  ]);
-}
+export const DeleteElement = (project: Project, elementId: string, layoutId: string) =>
+  runWrite(project, writes.childDelete(tables.elements, layoutId, elementId));
 
 export function DeleteFile(project: Project, fileId: string): Promise<void> {
   return write(project, "DELETE FROM Files WHERE id = $1", [key(fileId)], () => ["Failed to delete file:", fileId]);

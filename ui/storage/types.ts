@@ -158,12 +158,6 @@ export interface Setting {
   value: string;
 }
 
-// Guards: the one place that decides what a record is.
-
-export function isElementType(value: unknown): value is ElementType {
-  return typeof value === "string" && (elementTypes as readonly string[]).includes(value);
-}
-
 /** An empty project state, before any project is opened. */
 export function emptyProjectData(): ProjectData {
   return { categories: [], layouts: [], cards: [] };

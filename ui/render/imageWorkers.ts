@@ -1,6 +1,7 @@
-// PNG encoding off the page's thread: a few workers, each with an
-// OffscreenCanvas, take a copy of a finished canvas and encode it, so the page
-// never waits on an encode and several run on the machine's cores at once.
+// Image work off the page's thread: a few workers, each with an
+// OffscreenCanvas, encode copies of finished canvases as PNG, turn PNG bytes
+// into RGB for PDF pages and decode image files to a fitted size, so the page
+// never waits on them and several run on the machine's cores at once.
 // Where the web view has no workers with OffscreenCanvas, the canvas encodes
 // itself on the page's thread.
 
@@ -170,7 +171,7 @@ interface Pending {
   reject(error: Error): void;
 }
 
-class EncodePool {
+class WorkerPool {
   private readonly workers: { worker: Worker; busy: number }[] = [];
   private readonly pending = new Map<number, Pending>();
   private nextId = 0;
@@ -205,16 +206,16 @@ class EncodePool {
   }
 }
 
-let pool: EncodePool | null | undefined;
+let pool: WorkerPool | null | undefined;
 
 /** The workers, made on first use; null where the web view offers none that can draw. */
-function encodePool(): EncodePool | null {
+function workerPool(): WorkerPool | null {
   if (pool !== undefined) return pool;
   try {
     const cores = globalThis.navigator?.hardwareConcurrency || 2;
     pool =
       typeof Worker === "function" && typeof OffscreenCanvas === "function" && typeof createImageBitmap === "function"
-        ? new EncodePool(Math.max(1, Math.min(4, cores - 1)))
+        ? new WorkerPool(Math.max(1, Math.min(4, cores - 1)))
         : null;
   } catch {
     pool = null;
@@ -224,7 +225,7 @@ function encodePool(): EncodePool | null {
 
 /** Whether encoding runs in workers here (for figures). */
 export function encodesInWorkers(): boolean {
-  return encodePool() !== null;
+  return workerPool() !== null;
 }
 
 function encodeHere(canvas: HTMLCanvasElement): Promise<Blob> {
@@ -241,7 +242,7 @@ function encodeHere(canvas: HTMLCanvasElement): Promise<Blob> {
  * this returns: the workers encode a copy.
  */
 export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
-  const workers = encodePool();
+  const workers = workerPool();
   if (workers === null || canvas.width === 0 || canvas.height === 0) return encodeHere(canvas);
   const bitmap = await createImageBitmap(canvas);
   const reply = await workers.send({ kind: "png", bitmap }, [bitmap]);
@@ -250,7 +251,7 @@ export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
 
 /** PNG bytes as a PDF page image (RGB on white, deflated), made by a worker; null where there are none. */
 export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
-  const workers = encodePool();
+  const workers = workerPool();
   if (workers === null) return null;
   const copy = bytes.slice().buffer;
   const reply = await workers.send({ kind: "rgb", bytes: copy }, [copy]);
@@ -268,7 +269,7 @@ export async function decodeInWorker(
   fit: DecodeFit,
   size?: { width: number; height: number },
 ): Promise<ImageBitmap | null> {
-  const workers = encodePool();
+  const workers = workerPool();
   if (workers === null) return null;
   const copy =
     bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
