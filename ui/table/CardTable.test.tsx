@@ -107,13 +107,14 @@ describe("deck", () => {
     const flying = screen.getByTestId("flying-card");
     expect(flying.style.getPropertyValue("--start-x")).toBe("900px");
     expect(flying.style.getPropertyValue("--end-y")).toBe("238px");
+    // At once, while the card is surely still in flight (on a busy machine
+    // the wait for the next picture can outlast the flight).
+    fireEvent.click(screen.getByTestId("deck"));
+    expect(counter()).toBe("Cards: 1");
     // The pile now shows the new top card's back.
     await waitFor(() => expect(within(screen.getByTestId("deck")).getByAltText("b")).toBeTruthy());
 
-    fireEvent.click(screen.getByTestId("deck"));
-    expect(counter()).toBe("Cards: 1");
-    await wait(650);
-    expect(screen.queryByTestId("flying-card")).toBeNull();
+    await waitFor(() => expect(screen.queryByTestId("flying-card")).toBeNull(), { timeout: 10_000 });
     fireEvent.click(screen.getByTestId("deck"));
     expect(counter()).toBe("Cards: 0");
     expect(screen.queryByTestId("deck")).toBeNull();
@@ -157,7 +158,7 @@ describe("table cards", () => {
   async function drawn(cards: Card[]) {
     show(cards);
     fireEvent.click(screen.getByTestId("deck"));
-    await wait(650);
+    await waitFor(() => expect(screen.queryByTestId("flying-card")).toBeNull(), { timeout: 10_000 });
     return tableCards()[0];
   }
 
