@@ -161,7 +161,6 @@ TEST_F(SyncUnderAttack, SignUpsAreLimitedPerAddressAndOthersAreStillAnswered) {
     auto c = client();
     auto token = sign_up(c, "carla");
     std::atomic<int> made{0}, refused{0}, other{0};
-    std::atomic<bool> done{false};
     std::vector<std::thread> crowd;
     // 200 sign-ups from 20 addresses, 10 from each.
     for (int a = 0; a < 20; ++a) {
