@@ -24,6 +24,11 @@ struct Limits {
 
 struct Options {
     std::filesystem::path data;
+    // A libpq connection string or postgresql:// URI; the records and
+    // archives go there instead of `data`.
+    std::string database;
+    std::filesystem::path database_password_file;
+    int database_connections = 40;
     std::string host;
     int port = -1;
     std::filesystem::path tls_cert;

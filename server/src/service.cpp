@@ -436,8 +436,7 @@ void SyncService::send_archive(httplib::Response& res, std::unique_ptr<OpenArchi
     res.set_content_provider(static_cast<std::size_t>(open->size()), "application/zip",
                              [open](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                  std::vector<char> buffer(std::min(length, kReadChunk));
-                                 ssize_t n = ::pread(open->fd(), buffer.data(), buffer.size(),
-                                                     static_cast<off_t>(offset));
+                                 auto n = open->read(offset, buffer.data(), buffer.size());
                                  if (n <= 0) return false;
                                  return sink.write(buffer.data(), static_cast<std::size_t>(n));
                              });
@@ -612,7 +611,7 @@ int serve(const Options& options) {
     }
     std::unique_ptr<Store> store;
     try {
-        store = std::make_unique<Store>(options.data, options.limits);
+        store = open_store(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ombrelvistan-sync: %s\n", e.what());
         return 1;
@@ -663,9 +662,9 @@ int serve(const Options& options) {
     }
     widen_backlog();
     bool bracket = options.host.find(':') != std::string::npos;
-    std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, data in %s\n",
+    std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, %s\n",
                  options.tls_cert.empty() ? "http" : "https", bracket ? "[" : "", options.host.c_str(),
-                 bracket ? "]" : "", port, options.data.c_str());
+                 bracket ? "]" : "", port, describe_store(options).c_str());
 
     std::thread waiter([&] {
         int signal = 0;
