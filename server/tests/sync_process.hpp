@@ -153,6 +153,11 @@ public:
     explicit SyncProcess(const fs::path& data, std::vector<std::string> flags = {}) : data_(data) {
         start(std::move(flags));
     }
+    // One of several instances on the same storage, each with a log of its own.
+    SyncProcess(const fs::path& data, const std::string& instance, std::vector<std::string> flags)
+        : data_(data), instance_(instance) {
+        start(std::move(flags));
+    }
     ~SyncProcess() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -189,7 +194,9 @@ public:
     }
 
 private:
-    fs::path log_path() const { return data_.parent_path() / (data_.filename().string() + ".log"); }
+    fs::path log_path() const {
+        return data_.parent_path() / (data_.filename().string() + instance_ + ".log");
+    }
 
     void start(std::vector<std::string> flags) {
         std::vector<std::string> args = {OV_SYNC_BINARY, "--data",    data_.string(), "--listen",
@@ -232,6 +239,7 @@ private:
     }
 
     fs::path data_;
+    std::string instance_;
     std::string database_;
     pid_t pid_ = -1;
     int port_ = -1;
