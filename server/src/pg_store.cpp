@@ -1,7 +1,6 @@
 #include "pg_store.hpp"
 
-#include <libpq/libpq-fs.h>
-
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <stdexcept>
@@ -106,81 +105,118 @@ CREATE TABLE files (
     filename text NOT NULL,
     size bigint NOT NULL,
     expires bigint,
-    archive oid NOT NULL UNIQUE
+    archive bigint NOT NULL UNIQUE
 );
 CREATE INDEX files_account ON files(account);
 CREATE INDEX files_expires ON files(expires) WHERE expires IS NOT NULL;
--- The archive goes in the transaction that removes or replaces its record,
--- also when an account's deletion takes its files along.
+CREATE SEQUENCE archive_ids;
+-- An archive's bytes in pieces of one MiB, stored as they are (archives are
+-- compressed already). A piece can only be committed together with the
+-- record that names its archive.
+CREATE TABLE archive_pieces (
+    archive bigint NOT NULL REFERENCES files(archive) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED,
+    n integer NOT NULL,
+    data bytea NOT NULL,
+    PRIMARY KEY (archive, n)
+);
+ALTER TABLE archive_pieces ALTER COLUMN data SET STORAGE EXTERNAL;
+-- The pieces go in the transaction that replaces their record's archive.
 CREATE FUNCTION files_drop_archive() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    IF TG_OP = 'DELETE' OR NEW.archive IS DISTINCT FROM OLD.archive THEN
-        PERFORM lo_unlink(OLD.archive);
+    IF NEW.archive IS DISTINCT FROM OLD.archive THEN
+        DELETE FROM archive_pieces WHERE archive = OLD.archive;
     END IF;
     RETURN NULL;
 END
 $$;
-CREATE TRIGGER files_archive AFTER DELETE OR UPDATE OF archive ON files
+CREATE TRIGGER files_archive AFTER UPDATE OF archive ON files
     FOR EACH ROW EXECUTE FUNCTION files_drop_archive();
 )sql",
 };
 
+// Bytes as a binary parameter: an archive piece goes as it is, unescaped.
+Result attempt_binary(PGconn* conn, const char* sql, const std::string& archive, int piece, const char* data,
+                      std::size_t size) {
+    const std::string n = std::to_string(piece);
+    const char* values[] = {archive.c_str(), n.c_str(), data};
+    const int lengths[] = {0, 0, static_cast<int>(size)};
+    const int formats[] = {0, 0, 1};
+    return Result(PQexecParams(conn, sql, 3, nullptr, values, lengths, formats, 1));
+}
+
 class PgIncoming final : public IncomingArchive {
 public:
-    PgIncoming(Pool::Lease lease, Oid oid, int fd) : lease_(std::move(lease)), oid_(oid), fd_(fd) {
+    PgIncoming(Pool::Lease lease, std::string archive) : lease_(std::move(lease)), archive_(std::move(archive)) {
         buffer_.reserve(kPiece);
     }
 
     bool write(const char* data, std::size_t size) override {
-        if (buffer_.size() + size > kPiece && !flush()) return false;
-        buffer_.insert(buffer_.end(), data, data + size);
-        size_ += size;
-        return buffer_.size() < kPiece || flush();
+        while (size > 0) {
+            std::size_t take = std::min(size, kPiece - buffer_.size());
+            buffer_.insert(buffer_.end(), data, data + take);
+            size_ += take;
+            data += take;
+            size -= take;
+            if (buffer_.size() == kPiece && !flush()) return false;
+        }
+        return true;
     }
     // The bytes become durable with the commit that records them.
-    bool finish() override { return flush() && lo_close(lease_.get(), fd_) == 0; }
+    bool finish() override { return flush(); }
 
     PGconn* conn() const { return lease_.get(); }
-    Oid oid() const { return oid_; }
+    const std::string& archive() const { return archive_; }
 
 private:
     bool flush() {
         if (buffer_.empty()) return true;
-        int n = lo_write(lease_.get(), fd_, buffer_.data(), buffer_.size());
-        if (n != static_cast<int>(buffer_.size())) return false;
+        Result put = attempt_binary(lease_.get(), "INSERT INTO archive_pieces (archive, n, data) VALUES ($1, $2, $3)",
+                                    archive_, pieces_, buffer_.data(), buffer_.size());
+        if (!put.ok()) return false;
+        ++pieces_;
         buffer_.clear();
         return true;
     }
 
-    // Rolled back, large object and all, unless the store commits it.
+    // Rolled back, pieces and all, unless the store commits it.
     Pool::Lease lease_;
-    Oid oid_;
-    int fd_;
+    std::string archive_;
+    int pieces_ = 0;
     std::vector<char> buffer_;
 };
 
 // Reads inside the snapshot of its own transaction, so a replace or a delete
-// committed meanwhile does not change or cut what it sends.
+// committed meanwhile does not change or cut what it sends. One piece is held
+// at a time.
 class PgOpen final : public OpenArchive {
 public:
-    PgOpen(Pool::Lease lease, int fd, std::uint64_t size, std::string filename)
-        : OpenArchive(size, std::move(filename)), lease_(std::move(lease)), fd_(fd) {}
+    PgOpen(Pool::Lease lease, std::string archive, std::uint64_t size, std::string filename)
+        : OpenArchive(size, std::move(filename)), lease_(std::move(lease)), archive_(std::move(archive)) {}
 
     std::ptrdiff_t read(std::uint64_t offset, char* data, std::size_t size) override {
-        if (offset != position_) {
-            if (lo_lseek64(lease_.get(), fd_, static_cast<pg_int64>(offset), SEEK_SET) < 0) return -1;
-            position_ = offset;
+        if (offset >= this->size()) return 0;
+        auto n = static_cast<int>(offset / kPiece);
+        if (n != loaded_) {
+            const std::string number = std::to_string(n);
+            const char* values[] = {archive_.c_str(), number.c_str()};
+            Result piece(PQexecParams(lease_.get(), "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2",
+                                      2, nullptr, values, nullptr, nullptr, 1));
+            if (!piece.ok() || piece.rows() != 1) return -1;
+            piece_ = piece.text(0, 0);
+            loaded_ = n;
         }
-        int n = lo_read(lease_.get(), fd_, data, std::min(size, kPiece));
-        if (n < 0) return -1;
-        position_ += static_cast<std::uint64_t>(n);
-        return n;
+        std::size_t at = offset - static_cast<std::uint64_t>(n) * kPiece;
+        if (at >= piece_.size()) return -1;
+        std::size_t count = std::min(size, piece_.size() - at);
+        std::copy_n(piece_.data() + at, count, data);
+        return static_cast<std::ptrdiff_t>(count);
     }
 
 private:
     Pool::Lease lease_;
-    int fd_;
-    std::uint64_t position_ = 0;
+    std::string archive_;
+    int loaded_ = -1;
+    std::string piece_;
 };
 
 PgIncoming* incoming(IncomingArchive& archive) {
@@ -363,7 +399,7 @@ std::optional<Store::Account> PgStore::session_account(std::string_view token) {
 
 void PgStore::delete_account(std::int64_t account) {
     auto lease = pool_.acquire();
-    // Sessions and files go by the cascade, each file's archive by its trigger.
+    // Sessions, files and their archives' pieces go by the cascade.
     run(lease.get(), "DELETE FROM accounts WHERE id = $1", {num(account)});
 }
 
@@ -371,11 +407,9 @@ std::unique_ptr<IncomingArchive> PgStore::receive() {
     auto lease = pool_.acquire();
     PGconn* c = lease.get();
     if (!attempt(c, "BEGIN").ok()) return nullptr;
-    Oid oid = lo_creat(c, INV_READ | INV_WRITE);
-    if (oid == InvalidOid) return nullptr;
-    int fd = lo_open(c, oid, INV_WRITE);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PgIncoming>(std::move(lease), oid, fd);
+    Result archive = attempt(c, "SELECT nextval('archive_ids')");
+    if (!archive.ok()) return nullptr;
+    return std::make_unique<PgIncoming>(std::move(lease), archive.text(0, 0));
 }
 
 std::vector<StoredFile> PgStore::list_backups(std::int64_t account) {
@@ -417,7 +451,7 @@ Commit PgStore::add(std::int64_t account, FileKind kind, const std::string& file
         "INSERT INTO files (id, account, kind, filename, size, expires, archive) VALUES ($1, $2, $3, $4, $5, "
         "$6, $7)",
         {id, num(account), kind_name(kind), filename, num(static_cast<std::int64_t>(archive.size())), expires,
-         num(in->oid())});
+         in->archive()});
     return commit(c) ? Commit::done : Commit::failed;
 }
 
@@ -435,7 +469,7 @@ Commit PgStore::replace_backup(std::int64_t account, const std::string& id, Inco
         return Commit::over_quota;
     // The trigger removes the archive this one replaces.
     run(c, "UPDATE files SET size = $1, archive = $2 WHERE id = $3",
-        {num(static_cast<std::int64_t>(archive.size())), num(in->oid()), id});
+        {num(static_cast<std::int64_t>(archive.size())), in->archive(), id});
     return commit(c) ? Commit::done : Commit::failed;
 }
 
@@ -453,11 +487,8 @@ std::unique_ptr<OpenArchive> PgStore::open(const char* sql, const std::vector<st
     std::vector<Param> values(params.begin(), params.end());
     Result found = run(c, sql, values);
     if (found.rows() == 0) return nullptr;
-    auto oid = static_cast<Oid>(std::strtoul(found.text(0, 2).c_str(), nullptr, 10));
-    int fd = lo_open(c, oid, INV_READ);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PgOpen>(std::move(lease), fd, static_cast<std::uint64_t>(found.integer(0, 1)),
-                                    found.text(0, 0));
+    return std::make_unique<PgOpen>(std::move(lease), found.text(0, 2),
+                                    static_cast<std::uint64_t>(found.integer(0, 1)), found.text(0, 0));
 }
 
 std::unique_ptr<OpenArchive> PgStore::open_backup(std::int64_t account, const std::string& id) {

@@ -1,10 +1,15 @@
 #pragma once
-// The records in PostgreSQL, the archives as its large objects, so any
-// number of instances can serve one database. An upload writes its large
-// object inside a transaction that only commits together with the record
-// that points at it: a dropped upload or a killed instance rolls both back,
-// and no record ever points at a half-written archive. A trigger removes the
-// large object in the same transaction that removes or replaces its record.
+// The records in PostgreSQL, the archives in pieces in a table beside them,
+// so any number of instances can serve one database. An upload writes its
+// pieces inside a transaction that only commits together with the record
+// that names them (a deferred foreign key refuses pieces without one): a
+// dropped upload or a killed instance rolls both back, and no record ever
+// points at a half-written archive. Pieces go in the same transaction that
+// removes or replaces their record.
+//
+// Pieces of a plain table rather than large objects: measured here, large
+// objects took 64 MiB in at a third of the speed (their 2 KiB pages each go
+// through the large-object layer), further than 1.5x from the SQLite store.
 
 #include <libpq-fe.h>
 

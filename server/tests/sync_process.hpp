@@ -259,9 +259,9 @@ inline std::vector<std::string> stored_archives(const SyncProcess& service) {
     } else {
         for (const auto& row : Postgres::query(
                  service.database(),
-                 "SELECT CASE WHEN m.oid IS NULL THEN 'missing ' || f.id WHEN f.id IS NULL THEN 'orphan ' "
-                 "|| m.oid::text ELSE f.id END FROM pg_largeobject_metadata m FULL JOIN files f ON "
-                 "f.archive = m.oid"))
+                 "SELECT CASE WHEN f.id IS NULL THEN 'orphan ' || p.archive::text WHEN p.archive IS NULL AND "
+                 "f.size > 0 THEN 'missing ' || f.id ELSE f.id END FROM (SELECT DISTINCT archive FROM "
+                 "archive_pieces) p FULL JOIN files f ON f.archive = p.archive"))
             out.push_back(row[0]);
     }
     std::sort(out.begin(), out.end());
@@ -269,12 +269,12 @@ inline std::vector<std::string> stored_archives(const SyncProcess& service) {
 }
 
 // True when nothing of an upload that was not kept is left: no partial file,
-// no large object without its record.
+// no archive piece without its record.
 inline bool no_partial_uploads(const SyncProcess& service) {
     if (service.database().empty()) return fs::is_empty(service.data() / "incoming");
     return Postgres::query(service.database(),
-                           "SELECT 1 FROM pg_largeobject_metadata m WHERE NOT EXISTS "
-                           "(SELECT 1 FROM files f WHERE f.archive = m.oid)")
+                           "SELECT 1 FROM archive_pieces p WHERE NOT EXISTS "
+                           "(SELECT 1 FROM files f WHERE f.archive = p.archive)")
         .empty();
 }
 
@@ -287,7 +287,7 @@ inline std::uint64_t archive_bytes_on_disk(const SyncProcess& service) {
         return size;
     }
     return std::stoull(
-        Postgres::query(service.database(), "SELECT pg_relation_size('pg_largeobject')")[0][0]);
+        Postgres::query(service.database(), "SELECT pg_total_relation_size('archive_pieces')")[0][0]);
 }
 
 // Everything the records hold, as the storage keeps it.
