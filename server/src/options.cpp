@@ -43,14 +43,22 @@ std::string usage() {
            "The sync service of ombrelvistan: accounts, cloud backups and share codes.\n"
            "\n"
            "  --data DIR                      folder for the database and the archives (created if missing)\n"
-           "  --database CONNINFO             keep records and archives in PostgreSQL instead (postgresql://...\n"
+           "  --database CONNINFO             keep records and archives in PostgreSQL instead "
+           "(postgresql://...\n"
            "                                  or a libpq connection string, without a password); any number\n"
            "                                  of instances may share one database\n"
-           "  --database-password-file FILE   the database password; else PGPASSWORD or PGPASSFILE as libpq reads them\n"
+           "  --database-password-file FILE   the database password; else PGPASSWORD or PGPASSFILE as libpq "
+           "reads them\n"
            "  --database-connections N        connections to the database at most (default 40)\n"
            "  --listen HOST:PORT              address to listen on; port 0 picks a free one\n"
            "  --tls-cert FILE --tls-key FILE  serve HTTPS with this certificate chain and key (PEM)\n"
-           "  --threads N                     requests served at once (default 32)\n"
+           "  --threads N                     threads serving the connections (default 4)\n"
+           "  --max-connections N             open connections at once (default " +
+           std::to_string(d.max_connections) +
+           ")\n"
+           "  --max-connections-per-address N open connections from one client address (default " +
+           std::to_string(d.max_connections_per_address) +
+           ")\n"
            "  --max-upload-mib N              largest upload (default " +
            mib(d.max_upload_bytes) +
            ")\n"
@@ -60,7 +68,8 @@ std::string usage() {
            "  --min-password N                shortest password, at least 4 (default " +
            std::to_string(d.min_password_chars) +
            ")\n"
-           "  --login-attempts N              failed log-ins per user name within the window (default " +
+           "  --login-attempts N              failed log-ins of one user name from one address within the\n"
+           "                                  window (default " +
            std::to_string(d.login_attempts_per_user) +
            ")\n"
            "  --login-attempts-per-address N  failed log-ins per client address within the window (default " +
@@ -68,6 +77,9 @@ std::string usage() {
            ")\n"
            "  --login-window SECONDS          window of the log-in limits (default " +
            std::to_string(d.login_window_seconds) +
+           ")\n"
+           "  --sign-ups-per-minute N         new accounts per client address and minute (default " +
+           std::to_string(d.sign_ups_per_minute) +
            ")\n"
            "  --session-seconds N             how long a session lasts (default " +
            std::to_string(d.session_seconds) +
@@ -79,7 +91,9 @@ std::string usage() {
            "\n"
            "User names are 1 to " +
            std::to_string(d.max_username_chars) +
-           " characters without control characters.\n"
+           " characters without control characters or surrounding blanks; names that differ\n"
+           "only in case or character width name the same account.\n"
+           "Failed log-ins of one name from every address together slow further tries down.\n"
            "SIGTERM finishes the requests in flight and exits with 0.\n";
 }
 
@@ -134,6 +148,11 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
          [&](const std::string& v) { return parse_number(v, l.login_attempts_per_user, 1); }},
         {"--login-attempts-per-address",
          [&](const std::string& v) { return parse_number(v, l.login_attempts_per_address, 1); }},
+        {"--sign-ups-per-minute",
+         [&](const std::string& v) { return parse_number(v, l.sign_ups_per_minute, 1); }},
+        {"--max-connections", [&](const std::string& v) { return parse_number(v, l.max_connections, 1); }},
+        {"--max-connections-per-address",
+         [&](const std::string& v) { return parse_number(v, l.max_connections_per_address, 1); }},
         {"--login-window",
          [&](const std::string& v) { return parse_number<std::int64_t>(v, l.login_window_seconds, 1); }},
         {"--session-seconds",

@@ -15,8 +15,11 @@ struct Limits {
     std::uint64_t max_storage_bytes = 5120ull << 20;  // per account, backups and shares together
     std::size_t min_password_chars = 8;               // never below the page's own rule of 4
     std::size_t max_username_chars = 64;
-    int login_attempts_per_user = 5;  // failed log-ins per window
+    int login_attempts_per_user = 5;  // failed log-ins of one name from one address per window
     int login_attempts_per_address = 20;
+    int sign_ups_per_minute = 5;  // per address
+    int max_connections = 4096;
+    int max_connections_per_address = 64;
     std::int64_t login_window_seconds = std::int64_t{15} * 60;
     std::int64_t session_seconds = 30ll * 24 * 3600;
     std::int64_t share_seconds = 30ll * 24 * 3600;
@@ -33,7 +36,7 @@ struct Options {
     int port = -1;
     std::filesystem::path tls_cert;
     std::filesystem::path tls_key;
-    int threads = 32;
+    int threads = 4;
     Limits limits;
 };
 

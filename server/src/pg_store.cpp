@@ -1,7 +1,11 @@
 #include "pg_store.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -9,6 +13,16 @@
 
 namespace ov::sync::pg {
 namespace {
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Classes of the advisory locks that make one address's counts one step at a time.
+constexpr int kLoginLock = 2;
+constexpr int kSignUpLock = 3;
 
 std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -88,8 +102,26 @@ CREATE TABLE accounts (
     id bigserial PRIMARY KEY,
     username text NOT NULL UNIQUE,
     password_hash text NOT NULL,
-    created bigint NOT NULL
+    created bigint NOT NULL,
+    name_key text UNIQUE
 );
+-- Failed and in-flight log-ins, and sign-ups, by address: every instance counts the same.
+CREATE TABLE login_failures (
+    id bigserial PRIMARY KEY,
+    name_key text NOT NULL,
+    address text NOT NULL,
+    at bigint NOT NULL
+);
+CREATE INDEX login_failures_pair ON login_failures(name_key, address, at);
+CREATE INDEX login_failures_address ON login_failures(address, at);
+CREATE INDEX login_failures_at ON login_failures(at);
+CREATE TABLE sign_ups (
+    id bigserial PRIMARY KEY,
+    address text NOT NULL,
+    at bigint NOT NULL
+);
+CREATE INDEX sign_ups_address ON sign_ups(address, at);
+CREATE INDEX sign_ups_at ON sign_ups(at);
 CREATE TABLE sessions (
     token_sha256 text PRIMARY KEY,
     account bigint NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -144,44 +176,67 @@ Result attempt_binary(PGconn* conn, const char* sql, const std::string& archive,
     return Result(PQexecParams(conn, sql, 3, nullptr, values, lengths, formats, 1));
 }
 
+// An upload arrives in a file of its own that has no name (it vanishes with
+// its descriptor, whatever ends the process) and goes into the database only
+// when the store takes it: a slow client holds no database connection.
 class PgIncoming final : public IncomingArchive {
 public:
-    PgIncoming(Pool::Lease lease, std::string archive) : lease_(std::move(lease)), archive_(std::move(archive)) {
-        buffer_.reserve(kPiece);
-    }
+    explicit PgIncoming(int fd) : fd_(fd) { buffer_.reserve(kPiece); }
+    ~PgIncoming() override { ::close(fd_); }
 
     bool write(const char* data, std::size_t size) override {
-        while (size > 0) {
-            std::size_t take = std::min(size, kPiece - buffer_.size());
-            buffer_.insert(buffer_.end(), data, data + take);
-            size_ += take;
-            data += take;
-            size -= take;
-            if (buffer_.size() == kPiece && !flush()) return false;
-        }
-        return true;
+        if (buffer_.size() + size > kPiece && !flush()) return false;
+        buffer_.insert(buffer_.end(), data, data + size);
+        size_ += size;
+        return buffer_.size() < kPiece || flush();
     }
     // The bytes become durable with the commit that records them.
     bool finish() override { return flush(); }
+    bool disk_full() const override { return error_ == ENOSPC || error_ == EDQUOT; }
 
-    PGconn* conn() const { return lease_.get(); }
-    const std::string& archive() const { return archive_; }
+    // Writes the pieces under a new archive id inside the open transaction; the id, or nothing.
+    std::optional<std::string> store(PGconn* conn) {
+        Result made = attempt(conn, "SELECT nextval('archive_ids')");
+        if (!made.ok()) return std::nullopt;
+        std::string archive = made.text(0, 0);
+        std::vector<char> piece(kPiece);
+        for (std::uint64_t offset = 0, n = 0; offset < size_; offset += kPiece, ++n) {
+            auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - offset));
+            std::size_t got = 0;
+            while (got < want) {
+                ssize_t r = ::pread(fd_, piece.data() + got, want - got, static_cast<off_t>(offset + got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) return std::nullopt;
+                got += static_cast<std::size_t>(r);
+            }
+            if (!attempt_binary(conn, "INSERT INTO archive_pieces (archive, n, data) VALUES ($1, $2, $3)",
+                                archive, static_cast<int>(n), piece.data(), want)
+                     .ok())
+                return std::nullopt;
+        }
+        return archive;
+    }
 
 private:
     bool flush() {
-        if (buffer_.empty()) return true;
-        Result put = attempt_binary(lease_.get(), "INSERT INTO archive_pieces (archive, n, data) VALUES ($1, $2, $3)",
-                                    archive_, pieces_, buffer_.data(), buffer_.size());
-        if (!put.ok()) return false;
-        ++pieces_;
+        const char* data = buffer_.data();
+        std::size_t left = buffer_.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd_, data, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return false;
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
         buffer_.clear();
         return true;
     }
 
-    // Rolled back, pieces and all, unless the store commits it.
-    Pool::Lease lease_;
-    std::string archive_;
-    int pieces_ = 0;
+    int fd_;
+    int error_ = 0;
     std::vector<char> buffer_;
 };
 
@@ -199,8 +254,9 @@ public:
         if (n != loaded_) {
             const std::string number = std::to_string(n);
             const char* values[] = {archive_.c_str(), number.c_str()};
-            Result piece(PQexecParams(lease_.get(), "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2",
-                                      2, nullptr, values, nullptr, nullptr, 1));
+            Result piece(PQexecParams(lease_.get(),
+                                      "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2", 2,
+                                      nullptr, values, nullptr, nullptr, 1));
             if (!piece.ok() || piece.rows() != 1) return -1;
             piece_ = piece.text(0, 0);
             loaded_ = n;
@@ -358,25 +414,83 @@ void PgStore::sweep() {
     auto lease = pool_.acquire();
     const std::string now = num(now_seconds());
     run(lease.get(), "DELETE FROM sessions WHERE expires <= $1", {now});
+    const std::string counted_since =
+        num(now_ms() - std::max(limits_.login_window_seconds, std::int64_t{60}) * 1000);
+    run(lease.get(), "DELETE FROM login_failures WHERE at <= $1", {counted_since});
+    run(lease.get(), "DELETE FROM sign_ups WHERE at <= $1", {counted_since});
     run(lease.get(), "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1", {now});
 }
 
-std::optional<std::int64_t> PgStore::create_account(const std::string& username,
+std::optional<std::int64_t> PgStore::create_account(const std::string& username, const std::string& name_key,
                                                     const std::string& password_hash) {
     auto lease = pool_.acquire();
-    Result made = run(lease.get(),
-                      "INSERT INTO accounts (username, password_hash, created) VALUES ($1, $2, $3) "
-                      "ON CONFLICT (username) DO NOTHING RETURNING id",
-                      {username, password_hash, num(now_seconds())});
+    // Taken when the name or its key is.
+    Result made =
+        run(lease.get(),
+            "INSERT INTO accounts (username, name_key, password_hash, created) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT DO NOTHING RETURNING id",
+            {username, name_key, password_hash, num(now_seconds())});
     if (made.rows() == 0) return std::nullopt;
     return made.integer(0, 0);
 }
 
-std::optional<Store::Credentials> PgStore::find_account(const std::string& username) {
+std::optional<Store::Credentials> PgStore::find_account(const std::string& username,
+                                                        const std::string& name_key) {
     auto lease = pool_.acquire();
-    Result found = run(lease.get(), "SELECT id, password_hash FROM accounts WHERE username = $1", {username});
+    Result found = run(lease.get(),
+                       "SELECT id, password_hash FROM accounts WHERE (username = $1 AND name_key IS NULL) OR "
+                       "name_key = $2 ORDER BY name_key IS NOT NULL LIMIT 1",
+                       {username, name_key});
     if (found.rows() == 0) return std::nullopt;
     return Credentials{found.integer(0, 0), found.text(0, 1)};
+}
+
+Store::LoginTry PgStore::reserve_login(const std::string& name_key, const std::string& address,
+                                       std::int64_t window_ms, int per_name_and_address, int per_address) {
+    auto lease = pool_.acquire();
+    PGconn* c = lease.get();
+    const std::int64_t now = now_ms();
+    const std::string since = num(now - window_ms);
+    run(c, "BEGIN");
+    // Tries from one address, on whichever instance, are counted one after another.
+    run(c, "SELECT pg_advisory_xact_lock($1, hashtext($2))", {num(kLoginLock), address});
+    Result counts =
+        run(c,
+            "SELECT (SELECT COUNT(*) FROM login_failures WHERE name_key = $1 AND address = $2 AND at "
+            "> $3), (SELECT COUNT(*) FROM login_failures WHERE address = $2 AND at > $3), (SELECT "
+            "COUNT(*) FROM login_failures WHERE name_key = $1 AND at > $3)",
+            {name_key, address, since});
+    LoginTry out;
+    auto pair = counts.integer(0, 0), from_address = counts.integer(0, 1);
+    out.name_failures = static_cast<int>(counts.integer(0, 2));
+    out.address_failed = from_address > 0;
+    if (pair < per_name_and_address && from_address < per_address) {
+        out.id = run(c, "INSERT INTO login_failures (name_key, address, at) VALUES ($1, $2, $3) RETURNING id",
+                     {name_key, address, num(now)})
+                     .integer(0, 0);
+    }
+    if (!commit(c)) throw std::runtime_error("database: a log-in could not be counted");
+    return out;
+}
+
+void PgStore::login_succeeded(std::int64_t try_id, const std::string& name_key, const std::string& address) {
+    auto lease = pool_.acquire();
+    run(lease.get(), "DELETE FROM login_failures WHERE id = $1 OR (name_key = $2 AND address = $3)",
+        {num(try_id), name_key, address});
+}
+
+bool PgStore::reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit) {
+    auto lease = pool_.acquire();
+    PGconn* c = lease.get();
+    const std::int64_t now = now_ms();
+    run(c, "BEGIN");
+    run(c, "SELECT pg_advisory_xact_lock($1, hashtext($2))", {num(kSignUpLock), address});
+    Result count = run(c, "SELECT COUNT(*) FROM sign_ups WHERE address = $1 AND at > $2",
+                       {address, num(now - window_ms)});
+    bool allowed = count.integer(0, 0) < limit;
+    if (allowed) run(c, "INSERT INTO sign_ups (address, at) VALUES ($1, $2)", {address, num(now)});
+    if (!commit(c)) throw std::runtime_error("database: a sign-up could not be counted");
+    return allowed;
 }
 
 std::string PgStore::create_session(std::int64_t account) {
@@ -404,19 +518,17 @@ void PgStore::delete_account(std::int64_t account) {
 }
 
 std::unique_ptr<IncomingArchive> PgStore::receive() {
-    auto lease = pool_.acquire();
-    PGconn* c = lease.get();
-    if (!attempt(c, "BEGIN").ok()) return nullptr;
-    Result archive = attempt(c, "SELECT nextval('archive_ids')");
-    if (!archive.ok()) return nullptr;
-    return std::make_unique<PgIncoming>(std::move(lease), archive.text(0, 0));
+    const char* dir = std::getenv("TMPDIR");
+    int fd = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PgIncoming>(fd);
 }
 
 std::vector<StoredFile> PgStore::list_backups(std::int64_t account) {
     auto lease = pool_.acquire();
-    Result list = run(lease.get(),
-                      "SELECT id, filename FROM files WHERE account = $1 AND kind = 'backup' ORDER BY seq",
-                      {num(account)});
+    Result list =
+        run(lease.get(), "SELECT id, filename FROM files WHERE account = $1 AND kind = 'backup' ORDER BY seq",
+            {num(account)});
     std::vector<StoredFile> out;
     for (int i = 0; i < list.rows(); ++i) out.push_back({list.text(i, 0), list.text(i, 1)});
     return out;
@@ -438,12 +550,16 @@ Commit PgStore::add(std::int64_t account, FileKind kind, const std::string& file
                     IncomingArchive& archive, std::string& id) {
     PgIncoming* in = incoming(archive);
     if (!in) return Commit::failed;
-    PGconn* c = in->conn();
+    auto lease = pool_.acquire();
+    PGconn* c = lease.get();
+    run(c, "BEGIN");
     // The account's row is held until the commit, so uploads of one account
     // on any instance count their quota one after another.
     if (run(c, "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", {num(account)}).rows() == 0)
         return Commit::not_found;
     if (usage_on(c, account) + archive.size() > limits_.max_storage_bytes) return Commit::over_quota;
+    auto pieces = in->store(c);
+    if (!pieces) return Commit::failed;
     id = new_uuid();
     Param expires;
     if (kind == FileKind::share) expires = num(now_seconds() + limits_.share_seconds);
@@ -451,25 +567,30 @@ Commit PgStore::add(std::int64_t account, FileKind kind, const std::string& file
         "INSERT INTO files (id, account, kind, filename, size, expires, archive) VALUES ($1, $2, $3, $4, $5, "
         "$6, $7)",
         {id, num(account), kind_name(kind), filename, num(static_cast<std::int64_t>(archive.size())), expires,
-         in->archive()});
+         *pieces});
     return commit(c) ? Commit::done : Commit::failed;
 }
 
 Commit PgStore::replace_backup(std::int64_t account, const std::string& id, IncomingArchive& archive) {
     PgIncoming* in = incoming(archive);
     if (!in) return Commit::failed;
-    PGconn* c = in->conn();
+    auto lease = pool_.acquire();
+    PGconn* c = lease.get();
+    run(c, "BEGIN");
     if (run(c, "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", {num(account)}).rows() == 0)
         return Commit::not_found;
-    Result found = run(c, "SELECT size FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' FOR UPDATE",
-                       {id, num(account)});
+    Result found =
+        run(c, "SELECT size FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' FOR UPDATE",
+            {id, num(account)});
     if (found.rows() == 0) return Commit::not_found;
     auto old_size = static_cast<std::uint64_t>(found.integer(0, 0));
     if (usage_on(c, account) - old_size + archive.size() > limits_.max_storage_bytes)
         return Commit::over_quota;
+    auto pieces = in->store(c);
+    if (!pieces) return Commit::failed;
     // The trigger removes the archive this one replaces.
     run(c, "UPDATE files SET size = $1, archive = $2 WHERE id = $3",
-        {num(static_cast<std::int64_t>(archive.size())), in->archive(), id});
+        {num(static_cast<std::int64_t>(archive.size())), *pieces, id});
     return commit(c) ? Commit::done : Commit::failed;
 }
 
@@ -492,8 +613,9 @@ std::unique_ptr<OpenArchive> PgStore::open(const char* sql, const std::vector<st
 }
 
 std::unique_ptr<OpenArchive> PgStore::open_backup(std::int64_t account, const std::string& id) {
-    return open("SELECT filename, size, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup'",
-                {id, num(account)});
+    return open(
+        "SELECT filename, size, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup'",
+        {id, num(account)});
 }
 
 std::unique_ptr<OpenArchive> PgStore::open_share(const std::string& id) {

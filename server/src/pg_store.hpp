@@ -1,8 +1,8 @@
 #pragma once
 // The records in PostgreSQL, the archives in pieces in a table beside them,
-// so any number of instances can serve one database. An upload writes its
-// pieces inside a transaction that only commits together with the record
-// that names them (a deferred foreign key refuses pieces without one): a
+// so any number of instances can serve one database. An upload, once whole,
+// writes its pieces inside a transaction that only commits together with the
+// record that names them (a deferred foreign key refuses pieces without one): a
 // dropped upload or a killed instance rolls both back, and no record ever
 // points at a half-written archive. Pieces go in the same transaction that
 // removes or replaces their record.
@@ -67,9 +67,10 @@ public:
     PgStore(const std::string& database, const std::string& password, int max_connections,
             const Limits& limits);
 
-    std::optional<std::int64_t> create_account(const std::string& username,
+    std::optional<std::int64_t> create_account(const std::string& username, const std::string& name_key,
                                                const std::string& password_hash) override;
-    std::optional<Credentials> find_account(const std::string& username) override;
+    std::optional<Credentials> find_account(const std::string& username,
+                                            const std::string& name_key) override;
     std::string create_session(std::int64_t account) override;
     std::optional<Account> session_account(std::string_view token) override;
     void delete_account(std::int64_t account) override;
@@ -84,6 +85,12 @@ public:
     bool delete_backup(std::int64_t account, const std::string& id) override;
     std::unique_ptr<OpenArchive> open_backup(std::int64_t account, const std::string& id) override;
     std::unique_ptr<OpenArchive> open_share(const std::string& id) override;
+
+    LoginTry reserve_login(const std::string& name_key, const std::string& address, std::int64_t window_ms,
+                           int per_name_and_address, int per_address) override;
+    void login_succeeded(std::int64_t try_id, const std::string& name_key,
+                         const std::string& address) override;
+    bool reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit) override;
 
     void sweep() override;
 

@@ -1,69 +1,68 @@
 #include "service.hpp"
 
-#include <httplib.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <deque>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#include <variant>
 
+#include "http.hpp"
 #include "multipart.hpp"
+#include "names.hpp"
 #include "secrets.hpp"
 #include "store.hpp"
 
 namespace ov::sync {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
+using http::Answer;
+using http::Body;
+using http::Request;
 using nlohmann::json;
+using Awaitable = asio::awaitable<Answer>;
 
 constexpr std::size_t kMaxCredentialsBody = std::size_t{16} * 1024;
 constexpr std::size_t kMaxFileNameBytes = 1024;
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr std::size_t kReadChunk = std::size_t{256} * 1024;
 // An id is 36 characters, each of which may arrive percent-escaped as three.
 constexpr std::size_t kMaxEscapedIdBytes = std::size_t{3} * 36;
 // Room for the multipart framing and the name around an archive of the largest size.
 constexpr std::uint64_t kFormOverhead = std::uint64_t{64} * 1024;
+constexpr std::int64_t kSignUpWindowMs = 60 * 1000;
+// Failed log-ins of one name from every address together slow its further
+// tries from addresses that have failed too, doubling from the first delay up to the last.
+constexpr auto kFirstLoginDelay = std::chrono::milliseconds(250);
+constexpr auto kLastLoginDelay = std::chrono::seconds(8);
 
 // --- answers -----------------------------------------------------------------
 
-void text(httplib::Response& res, int status, const std::string& message) {
-    res.status = status;
-    res.set_content(message, "text/plain; charset=utf-8");
+Answer text(int status, const std::string& message) {
+    return Answer{status, "text/plain; charset=utf-8", message, {}, {}};
 }
 
-void send_json(httplib::Response& res, int status, const json& value) {
-    res.status = status;
-    res.set_content(value.dump(), "application/json");
+Answer send_json(int status, const json& value) {
+    return Answer{status, "application/json", value.dump(), {}, {}};
 }
 
-void no_content(httplib::Response& res) {
-    res.status = 204;
+Answer no_content() {
+    return Answer{204, "", "", {}, {}};
 }
 
-// A refusal before the body has been read whole: the rest of the body must
-// not be taken for the next request, so the connection ends after the
-// answer. The library closes a connection whose content provider fails; this
-// one fails only after it has written the whole answer.
-void refuse_unread(httplib::Response& res, int status, const std::string& message) {
-    res.status = status;
-    res.set_header("Connection", "close");
-    res.set_content_provider(message.size(), "text/plain; charset=utf-8",
-                             [message](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                 sink.write(message.data() + offset, message.size() - offset);
-                                 return false;
-                             });
-}
+const std::string kNotSignedIn = "Not signed in, or the session has ended; please log in again";
+const std::string kDiskFull = "The service has no room left to store the archive; try again later";
+const std::string kStoreFailed = "The service could not store the archive";
 
 // --- input rules ---------------------------------------------------------------
 
@@ -144,58 +143,19 @@ std::optional<std::string> id_after(std::string_view path, std::string_view pref
     return id;
 }
 
-// --- failed log-ins ----------------------------------------------------------
+// Runs `work` on `pool` and resumes the caller with its result, so that a
+// slow step never holds a thread that serves connections.
+template <typename Work>
+asio::awaitable<std::invoke_result_t<Work&>> on_pool(asio::thread_pool& pool, Work work) {
+    using Result = std::invoke_result_t<Work&>;
+    co_return co_await asio::co_spawn(
+        pool, [&work]() -> asio::awaitable<Result> { co_return work(); }, asio::use_awaitable);
+}
 
-class LoginLimiter {
-public:
-    explicit LoginLimiter(const Limits& limits) : limits_(limits) {}
-
-    bool allowed(const std::string& username, const std::string& address) {
-        std::lock_guard lock(mutex_);
-        auto now = Clock::now();
-        return recent(by_user_, username, now) < limits_.login_attempts_per_user &&
-               recent(by_address_, address, now) < limits_.login_attempts_per_address;
-    }
-    void failed(const std::string& username, const std::string& address) {
-        std::lock_guard lock(mutex_);
-        auto now = Clock::now();
-        by_user_[username].push_back(now);
-        by_address_[address].push_back(now);
-        if (++since_prune_ >= 1024) prune(now);
-    }
-    void succeeded(const std::string& username) {
-        std::lock_guard lock(mutex_);
-        by_user_.erase(username);
-    }
-
-private:
-    using Log = std::map<std::string, std::deque<Clock::time_point>>;
-
-    int recent(Log& log, const std::string& key, Clock::time_point now) {
-        auto it = log.find(key);
-        if (it == log.end()) return 0;
-        drop_old(it->second, now);
-        return static_cast<int>(it->second.size());
-    }
-    void drop_old(std::deque<Clock::time_point>& times, Clock::time_point now) {
-        auto window = std::chrono::seconds(limits_.login_window_seconds);
-        while (!times.empty() && now - times.front() >= window) times.pop_front();
-    }
-    void prune(Clock::time_point now) {
-        since_prune_ = 0;
-        for (Log* log : {&by_user_, &by_address_}) {
-            for (auto it = log->begin(); it != log->end();) {
-                drop_old(it->second, now);
-                it = it->second.empty() ? log->erase(it) : std::next(it);
-            }
-        }
-    }
-
-    Limits limits_;
-    std::mutex mutex_;
-    Log by_user_, by_address_;
-    int since_prune_ = 0;
-};
+// A ZIP archive begins with a local file header, or is the empty archive's end record alone.
+bool zip_signature(std::string_view first) {
+    return first == std::string_view("PK\x03\x04", 4) || first == std::string_view("PK\x05\x06", 4);
+}
 
 // --- the service ---------------------------------------------------------------
 
@@ -209,146 +169,266 @@ public:
     SyncService(const Options& options, Store& store)
         : limits_(options.limits),
           store_(store),
-          logins_(options.limits),
-          dummy_hash_(hash_password(new_uuid())) {}
+          dummy_hash_(hash_password(new_uuid())),
+          // Each hash takes its own tens of MiB: only a few at once, beside the threads that serve.
+          hashing_(static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 2u))),
+          files_(4) {}
+    ~SyncService() {
+        hashing_.join();
+        files_.join();
+    }
+    SyncService(const SyncService&) = delete;
+    SyncService& operator=(const SyncService&) = delete;
 
-    void install(httplib::Server& server);
+    Awaitable handle(const Request& req, Body& body);
 
 private:
-    std::string path_of(const httplib::Request& req) const {
-        std::string_view target = req.target;
-        return std::string(target.substr(0, target.find('?')));
-    }
+    using Action = Awaitable (SyncService::*)(const Request&, Body&, const std::string& id);
+    struct Route {
+        std::string_view method;
+        std::string_view path;  // a path ending in '/' takes one id after it
+        Action action;
+        std::string_view missing;  // the answer when the id is not one this service issues
+    };
+    static const Route kRoutes[];
 
-    std::optional<Store::Account> signed_in(const httplib::Request& req, httplib::Response& res) {
-        const std::string header = req.get_header_value("Authorization");
+    std::optional<Store::Account> signed_in(const Request& req) {
+        const std::string header = req.header("Authorization");
         constexpr std::string_view kBearer = "Bearer ";
-        if (header.starts_with(kBearer) && header.size() > kBearer.size()) {
-            if (auto account = store_.session_account(std::string_view(header).substr(kBearer.size())))
-                return account;
-        }
-        refuse_unread(res, 401, "Not signed in, or the session has ended; please log in again");
+        if (header.starts_with(kBearer) && header.size() > kBearer.size())
+            return store_.session_account(std::string_view(header).substr(kBearer.size()));
         return std::nullopt;
     }
 
-    void get(const httplib::Request& req, httplib::Response& res);
-    void post(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
-    void put(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
-    void remove(const httplib::Request& req, httplib::Response& res);
+    Awaitable preflight(const Request&, Body&, const std::string&);
+    Awaitable sign_up(const Request& req, Body& body, const std::string&);
+    Awaitable log_in(const Request& req, Body& body, const std::string&);
+    Awaitable whoami(const Request& req, Body&, const std::string&);
+    Awaitable delete_account(const Request& req, Body&, const std::string&);
+    Awaitable list(const Request& req, Body&, const std::string&);
+    Awaitable download(const Request& req, Body&, const std::string& id);
+    Awaitable shared_download(const Request& req, Body&, const std::string& id);
+    Awaitable upload_backup(const Request& req, Body& body, const std::string&);
+    Awaitable upload_share(const Request& req, Body& body, const std::string&);
+    Awaitable replace(const Request& req, Body& body, const std::string& id);
+    Awaitable delete_backup(const Request& req, Body&, const std::string& id);
 
-    void credentials(const httplib::Request& req, httplib::Response& res,
-                     const httplib::ContentReader& reader, bool sign_up);
-    std::optional<Upload> receive(const httplib::Request& req, httplib::Response& res,
-                                  const httplib::ContentReader& reader, const Store::Account& account,
-                                  std::uint64_t replaced_size);
-    void add(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
-             FileKind kind);
-    void send_archive(httplib::Response& res, std::unique_ptr<OpenArchive> archive);
-    void commit_failed(httplib::Response& res, Commit commit);
+    struct Credentials {
+        std::string username, password;
+    };
+    // The credentials of the body, or the refusal to send.
+    asio::awaitable<std::variant<Credentials, Answer>> credentials(const Request& req, Body& body);
+    // The archive streamed to a temporary file, or the refusal to send.
+    asio::awaitable<std::variant<Upload, Answer>> receive(const Request& req, Body& body,
+                                                          const Store::Account& account,
+                                                          std::uint64_t replaced_size);
+    Awaitable add(const Request& req, Body& body, FileKind kind);
+    static Answer archive_answer(std::unique_ptr<OpenArchive> archive);
+    static Answer commit_failed(Commit commit);
 
     Limits limits_;
     Store& store_;
-    LoginLimiter logins_;
     std::string dummy_hash_;
+    asio::thread_pool hashing_;
+    asio::thread_pool files_;
 };
 
-void SyncService::credentials(const httplib::Request& req, httplib::Response& res,
-                              const httplib::ContentReader& reader, bool sign_up) {
-    const std::string kCredentialsRule = "Send a JSON object with the texts username and password";
-    if (req.get_header_value<std::uint64_t>("Content-Length") > kMaxCredentialsBody)
-        return refuse_unread(res, 413, "The request is too large");
-    // The library reads forms only through its form reader; a form here is refused unread.
-    if (req.is_multipart_form_data()) return refuse_unread(res, 400, kCredentialsRule);
-    std::string body;
+const SyncService::Route SyncService::kRoutes[] = {
+    {"POST", "/auth/sign-up", &SyncService::sign_up, ""},
+    {"POST", "/auth/log-in", &SyncService::log_in, ""},
+    {"GET", "/api/whoami", &SyncService::whoami, ""},
+    {"DELETE", "/api/me", &SyncService::delete_account, ""},
+    {"GET", "/api/files", &SyncService::list, ""},
+    {"POST", "/api/files/upload", &SyncService::upload_backup, ""},
+    {"POST", "/api/files/share/upload", &SyncService::upload_share, ""},
+    {"GET", "/api/files/share/", &SyncService::shared_download, "No such share code"},
+    {"GET", "/api/files/", &SyncService::download, "No such backup"},
+    {"PUT", "/api/files/", &SyncService::replace, "No such backup"},
+    {"DELETE", "/api/files/", &SyncService::delete_backup, "No such backup"},
+};
+
+Awaitable SyncService::handle(const Request& req, Body& body) {
+    if (req.method == "OPTIONS") co_return co_await preflight(req, body, "");
+    for (const Route& route : kRoutes) {
+        if (route.method != req.method) continue;
+        if (!route.path.ends_with('/')) {
+            if (req.path == route.path) co_return co_await (this->*route.action)(req, body, "");
+            continue;
+        }
+        if (!req.path.starts_with(route.path)) continue;
+        auto id = id_after(req.path, route.path);
+        if (!id) co_return text(404, std::string(route.missing));
+        co_return co_await (this->*route.action)(req, body, *id);
+    }
+    co_return text(404, "Not found");
+}
+
+Awaitable SyncService::preflight(const Request&, Body&, const std::string&) {
+    Answer answer = no_content();
+    answer.headers = {{"Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS"},
+                      {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                      {"Access-Control-Max-Age", "600"}};
+    co_return answer;
+}
+
+asio::awaitable<std::variant<SyncService::Credentials, Answer>> SyncService::credentials(const Request& req,
+                                                                                         Body& body) {
+    const std::string kRule = "Send a JSON object with the texts username and password";
+    if (req.content_length && *req.content_length > kMaxCredentialsBody)
+        co_return text(413, "The request is too large");
+    if (req.header("Content-Type").starts_with("multipart/form-data")) co_return text(400, kRule);
+    std::string data;
     bool too_large = false;
-    bool complete = reader([&](const char* data, std::size_t size) {
-        if (body.size() + size > kMaxCredentialsBody) return !(too_large = true);
-        body.append(data, size);
+    bool complete = co_await body.read([&](const char* piece, std::size_t size) {
+        if (data.size() + size > kMaxCredentialsBody) return !(too_large = true);
+        data.append(piece, size);
         return true;
     });
-    if (too_large) return refuse_unread(res, 413, "The request is too large");
-    if (!complete) return text(res, 400, "The request was cut short");
-
-    json parsed = json::parse(body, nullptr, false);
+    if (too_large) co_return text(413, "The request is too large");
+    if (!complete) co_return text(400, "The request was cut short");
+    json parsed = json::parse(data, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("username") || !parsed.contains("password") ||
         !parsed["username"].is_string() || !parsed["password"].is_string()) {
-        return text(res, 400, kCredentialsRule);
+        co_return text(400, kRule);
     }
-    const std::string username = parsed["username"].get<std::string>();
-    const std::string password = parsed["password"].get<std::string>();
+    co_return Credentials{parsed["username"].get<std::string>(), parsed["password"].get<std::string>()};
+}
 
-    if (sign_up) {
-        auto chars = printable_chars(username);
-        if (!chars || *chars < 1 || *chars > limits_.max_username_chars) {
-            return text(res, 400,
-                        "Username must be 1 to " + std::to_string(limits_.max_username_chars) +
-                            " characters, without control characters");
-        }
-        if (utf8_chars(password) < limits_.min_password_chars) {
-            return text(
-                res, 400,
-                "Password must be at least " + std::to_string(limits_.min_password_chars) + " characters");
-        }
-        if (password.size() > kMaxPasswordBytes) return text(res, 400, "Password is too long");
-        std::string hash = hash_password(password);
-        if (hash.empty()) return text(res, 503, "The service is busy; try again");
-        auto account = store_.create_account(username, hash);
-        if (!account) return text(res, 409, "Username is already taken");
-        return send_json(res, 200, {{"session_token", store_.create_session(*account)}});
+Awaitable SyncService::sign_up(const Request& req, Body& body, const std::string&) {
+    auto given = co_await credentials(req, body);
+    if (auto* refusal = std::get_if<Answer>(&given)) co_return std::move(*refusal);
+    const auto& [username, password] = std::get<Credentials>(given);
+    auto chars = printable_chars(username);
+    auto key = name_key(username);
+    if (!chars || *chars < 1 || *chars > limits_.max_username_chars || !key || key->empty()) {
+        co_return text(400, "Username must be 1 to " + std::to_string(limits_.max_username_chars) +
+                                " characters, without control characters");
     }
+    if (has_surrounding_blanks(username)) co_return text(400, "Username must not begin or end with a blank");
+    if (utf8_chars(password) < limits_.min_password_chars) {
+        co_return text(
+            400, "Password must be at least " + std::to_string(limits_.min_password_chars) + " characters");
+    }
+    if (password.size() > kMaxPasswordBytes) co_return text(400, "Password is too long");
+    if (!store_.reserve_sign_up(req.address, kSignUpWindowMs, limits_.sign_ups_per_minute))
+        co_return text(429, "Too many new accounts from this address; try again in a minute");
+    std::string hash = co_await on_pool(hashing_, [&] { return hash_password(password); });
+    if (hash.empty()) co_return text(503, "The service is busy; try again");
+    auto account = store_.create_account(username, *key, hash);
+    if (!account) co_return text(409, "Username is already taken");
+    co_return send_json(200, {{"session_token", store_.create_session(*account)}});
+}
 
-    if (!logins_.allowed(username, req.remote_addr))
-        return text(res, 429, "Too many failed log-ins; try again in a few minutes");
-    auto found = store_.find_account(username);
-    bool ok = password.size() <= kMaxPasswordBytes &&
-              verify_password(found ? found->password_hash : dummy_hash_, password) && found;
-    if (!ok) {
-        logins_.failed(username, req.remote_addr);
-        return text(res, 401, "Wrong username or password");
+Awaitable SyncService::log_in(const Request& req, Body& body, const std::string&) {
+    auto given = co_await credentials(req, body);
+    if (auto* refusal = std::get_if<Answer>(&given)) co_return std::move(*refusal);
+    const auto& [username, password] = std::get<Credentials>(given);
+    // Text that is no valid name is counted under itself; it names no account.
+    const std::string key = name_key(username).value_or(username);
+    auto attempt = store_.reserve_login(key, req.address, limits_.login_window_seconds * 1000,
+                                        limits_.login_attempts_per_user, limits_.login_attempts_per_address);
+    if (attempt.id == 0) co_return text(429, "Too many failed log-ins; try again in a few minutes");
+    // Guesses at one name spread over many addresses are slowed, never refused:
+    // the name's owner, from an address that has not failed, is not slowed at all.
+    int over = attempt.name_failures - limits_.login_attempts_per_user;
+    if (attempt.address_failed && over >= 0) {
+        auto delay =
+            std::min<std::chrono::milliseconds>(kLastLoginDelay, kFirstLoginDelay * (1 << std::min(over, 6)));
+        asio::steady_timer timer(co_await asio::this_coro::executor, delay);
+        co_await timer.async_wait(asio::use_awaitable);
     }
-    logins_.succeeded(username);
-    send_json(res, 200, {{"session_token", store_.create_session(found->id)}});
+    auto found = store_.find_account(username, key);
+    bool ok = co_await on_pool(hashing_, [&] {
+        return password.size() <= kMaxPasswordBytes &&
+               verify_password(found ? found->password_hash : dummy_hash_, password) && found;
+    });
+    if (!ok) co_return text(401, "Wrong username or password");
+    store_.login_succeeded(attempt.id, key, req.address);
+    co_return send_json(200, {{"session_token", store_.create_session(found->id)}});
+}
+
+Awaitable SyncService::whoami(const Request& req, Body&, const std::string&) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
+    co_return send_json(200, {{"username", account->username}});
+}
+
+Awaitable SyncService::delete_account(const Request& req, Body&, const std::string&) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
+    co_await on_pool(files_, [&] {
+        store_.delete_account(account->id);
+        return true;
+    });
+    co_return no_content();
+}
+
+Awaitable SyncService::list(const Request& req, Body&, const std::string&) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
+    json list = json::array();
+    for (const auto& file : store_.list_backups(account->id))
+        list.push_back({{"filename", file.filename}, {"uuid", file.id}});
+    co_return send_json(200, list);
+}
+
+Answer SyncService::archive_answer(std::unique_ptr<OpenArchive> archive) {
+    Answer answer{200, "application/zip", "", {}, std::move(archive)};
+    return answer;
+}
+
+Awaitable SyncService::download(const Request& req, Body&, const std::string& id) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
+    auto archive = store_.open_backup(account->id, id);
+    if (!archive) co_return text(404, "No such backup");
+    co_return archive_answer(std::move(archive));
+}
+
+Awaitable SyncService::shared_download(const Request&, Body&, const std::string& id) {
+    auto archive = store_.open_share(id);
+    if (!archive) co_return text(404, "No such share code");
+    std::string filename = archive->filename();
+    Answer answer = archive_answer(std::move(archive));
+    answer.headers = {{"filename", filename}, {"Access-Control-Expose-Headers", "filename"}};
+    co_return answer;
 }
 
 // Streams the multipart parts to a temporary archive: `file` to disk, the
-// short `file_name` into memory. Sets the refusal and gives nothing when the
-// upload cannot be kept.
-std::optional<Upload> SyncService::receive(const httplib::Request& req, httplib::Response& res,
-                                           const httplib::ContentReader& reader,
-                                           const Store::Account& account, std::uint64_t replaced_size) {
+// short `file_name` into memory.
+asio::awaitable<std::variant<Upload, Answer>> SyncService::receive(const Request& req, Body& body,
+                                                                   const Store::Account& account,
+                                                                   std::uint64_t replaced_size) {
     const std::string too_large = "The archive is larger than this service accepts (" +
                                   std::to_string(limits_.max_upload_bytes >> 20) + " MiB)";
     const std::string no_room = "Not enough storage left on this account";
-    if (req.get_header_value<std::uint64_t>("Content-Length") > limits_.max_upload_bytes + kFormOverhead) {
-        refuse_unread(res, 413, too_large);
-        return std::nullopt;
-    }
-    auto boundary = form_boundary(req.get_header_value("Content-Type"));
-    if (!boundary) {
-        refuse_unread(res, 400, "Send the archive as a multipart form");
-        return std::nullopt;
-    }
+    const std::string not_zip = "The archive is not a ZIP file";
+    if (req.content_length && *req.content_length > limits_.max_upload_bytes + kFormOverhead)
+        co_return text(413, too_large);
+    auto boundary = form_boundary(req.header("Content-Type"));
+    if (!boundary) co_return text(400, "Send the archive as a multipart form");
     std::uint64_t room = limits_.max_storage_bytes + replaced_size;
     std::uint64_t used = store_.usage(account.id);
     room = used >= room ? 0 : room - used;
 
     Upload upload;
     upload.archive = store_.receive();
-    if (!upload.archive) {
-        refuse_unread(res, 500, "The service could not store the archive");
-        return std::nullopt;
-    }
+    if (!upload.archive) co_return text(500, kStoreFailed);
     enum class Part { file, file_name, other } part = Part::other;
     int files = 0;
-    std::string name;
-    std::optional<std::pair<int, std::string>> refusal;
+    std::string first_bytes;
+    std::optional<Answer> refusal;
+    auto store_failed = [&] {
+        refusal = text(upload.archive->disk_full() ? 507 : 500,
+                       upload.archive->disk_full() ? kDiskFull : kStoreFailed);
+    };
 
     MultipartStream form(
         *boundary,
         [&](const FormPart& header) {
             if (header.name == "file") {
                 part = Part::file;
-                if (++files > 1) refusal = {{400, "Send one file"}};
+                if (++files > 1) refusal = text(400, "Send one file");
             } else if (header.name == "file_name") {
                 part = Part::file_name;
                 upload.filename.emplace();
@@ -359,248 +439,126 @@ std::optional<Upload> SyncService::receive(const httplib::Request& req, httplib:
         },
         [&](const char* data, std::size_t size) {
             if (part == Part::file) {
+                if (first_bytes.size() < 4) {
+                    first_bytes.append(data, std::min(size, 4 - first_bytes.size()));
+                    if (first_bytes.size() == 4 && !zip_signature(first_bytes)) refusal = text(400, not_zip);
+                }
                 std::uint64_t total = upload.archive->size() + size;
-                if (total > limits_.max_upload_bytes) {
-                    refusal = {{413, too_large}};
+                if (refusal) {
+                } else if (total > limits_.max_upload_bytes) {
+                    refusal = text(413, too_large);
                 } else if (total > room) {
-                    refusal = {{507, no_room}};
+                    refusal = text(507, no_room);
                 } else if (!upload.archive->write(data, size)) {
-                    refusal = {{500, "The service could not store the archive"}};
+                    store_failed();
                 }
             } else if (part == Part::file_name) {
                 if (upload.filename->size() + size > kMaxFileNameBytes) {
-                    refusal = {{400, "The file name is too long"}};
+                    refusal = text(400, "The file name is too long");
                 } else {
                     upload.filename->append(data, size);
                 }
             }
             return !refusal;
         });
-    // The library's own form parser goes through the body byte by byte; ours
-    // gets the raw body, which takes the library not seeing the form's type.
-    auto& headers = const_cast<httplib::Request&>(req).headers;
-    headers.erase("Content-Type");
-    headers.emplace("Content-Type", "application/octet-stream");
-    bool complete =
-        reader([&](const char* data, std::size_t size) { return form.feed(data, size); }) && form.complete();
-    if (refusal) {
-        refuse_unread(res, refusal->first, refusal->second);
-        return std::nullopt;
+    bool complete = co_await body.read([&](const char* data, std::size_t size) {
+        return form.feed(data, size);
+    }) && form.complete();
+    if (refusal) co_return std::move(*refusal);
+    if (!complete) co_return text(400, "The upload was cut short or is not a valid multipart form");
+    if (files != 1) co_return text(400, "The upload holds no file");
+    if (upload.archive->size() == 0) co_return text(400, "The archive is empty");
+    if (!zip_signature(first_bytes)) co_return text(400, not_zip);
+    bool finished = co_await on_pool(files_, [&] { return upload.archive->finish(); });
+    if (!finished) {
+        store_failed();
+        co_return std::move(*refusal);
     }
-    if (!complete) {
-        refuse_unread(res, 400, "The upload was cut short or is not a valid multipart form");
-        return std::nullopt;
-    }
-    if (files != 1) {
-        text(res, 400, "The upload holds no file");
-        return std::nullopt;
-    }
-    if (!upload.archive->finish()) {
-        text(res, 500, "The service could not store the archive");
-        return std::nullopt;
-    }
-    return upload;
+    co_return upload;
 }
 
-void SyncService::commit_failed(httplib::Response& res, Commit commit) {
+Answer SyncService::commit_failed(Commit commit) {
     switch (commit) {
-        case Commit::done:
-            return;
         case Commit::over_quota:
-            return text(res, 507, "Not enough storage left on this account");
+            return text(507, "Not enough storage left on this account");
         case Commit::not_found:
-            return text(res, 404, "No such backup");
+            return text(404, "No such backup");
+        case Commit::done:
         case Commit::failed:
-            return text(res, 500, "The service could not store the archive");
+            break;
     }
+    return text(500, kStoreFailed);
 }
 
-void SyncService::add(const httplib::Request& req, httplib::Response& res,
-                      const httplib::ContentReader& reader, FileKind kind) {
-    auto account = signed_in(req, res);
-    if (!account) return;
-    auto upload = receive(req, res, reader, *account, 0);
-    if (!upload) return;
-    if (!upload->filename || upload->filename->empty() || !printable_chars(*upload->filename))
-        return text(res, 400, "The upload needs a file_name");
+Awaitable SyncService::add(const Request& req, Body& body, FileKind kind) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
+    auto received = co_await receive(req, body, *account, 0);
+    if (auto* refusal = std::get_if<Answer>(&received)) co_return std::move(*refusal);
+    auto& upload = std::get<Upload>(received);
+    if (!upload.filename || upload.filename->empty() || !printable_chars(*upload.filename))
+        co_return text(400, "The upload needs a file_name");
     std::string id;
-    Commit commit = store_.add(account->id, kind, *upload->filename, *upload->archive, id);
-    if (commit == Commit::not_found) return text(res, 401, "The account no longer exists");
-    if (commit != Commit::done) return commit_failed(res, commit);
-    send_json(res, 200, {{kind == FileKind::backup ? "uploadId" : "shareId", id}});
+    Commit commit = co_await on_pool(
+        files_, [&] { return store_.add(account->id, kind, *upload.filename, *upload.archive, id); });
+    if (commit == Commit::not_found) co_return text(401, "The account no longer exists");
+    if (commit != Commit::done) co_return commit_failed(commit);
+    co_return send_json(200, {{kind == FileKind::backup ? "uploadId" : "shareId", id}});
 }
 
-void SyncService::send_archive(httplib::Response& res, std::unique_ptr<OpenArchive> archive) {
-    std::shared_ptr<OpenArchive> open = std::move(archive);
-    res.status = 200;
-    res.set_content_provider(static_cast<std::size_t>(open->size()), "application/zip",
-                             [open](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 std::vector<char> buffer(std::min(length, kReadChunk));
-                                 auto n = open->read(offset, buffer.data(), buffer.size());
-                                 if (n <= 0) return false;
-                                 return sink.write(buffer.data(), static_cast<std::size_t>(n));
-                             });
+Awaitable SyncService::upload_backup(const Request& req, Body& body, const std::string&) {
+    co_return co_await add(req, body, FileKind::backup);
 }
 
-void SyncService::get(const httplib::Request& req, httplib::Response& res) {
-    const std::string path = path_of(req);
-    if (auto share = id_after(path, "/api/files/share/")) {
-        auto archive = store_.open_share(*share);
-        if (!archive) return text(res, 404, "No such share code");
-        res.set_header("filename", archive->filename());
-        res.set_header("Access-Control-Expose-Headers", "filename");
-        return send_archive(res, std::move(archive));
-    }
-    if (path.starts_with("/api/files/share/")) return text(res, 404, "No such share code");
-
-    auto id = id_after(path, "/api/files/");
-    if (path != "/api/whoami" && path != "/api/files" && !id)
-        return text(res, 404, path.starts_with("/api/files/") ? "No such backup" : "Not found");
-    auto account = signed_in(req, res);
-    if (!account) return;
-    if (path == "/api/whoami") return send_json(res, 200, {{"username", account->username}});
-    if (path == "/api/files") {
-        json list = json::array();
-        for (const auto& file : store_.list_backups(account->id))
-            list.push_back({{"filename", file.filename}, {"uuid", file.id}});
-        return send_json(res, 200, list);
-    }
-    auto archive = store_.open_backup(account->id, *id);
-    if (!archive) return text(res, 404, "No such backup");
-    send_archive(res, std::move(archive));
+Awaitable SyncService::upload_share(const Request& req, Body& body, const std::string&) {
+    store_.sweep();
+    co_return co_await add(req, body, FileKind::share);
 }
 
-void SyncService::post(const httplib::Request& req, httplib::Response& res,
-                       const httplib::ContentReader& reader) {
-    const std::string path = path_of(req);
-    if (path == "/auth/sign-up") return credentials(req, res, reader, true);
-    if (path == "/auth/log-in") return credentials(req, res, reader, false);
-    if (path == "/api/files/upload") return add(req, res, reader, FileKind::backup);
-    if (path == "/api/files/share/upload") {
-        store_.sweep();
-        return add(req, res, reader, FileKind::share);
-    }
-    refuse_unread(res, 404, "Not found");
-}
-
-void SyncService::put(const httplib::Request& req, httplib::Response& res,
-                      const httplib::ContentReader& reader) {
-    auto id = id_after(path_of(req), "/api/files/");
-    if (!id) return refuse_unread(res, 404, "No such backup");
-    auto account = signed_in(req, res);
-    if (!account) return;
+Awaitable SyncService::replace(const Request& req, Body& body, const std::string& id) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
     // Refused before the body is read: someone else's id, or none at all.
-    if (!store_.owns_backup(account->id, *id)) return refuse_unread(res, 404, "No such backup");
+    if (!store_.owns_backup(account->id, id)) co_return text(404, "No such backup");
     std::uint64_t replaced = 0;
-    if (auto current = store_.open_backup(account->id, *id)) replaced = current->size();
-    auto upload = receive(req, res, reader, *account, replaced);
-    if (!upload) return;
-    Commit commit = store_.replace_backup(account->id, *id, *upload->archive);
-    if (commit != Commit::done) return commit_failed(res, commit);
-    no_content(res);
+    if (auto current = store_.open_backup(account->id, id)) replaced = current->size();
+    auto received = co_await receive(req, body, *account, replaced);
+    if (auto* refusal = std::get_if<Answer>(&received)) co_return std::move(*refusal);
+    auto& upload = std::get<Upload>(received);
+    Commit commit =
+        co_await on_pool(files_, [&] { return store_.replace_backup(account->id, id, *upload.archive); });
+    if (commit != Commit::done) co_return commit_failed(commit);
+    co_return no_content();
 }
 
-void SyncService::remove(const httplib::Request& req, httplib::Response& res) {
-    const std::string path = path_of(req);
-    auto id = id_after(path, "/api/files/");
-    if (path != "/api/me" && !id) return refuse_unread(res, 404, "No such backup");
-    auto account = signed_in(req, res);
-    if (!account) return;
-    if (path == "/api/me") {
-        store_.delete_account(account->id);
-        return no_content(res);
-    }
-    if (!store_.delete_backup(account->id, *id)) return refuse_unread(res, 404, "No such backup");
-    no_content(res);
+Awaitable SyncService::delete_backup(const Request& req, Body&, const std::string& id) {
+    auto account = signed_in(req);
+    if (!account) co_return text(401, kNotSignedIn);
+    if (!store_.delete_backup(account->id, id)) co_return text(404, "No such backup");
+    co_return no_content();
 }
 
-// Every answer, refusals included, grants the application's origin; only the
-// page of the application may read them.
-const httplib::Headers kCors = {
-    {"Access-Control-Allow-Origin", kAppOrigin},
-};
+// --- the log -------------------------------------------------------------------
 
-thread_local Clock::time_point t_request_start;
-
-std::string log_path(const httplib::Request& req) {
-    std::string_view target = req.target;
-    target = target.substr(0, target.find('?'));
+std::string log_path(const Request& req) {
+    std::string_view path = req.path;
     // A share code is all it takes to download; it stays out of the log.
     constexpr std::string_view kShare = "/api/files/share/";
-    if (target.starts_with(kShare) && target != "/api/files/share/upload")
-        return std::string(kShare) + "<code>";
+    if (path.starts_with(kShare) && path != "/api/files/share/upload") return std::string(kShare) + "<code>";
     std::string out;
-    for (char c : target) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    for (char c : path) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     return out.substr(0, 200);
 }
 
-void log_request(const httplib::Request& req, const httplib::Response& res) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t_request_start).count();
-    if (t_request_start == Clock::time_point{}) ms = 0;
+void log_request(const Request& req, int status, std::int64_t ms) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::fprintf(stderr, "%s %s %s %s %d %lldms\n", when, req.remote_addr.c_str(), req.method.c_str(),
-                 log_path(req).c_str(), res.status, static_cast<long long>(ms));
-    t_request_start = {};
+    std::fprintf(stderr, "%s %s %s %s %d %lldms\n", when, req.address.c_str(), req.method.c_str(),
+                 log_path(req).c_str(), status, static_cast<long long>(ms));
 }
-
-void SyncService::install(httplib::Server& server) {
-    constexpr const char* kAny = R"([\s\S]*)";
-    server.set_default_headers(kCors);
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        t_request_start = Clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.Options(kAny, [](const httplib::Request&, httplib::Response& res) {
-        res.status = 204;
-        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
-        res.set_header("Access-Control-Max-Age", "600");
-    });
-    server.Get(kAny, [this](const httplib::Request& req, httplib::Response& res) { get(req, res); });
-    server.Post(kAny, [this](const httplib::Request& req, httplib::Response& res,
-                             const httplib::ContentReader& reader) { post(req, res, reader); });
-    server.Put(kAny, [this](const httplib::Request& req, httplib::Response& res,
-                            const httplib::ContentReader& reader) { put(req, res, reader); });
-    server.Delete(kAny, [this](const httplib::Request& req, httplib::Response& res,
-                               const httplib::ContentReader&) { remove(req, res); });
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr& error) {
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "error: %s\n", e.what());
-            } catch (...) {
-            }
-            text(res, 500, "The service failed; try again later");
-        });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty() || res.content_provider_) return;
-        switch (res.status) {
-            case 404:
-                return text(res, 404, "Not found");
-            case 413:
-                return text(res, 413, "The request is too large");
-            case 414:
-                return text(res, 414, "The address is too long");
-            default:
-                return text(res, res.status, "The request was refused");
-        }
-    });
-    server.set_logger(log_request);
-}
-
-// The library listens with a backlog of 5, which drops connections when many
-// clients arrive at once; a second listen() raises it.
-template <typename Base>
-class Listener final : public Base {
-public:
-    using Base::Base;
-    void widen_backlog() { ::listen(this->svr_sock_, SOMAXCONN); }
-};
 
 }  // namespace
 
@@ -616,71 +574,27 @@ int serve(const Options& options) {
         std::fprintf(stderr, "ombrelvistan-sync: %s\n", e.what());
         return 1;
     }
-
-    std::unique_ptr<httplib::Server> server;
-    std::function<void()> widen_backlog;
-    if (!options.tls_cert.empty()) {
-        auto tls =
-            std::make_unique<Listener<httplib::SSLServer>>(options.tls_cert.c_str(), options.tls_key.c_str());
-        widen_backlog = [p = tls.get()] { p->widen_backlog(); };
-        server = std::move(tls);
-    } else {
-        auto plain = std::make_unique<Listener<httplib::Server>>();
-        widen_backlog = [p = plain.get()] { p->widen_backlog(); };
-        server = std::move(plain);
-    }
-    if (!server->is_valid()) {
-        std::fprintf(stderr, "ombrelvistan-sync: cannot use the certificate %s with the key %s\n",
-                     options.tls_cert.c_str(), options.tls_key.c_str());
-        return 1;
-    }
     SyncService service(options, *store);
-    service.install(*server);
-    int threads = options.threads;
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server->set_read_timeout(30);
-    server->set_write_timeout(30);
-    server->set_keep_alive_max_count(1000);
-    // Answers go out whole at once; waiting for more to send only adds latency.
-    server->set_tcp_nodelay(true);
-    server->set_payload_max_length(static_cast<std::size_t>(options.limits.max_upload_bytes + kFormOverhead));
 
-    // Signals are taken by one thread; every other thread has them blocked.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-
-    int port = options.port == 0 ? server->bind_to_any_port(options.host)
-                                 : (server->bind_to_port(options.host, options.port) ? options.port : -1);
-    if (port <= 0) {
-        std::fprintf(stderr, "ombrelvistan-sync: cannot listen on %s:%d\n", options.host.c_str(),
-                     options.port);
-        return 1;
-    }
-    widen_backlog();
-    bool bracket = options.host.find(':') != std::string::npos;
-    std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, %s\n",
-                 options.tls_cert.empty() ? "http" : "https", bracket ? "[" : "", options.host.c_str(),
-                 bracket ? "]" : "", port, describe_store(options).c_str());
-
-    std::thread waiter([&] {
-        int signal = 0;
-        sigwait(&stop_signals, &signal);
-        std::fprintf(stderr, "ombrelvistan-sync: stopping after the requests in flight\n");
-        server->stop();
-    });
-    server->listen_after_bind();
-    // listen_after_bind returns once the workers have finished; a failed
-    // accept loop ends here too, so wake the waiter if no signal came.
-    // SIGTERM is blocked in every thread and the waiter sigwaits for it, so
-    // this ends the wait rather than the process.
-    pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
-    waiter.join();
-    std::fprintf(stderr, "ombrelvistan-sync: stopped\n");
-    return 0;
+    http::ServerOptions server;
+    server.host = options.host;
+    server.port = options.port;
+    server.tls_cert = options.tls_cert;
+    server.tls_key = options.tls_key;
+    server.threads = options.threads;
+    server.max_connections = options.limits.max_connections;
+    server.max_connections_per_address = options.limits.max_connections_per_address;
+    // Every answer, refusals included, grants the application's origin; only
+    // the page of the application may read them.
+    server.every_answer = {{"Access-Control-Allow-Origin", kAppOrigin}};
+    return http::serve(
+        server, [&](const Request& req, Body& body) { return service.handle(req, body); }, log_request,
+        [&](int port) {
+            bool bracket = options.host.find(':') != std::string::npos;
+            std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, %s\n",
+                         options.tls_cert.empty() ? "http" : "https", bracket ? "[" : "",
+                         options.host.c_str(), bracket ? "]" : "", port, describe_store(options).c_str());
+        });
 }
 
 }  // namespace ov::sync

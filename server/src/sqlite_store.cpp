@@ -5,15 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <stdexcept>
 
+#include "names.hpp"
 #include "secrets.hpp"
 
 namespace ov::sync {
 namespace fs = std::filesystem;
 namespace {
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -84,7 +92,8 @@ CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
     username TEXT NOT NULL UNIQUE,
     password_hash TEXT NOT NULL,
-    created INTEGER NOT NULL
+    created INTEGER NOT NULL,
+    name_key TEXT
 );
 CREATE TABLE IF NOT EXISTS sessions (
     token_sha256 TEXT PRIMARY KEY,
@@ -102,7 +111,27 @@ CREATE TABLE IF NOT EXISTS files (
     expires INTEGER
 );
 CREATE INDEX IF NOT EXISTS files_account ON files(account);
+CREATE TABLE IF NOT EXISTS login_failures (
+    id INTEGER PRIMARY KEY,
+    name_key TEXT NOT NULL,
+    address TEXT NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS login_failures_pair ON login_failures(name_key, address, at);
+CREATE INDEX IF NOT EXISTS login_failures_address ON login_failures(address, at);
+CREATE INDEX IF NOT EXISTS login_failures_at ON login_failures(at);
+CREATE TABLE IF NOT EXISTS sign_ups (
+    id INTEGER PRIMARY KEY,
+    address TEXT NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sign_ups_address ON sign_ups(address, at);
 )sql";
+
+// The key of every name, added to databases made before names were
+// compared by it; made unique once every key is filled in.
+constexpr const char* kNameKeyIndex =
+    "CREATE UNIQUE INDEX IF NOT EXISTS accounts_name_key ON accounts(name_key)";
 
 const char* kind_name(FileKind kind) {
     return kind == FileKind::backup ? "backup" : "share";
@@ -118,7 +147,8 @@ IncomingFile::~IncomingFile() {
 }
 
 bool IncomingFile::write(const char* data, std::size_t size) {
-    constexpr std::size_t kBuffer = 1 << 20;
+    // Small enough that many uploads at once stay within little memory.
+    constexpr std::size_t kBuffer = std::size_t{256} << 10;
     if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
     if (buffer_.size() + size > kBuffer && !flush()) return false;
     buffer_.insert(buffer_.end(), data, data + size);
@@ -133,6 +163,7 @@ bool IncomingFile::flush() {
         ssize_t n = ::write(fd_, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            error_ = errno;
             return false;
         }
         data += n;
@@ -148,7 +179,10 @@ bool IncomingFile::flush() {
 }
 
 bool IncomingFile::finish() {
-    return flush() && ::fsync(fd_) == 0;
+    if (!flush()) return false;
+    if (::fsync(fd_) == 0) return true;
+    error_ = errno;
+    return false;
 }
 
 OpenFile::~OpenFile() {
@@ -182,6 +216,8 @@ SqliteStore::SqliteStore(const fs::path& data, const Limits& limits)
     try {
         exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
         exec(db_, kSchema);
+        migrate_name_keys();
+        exec(db_, kNameKeyIndex);
     } catch (...) {
         sqlite3_close(db_);
         throw;
@@ -196,6 +232,38 @@ SqliteStore::~SqliteStore() {
 
 fs::path SqliteStore::archive_path(const std::string& id) const {
     return archives_ / (id + ".zip");
+}
+
+// Accounts made before names were compared by their key get it here, the
+// first registered first. A later look-alike (its key already taken) keeps
+// no key: it still logs in by its exact name, and its name stays as it is.
+void SqliteStore::migrate_name_keys() {
+    bool has_column = false;
+    {
+        Statement columns(db_, "SELECT 1 FROM pragma_table_info('accounts') WHERE name = 'name_key'");
+        has_column = columns.step();
+    }
+    if (!has_column) exec(db_, "ALTER TABLE accounts ADD COLUMN name_key TEXT");
+    std::vector<std::pair<std::int64_t, std::string>> missing;
+    {
+        Statement rows(db_, "SELECT id, username FROM accounts WHERE name_key IS NULL ORDER BY id");
+        while (rows.step()) missing.emplace_back(rows.integer(0), rows.text(1));
+    }
+    if (missing.empty()) return;
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        for (const auto& [id, username] : missing) {
+            auto key = name_key(username);
+            if (!key || key->empty()) continue;
+            Statement taken(db_, "SELECT 1 FROM accounts WHERE name_key = ?");
+            if (taken.bind(1, *key).step()) continue;
+            Statement(db_, "UPDATE accounts SET name_key = ? WHERE id = ?").bind(1, *key).bind(2, id).run();
+        }
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 // What a crash can leave: partial uploads, and archives whose record never
@@ -219,6 +287,10 @@ void SqliteStore::sweep() {
         std::lock_guard lock(mutex_);
         std::int64_t now = now_seconds();
         Statement(db_, "DELETE FROM sessions WHERE expires <= ?").bind(1, now).run();
+        std::int64_t counted_since =
+            now_ms() - std::max(limits_.login_window_seconds, std::int64_t{60}) * 1000;
+        Statement(db_, "DELETE FROM login_failures WHERE at <= ?").bind(1, counted_since).run();
+        Statement(db_, "DELETE FROM sign_ups WHERE at <= ?").bind(1, counted_since).run();
         Statement expired(db_, "DELETE FROM files WHERE expires IS NOT NULL AND expires <= ? RETURNING id");
         expired.bind(1, now);
         while (expired.step()) gone.push_back(expired.text(0));
@@ -227,21 +299,96 @@ void SqliteStore::sweep() {
 }
 
 std::optional<std::int64_t> SqliteStore::create_account(const std::string& username,
-                                                  const std::string& password_hash) {
+                                                        const std::string& name_key,
+                                                        const std::string& password_hash) {
     std::lock_guard lock(mutex_);
-    Statement insert(db_, "INSERT INTO accounts (username, password_hash, created) VALUES (?, ?, ?)");
-    int rc = insert.bind(1, username).bind(2, password_hash).bind(3, now_seconds()).run();
+    Statement insert(db_,
+                     "INSERT INTO accounts (username, name_key, password_hash, created) VALUES (?, ?, ?, ?)");
+    int rc = insert.bind(1, username).bind(2, name_key).bind(3, password_hash).bind(4, now_seconds()).run();
     if (rc == SQLITE_CONSTRAINT_UNIQUE) return std::nullopt;
     if (rc != SQLITE_OK) fail(db_, "create account");
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::optional<Store::Credentials> SqliteStore::find_account(const std::string& username) {
+std::optional<Store::Credentials> SqliteStore::find_account(const std::string& username,
+                                                            const std::string& name_key) {
     std::lock_guard lock(mutex_);
-    Statement find(db_, "SELECT id, password_hash FROM accounts WHERE username = ?");
-    find.bind(1, username);
+    {
+        Statement exact(db_,
+                        "SELECT id, password_hash FROM accounts WHERE username = ? AND name_key IS NULL");
+        if (exact.bind(1, username).step()) return Credentials{exact.integer(0), exact.text(1)};
+    }
+    Statement find(db_, "SELECT id, password_hash FROM accounts WHERE name_key = ?");
+    find.bind(1, name_key);
     if (!find.step()) return std::nullopt;
     return Credentials{find.integer(0), find.text(1)};
+}
+
+Store::LoginTry SqliteStore::reserve_login(const std::string& name_key, const std::string& address,
+                                           std::int64_t window_ms, int per_name_and_address,
+                                           int per_address) {
+    std::lock_guard lock(mutex_);
+    std::int64_t now = now_ms(), since = now - window_ms;
+    LoginTry out;
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        auto count = [&](const char* sql, auto... values) {
+            Statement s(db_, sql);
+            int index = 0;
+            (s.bind(++index, values), ...);
+            s.step();
+            return static_cast<int>(s.integer(0));
+        };
+        int pair = count("SELECT COUNT(*) FROM login_failures WHERE name_key = ? AND address = ? AND at > ?",
+                         std::string_view(name_key), std::string_view(address), since);
+        int from_address = count("SELECT COUNT(*) FROM login_failures WHERE address = ? AND at > ?",
+                                 std::string_view(address), since);
+        out.name_failures = count("SELECT COUNT(*) FROM login_failures WHERE name_key = ? AND at > ?",
+                                  std::string_view(name_key), since);
+        out.address_failed = from_address > 0;
+        if (pair < per_name_and_address && from_address < per_address) {
+            Statement insert(db_, "INSERT INTO login_failures (name_key, address, at) VALUES (?, ?, ?)");
+            if (insert.bind(1, name_key).bind(2, address).bind(3, now).run() != SQLITE_OK)
+                fail(db_, "reserve log-in");
+            out.id = sqlite3_last_insert_rowid(db_);
+        }
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return out;
+}
+
+void SqliteStore::login_succeeded(std::int64_t try_id, const std::string& name_key,
+                                  const std::string& address) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "DELETE FROM login_failures WHERE id = ? OR (name_key = ? AND address = ?)")
+        .bind(1, try_id)
+        .bind(2, name_key)
+        .bind(3, address)
+        .run();
+}
+
+bool SqliteStore::reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit) {
+    std::lock_guard lock(mutex_);
+    std::int64_t now = now_ms();
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        Statement count(db_, "SELECT COUNT(*) FROM sign_ups WHERE address = ? AND at > ?");
+        count.bind(1, address).bind(2, now - window_ms).step();
+        bool allowed = count.integer(0) < limit;
+        if (allowed && Statement(db_, "INSERT INTO sign_ups (address, at) VALUES (?, ?)")
+                               .bind(1, address)
+                               .bind(2, now)
+                               .run() != SQLITE_OK)
+            fail(db_, "reserve sign-up");
+        exec(db_, "COMMIT");
+        return allowed;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 std::string SqliteStore::create_session(std::int64_t account) {
@@ -333,8 +480,8 @@ bool SqliteStore::place_locked(IncomingArchive& incoming, const std::string& id)
     return sync_directory(archives_);
 }
 
-Commit SqliteStore::add(std::int64_t account, FileKind kind, const std::string& filename, IncomingArchive& archive,
-                  std::string& id) {
+Commit SqliteStore::add(std::int64_t account, FileKind kind, const std::string& filename,
+                        IncomingArchive& archive, std::string& id) {
     std::lock_guard lock(mutex_);
     {
         Statement alive(db_, "SELECT 1 FROM accounts WHERE id = ?");

@@ -3,6 +3,7 @@
 // archive is written to a temporary file, synced, and renamed over the old
 // one, so a crash or a dropped upload leaves the previous archive as it was.
 
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 
@@ -22,9 +23,11 @@ public:
     // Buffered: the body arrives in small pieces.
     bool write(const char* data, std::size_t size) override;
     bool finish() override;
+    bool disk_full() const override { return error_ == ENOSPC || error_ == EDQUOT; }
 
 private:
     friend class SqliteStore;
+    int error_ = 0;
     std::filesystem::path path_;
     int fd_;
     bool flush();
@@ -40,6 +43,7 @@ public:
         : OpenArchive(size, std::move(filename)), fd_(fd) {}
     ~OpenFile() override;
     std::ptrdiff_t read(std::uint64_t offset, char* data, std::size_t size) override;
+    int fd() const override { return fd_; }
 
 private:
     int fd_;
@@ -51,9 +55,10 @@ public:
     SqliteStore(const std::filesystem::path& data, const Limits& limits);
     ~SqliteStore() override;
 
-    std::optional<std::int64_t> create_account(const std::string& username,
+    std::optional<std::int64_t> create_account(const std::string& username, const std::string& name_key,
                                                const std::string& password_hash) override;
-    std::optional<Credentials> find_account(const std::string& username) override;
+    std::optional<Credentials> find_account(const std::string& username,
+                                            const std::string& name_key) override;
     std::string create_session(std::int64_t account) override;
     std::optional<Account> session_account(std::string_view token) override;
     void delete_account(std::int64_t account) override;
@@ -69,6 +74,12 @@ public:
     std::unique_ptr<OpenArchive> open_backup(std::int64_t account, const std::string& id) override;
     std::unique_ptr<OpenArchive> open_share(const std::string& id) override;
 
+    LoginTry reserve_login(const std::string& name_key, const std::string& address, std::int64_t window_ms,
+                           int per_name_and_address, int per_address) override;
+    void login_succeeded(std::int64_t try_id, const std::string& name_key,
+                         const std::string& address) override;
+    bool reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit) override;
+
     void sweep() override;
 
 private:
@@ -77,6 +88,7 @@ private:
     bool place_locked(IncomingArchive& archive, const std::string& id);
     std::unique_ptr<OpenArchive> open_locked(const std::string& id, const std::string& filename);
     void remove_orphans();
+    void migrate_name_keys();
 
     std::filesystem::path archives_, incoming_;
     Limits limits_;

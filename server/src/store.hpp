@@ -35,6 +35,8 @@ public:
     // Everything written is durable once this says true.
     virtual bool finish() = 0;
     std::uint64_t size() const { return size_; }
+    // After a failed write or finish: whether the storage had no room left.
+    virtual bool disk_full() const { return false; }
 
 protected:
     std::uint64_t size_ = 0;
@@ -51,6 +53,8 @@ public:
 
     // Up to `size` bytes from `offset`: the count read, 0 past the end, -1 on a failure.
     virtual std::ptrdiff_t read(std::uint64_t offset, char* data, std::size_t size) = 0;
+    // A descriptor the bytes can be sent from directly; -1 when there is none.
+    virtual int fd() const { return -1; }
     std::uint64_t size() const { return size_; }
     const std::string& filename() const { return filename_; }
 
@@ -76,14 +80,20 @@ public:
     Store& operator=(const Store&) = delete;
 
     // --- accounts and sessions
-    // The new account's id, or nothing when the name is taken.
+    // Names are compared by their key (names.hpp) and kept as typed. The new
+    // account's id, or nothing when the name or its key is taken.
     virtual std::optional<std::int64_t> create_account(const std::string& username,
+                                                       const std::string& name_key,
                                                        const std::string& password_hash) = 0;
     struct Credentials {
         std::int64_t id;
         std::string password_hash;
     };
-    virtual std::optional<Credentials> find_account(const std::string& username) = 0;
+    // The account whose key is `name_key`; an older look-alike that shares a
+    // key with an earlier account (it has no key of its own) is found by its
+    // exact name instead.
+    virtual std::optional<Credentials> find_account(const std::string& username,
+                                                    const std::string& name_key) = 0;
     virtual std::string create_session(std::int64_t account) = 0;  // the token; only its digest is kept
     struct Account {
         std::int64_t id;
@@ -109,7 +119,28 @@ public:
     virtual std::unique_ptr<OpenArchive> open_backup(std::int64_t account, const std::string& id) = 0;
     virtual std::unique_ptr<OpenArchive> open_share(const std::string& id) = 0;
 
-    // Expired sessions and shares.
+    // --- limits of log-ins and sign-ups, kept here so that every instance
+    // of the service sees the same counts. Times are in milliseconds.
+    struct LoginTry {
+        std::int64_t id = 0;  // 0: refused, the pair or the address has used up its tries
+        // Failures of the name from every address within the window, this try not counted.
+        int name_failures = 0;
+        // Whether this address has failed with any name within the window.
+        bool address_failed = false;
+    };
+    // Counts one try of `name_key` from `address` as a failure before its
+    // password is checked, in one step with the check of the limits, so
+    // that tries in flight count too.
+    virtual LoginTry reserve_login(const std::string& name_key, const std::string& address,
+                                   std::int64_t window_ms, int per_name_and_address, int per_address) = 0;
+    // The try was right: it and the earlier failures of the name from this
+    // address no longer count.
+    virtual void login_succeeded(std::int64_t try_id, const std::string& name_key,
+                                 const std::string& address) = 0;
+    // Counts one sign-up from `address`; false when it already made `limit` within the window.
+    virtual bool reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit) = 0;
+
+    // Expired sessions, shares and counts.
     virtual void sweep() = 0;
 };
 

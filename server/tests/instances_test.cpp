@@ -112,7 +112,7 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
     auto token = sign_up(on_b, "carla");
     const std::string previous = random_bytes(1 << 20, 21);
     auto id = upload(on_b, token, previous, "Deck.zip");
-    const std::uint64_t before = archive_bytes_on_disk(b());
+    const std::uint64_t before = archive_bytes_on_disk(a());
     {
         // A new backup and a replace, both cut off halfway when A dies.
         RawConnection add(a().port()), replace(a().port());
@@ -120,9 +120,9 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
         auto replacing = SlowForm::make("PUT", "/api/files/" + id, token, 8 << 20);
         ASSERT_TRUE(add.send(adding.head + adding.part_start + random_bytes(4 << 20, 22)));
         ASSERT_TRUE(replace.send(replacing.head + replacing.part_start + random_bytes(4 << 20, 23)));
-        for (int i = 0; i < 300 && archive_bytes_on_disk(b()) < before + (6u << 20); ++i)
+        for (int i = 0; i < 300 && archive_bytes_on_disk(a()) < before + (6u << 20); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_GE(archive_bytes_on_disk(b()), before + (6u << 20)) << "the uploads never reached the database";
+        EXPECT_GE(archive_bytes_on_disk(a()), before + (6u << 20)) << "the uploads never got under way";
         EXPECT_EQ(a().stop(SIGKILL), -SIGKILL);
     }
     // B goes on serving, with the state from before the uploads.
@@ -137,9 +137,10 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
     // The killed instance's transactions are over once the database has noticed.
     Rows open;
     for (int i = 0; i < 250; ++i) {
-        open = Postgres::query(b().database(),
-                               "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND state "
-                               "LIKE 'idle in transaction%'");
+        open =
+            Postgres::query(b().database(),
+                            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND state "
+                            "LIKE 'idle in transaction%'");
         if (open.empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -53,8 +53,8 @@ TEST_F(SyncService, SignUpLogInAndWhoAmI) {
 TEST_F(SyncService, UserNamesAreKeptAsTyped) {
     auto c = client();
     // The last has 64 characters in 65 bytes.
-    for (const std::string& name : std::vector<std::string>{
-             "    ", "Dora", "dora", "ünïcødé ☃", std::string(64, 'x'), std::string(63, 'e') + "\xc3\xa9"}) {
+    for (const std::string& name : std::vector<std::string>{"Dora", "ünïcødé ☃", std::string(64, 'x'),
+                                                            std::string(63, 'e') + "\xc3\xa9"}) {
         auto token = sign_up(c, name);
         EXPECT_EQ(json::parse(c.Get("/api/whoami", bearer(token))->body).at("username"), name);
     }
@@ -124,7 +124,7 @@ TEST_F(SyncService, WrongLogInsAreRefusedAlike) {
     sign_up(c, "carla", "right");
     for (const json& body : {json{{"username", "carla"}, {"password", "wrong"}},
                              json{{"username", "nobody"}, {"password", "right"}},
-                             json{{"username", "Carla"}, {"password", "right"}}}) {
+                             json{{"username", "carl"}, {"password", "right"}}}) {
         auto res = post_json(c, "/auth/log-in", body);
         EXPECT_EQ(res->status, 401);
         EXPECT_EQ(res->body, "Wrong username or password");
@@ -200,7 +200,7 @@ TEST_F(SyncService, BackupRoundTrip) {
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
     std::string id = json::parse(res->body).at("uploadId");
     EXPECT_TRUE(is_lower_uuid(id)) << id;
-    std::string other = upload(c, token, "x", "Other.zip");
+    std::string other = upload(c, token, zip("x"), "Other.zip");
 
     auto list = c.Get("/api/files", bearer(token));
     ASSERT_EQ(list->status, 200);
@@ -246,7 +246,7 @@ TEST_F(SyncService, ShareCodes) {
     // A share is not a backup: not listed, not replaceable, not readable as one.
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body), json::array());
     EXPECT_EQ(c.Get("/api/files/" + code, bearer(token))->status, 404);
-    EXPECT_EQ(c.Put("/api/files/" + code, bearer(token), archive_form("x"))->status, 404);
+    EXPECT_EQ(c.Put("/api/files/" + code, bearer(token), archive_form(zip("x")))->status, 404);
     // The code works as often as it is used.
     EXPECT_EQ(anyone.Get("/api/files/share/" + code)->body, bytes);
 }
@@ -255,7 +255,7 @@ TEST_F(SyncService, ShareCodesExpire) {
     start({"--share-seconds", "2"});
     auto c = client();
     auto token = sign_up(c, "carla");
-    auto code = upload(c, token, "bytes", "D.zip", "/api/files/share/upload", "shareId");
+    auto code = upload(c, token, zip("bytes"), "D.zip", "/api/files/share/upload", "shareId");
     EXPECT_EQ(c.Get("/api/files/share/" + code)->status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     EXPECT_EQ(c.Get("/api/files/share/" + code)->status, 404);
@@ -269,7 +269,7 @@ TEST_F(SyncService, AnotherAccountsIdsAnswer404AndChangeNothing) {
 
     std::vector<httplib::Result> answers;
     answers.push_back(c.Get("/api/files/" + id, bearer(other)));
-    answers.push_back(c.Put("/api/files/" + id, bearer(other), archive_form("evil")));
+    answers.push_back(c.Put("/api/files/" + id, bearer(other), archive_form(zip("evil"))));
     answers.push_back(c.Delete("/api/files/" + id, bearer(other)));
     for (auto& res : answers) {
         EXPECT_EQ(res->status, 404);
@@ -287,10 +287,10 @@ TEST_F(SyncService, DeletingTheAccountTakesItsSessionsBackupsAndShares) {
         json::parse(post_json(c, "/auth/log-in", {{"username", "carla"}, {"password", "secret"}})->body)
             .at("session_token")
             .get<std::string>();
-    auto id = upload(c, token, "backup", "B.zip");
-    auto code = upload(c, token, "share", "S.zip", "/api/files/share/upload", "shareId");
+    auto id = upload(c, token, zip("backup"), "B.zip");
+    auto code = upload(c, token, zip("share"), "S.zip", "/api/files/share/upload", "shareId");
     auto keeper = sign_up(c, "keeper");
-    auto kept = upload(c, keeper, "kept", "K.zip");
+    auto kept = upload(c, keeper, zip("kept"), "K.zip");
 
     auto res = c.Delete("/api/me", bearer(token));
     EXPECT_EQ(res->status, 204);
@@ -302,7 +302,7 @@ TEST_F(SyncService, DeletingTheAccountTakesItsSessionsBackupsAndShares) {
     auto again = sign_up(c, "carla");
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(again))->body), json::array());
     EXPECT_EQ(c.Get("/api/files/" + id, bearer(again))->status, 404);
-    EXPECT_EQ(c.Get("/api/files/" + kept, bearer(keeper))->body, "kept");
+    EXPECT_EQ(c.Get("/api/files/" + kept, bearer(keeper))->body, zip("kept"));
 }
 
 // --- refusals ------------------------------------------------------------------------
@@ -310,7 +310,7 @@ TEST_F(SyncService, DeletingTheAccountTakesItsSessionsBackupsAndShares) {
 TEST_F(SyncService, EveryAuthorisedOperationRefusesAMissingOrUnknownToken) {
     auto c = client();
     auto token = sign_up(c, "carla");
-    auto id = upload(c, token, "bytes", "B.zip");
+    auto id = upload(c, token, zip("bytes"), "B.zip");
     for (const httplib::Headers& headers :
          {httplib::Headers{}, httplib::Headers{{"Authorization", "Bearer "}},
           httplib::Headers{{"Authorization", "Bearer nope"}}, httplib::Headers{{"Authorization", token}},
@@ -318,27 +318,27 @@ TEST_F(SyncService, EveryAuthorisedOperationRefusesAMissingOrUnknownToken) {
         std::vector<httplib::Result> answers;
         answers.push_back(c.Get("/api/whoami", headers));
         answers.push_back(c.Delete("/api/me", headers));
-        answers.push_back(c.Post("/api/files/upload", headers, archive_form("x", "X.zip")));
+        answers.push_back(c.Post("/api/files/upload", headers, archive_form(zip("x"), "X.zip")));
         answers.push_back(c.Get("/api/files", headers));
         answers.push_back(c.Get("/api/files/" + id, headers));
-        answers.push_back(c.Put("/api/files/" + id, headers, archive_form("x")));
+        answers.push_back(c.Put("/api/files/" + id, headers, archive_form(zip("x"))));
         answers.push_back(c.Delete("/api/files/" + id, headers));
-        answers.push_back(c.Post("/api/files/share/upload", headers, archive_form("x", "X.zip")));
+        answers.push_back(c.Post("/api/files/share/upload", headers, archive_form(zip("x"), "X.zip")));
         for (auto& res : answers) {
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 401);
             EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), kOrigin);
         }
     }
-    EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, "bytes");
+    EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, zip("bytes"));
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body).size(), 1u);
 }
 
 TEST_F(SyncService, IdsOutsideTheIssuedShapeAreRefused) {
     auto c = client();
     auto token = sign_up(c, "carla");
-    auto id = upload(c, token, "bytes", "B.zip");
-    auto code = upload(c, token, "shared", "S.zip", "/api/files/share/upload", "shareId");
+    auto id = upload(c, token, zip("bytes"), "B.zip");
+    auto code = upload(c, token, zip("shared"), "S.zip", "/api/files/share/upload", "shareId");
     std::string upper = id;
     for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     const std::vector<std::string> bad = {"..",
@@ -369,11 +369,11 @@ TEST_F(SyncService, IdsOutsideTheIssuedShapeAreRefused) {
             EXPECT_TRUE(get->status == 404 || get->status == 414) << get->status;
             EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), kOrigin);
         }
-        EXPECT_EQ(c.Put("/api/files/" + segment, bearer(token), archive_form("evil"))->status, 404);
+        EXPECT_EQ(c.Put("/api/files/" + segment, bearer(token), archive_form(zip("evil")))->status, 404);
         EXPECT_EQ(c.Delete("/api/files/" + segment, bearer(token))->status, 404);
     }
-    EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, "bytes");
-    EXPECT_EQ(c.Get("/api/files/share/" + code)->body, "shared");
+    EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, zip("bytes"));
+    EXPECT_EQ(c.Get("/api/files/share/" + code)->body, zip("shared"));
     if (!on_postgres()) {
         EXPECT_TRUE(fs::exists(service().data() / "sync.db"));
     }
@@ -405,11 +405,11 @@ TEST_P(SyncUploadRefused, AndKeepsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyncUploadRefused,
-    ::testing::Values(RefusedUpload{"no_name", archive_form("bytes"), "/api/files/upload", 400,
+    ::testing::Values(RefusedUpload{"no_name", archive_form(zip("bytes")), "/api/files/upload", 400,
                                     "The upload needs a file_name"},
-                      RefusedUpload{"empty_name", archive_form("bytes", ""), "/api/files/upload", 400,
+                      RefusedUpload{"empty_name", archive_form(zip("bytes"), ""), "/api/files/upload", 400,
                                     "The upload needs a file_name"},
-                      RefusedUpload{"newline_in_name", archive_form("bytes", "a\r\nb.zip"),
+                      RefusedUpload{"newline_in_name", archive_form(zip("bytes"), "a\r\nb.zip"),
                                     "/api/files/share/upload", 400, "The upload needs a file_name"},
                       RefusedUpload{"no_file",
                                     {{"file_name", "X.zip", "", ""}},
@@ -417,13 +417,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     400,
                                     "The upload holds no file"},
                       RefusedUpload{"two_files",
-                                    {{"file", "a", "blob", "application/zip"},
-                                     {"file", "b", "blob", "application/zip"},
+                                    {{"file", zip("a"), "blob", "application/zip"},
+                                     {"file", zip("b"), "blob", "application/zip"},
                                      {"file_name", "X.zip", "", ""}},
                                     "/api/files/share/upload",
                                     400,
                                     "Send one file"},
-                      RefusedUpload{"long_name", archive_form("bytes", std::string(2000, 'n').c_str()),
+                      RefusedUpload{"long_name", archive_form(zip("bytes"), std::string(2000, 'n').c_str()),
                                     "/api/files/upload", 400, "The file name is too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -452,9 +452,10 @@ TEST_F(SyncService, TooLargeUploadsAre413BeforeTheBodyIsRead) {
     auto c = client();
     auto token = sign_up(c, "carla");
     // Just within the limit passes.
-    EXPECT_EQ(
-        c.Post("/api/files/upload", bearer(token), archive_form(std::string(1 << 20, 'a'), "A.zip"))->status,
-        200);
+    EXPECT_EQ(c.Post("/api/files/upload", bearer(token),
+                     archive_form(zip(std::string((1 << 20) - 4, 'a')), "A.zip"))
+                  ->status,
+              200);
     // A declared length over the limit is answered at once: the body is never sent.
     RawConnection raw(service().port());
     auto form = SlowForm::make("POST", "/api/files/upload", token, 512u << 20);
@@ -464,8 +465,8 @@ TEST_F(SyncService, TooLargeUploadsAre413BeforeTheBodyIsRead) {
     EXPECT_NE(answer.find("Access-Control-Allow-Origin: ombrelvistan://localhost"), std::string::npos);
     EXPECT_NE(answer.find("The archive is larger than this service accepts (1 MiB)"), std::string::npos);
     // Nor does a body that claims less but brings more get kept.
-    auto over =
-        c.Post("/api/files/upload", bearer(token), archive_form(std::string((1 << 20) + 1, 'a'), "B.zip"));
+    auto over = c.Post("/api/files/upload", bearer(token),
+                       archive_form(zip(std::string((1 << 20) - 3, 'a')), "B.zip"));
     EXPECT_EQ(over->status, 413);
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body).size(), 1u);
     EXPECT_TRUE(no_partial_uploads(service()));
@@ -475,17 +476,19 @@ TEST_F(SyncService, StoragePerAccountIsLimited) {
     start({"--max-storage-mib", "1"});
     auto c = client();
     auto token = sign_up(c, "carla");
-    const std::string half(600'000, 'h');
+    const std::string half = zip(std::string(600'000, 'h'));
     auto id = upload(c, token, half, "A.zip");
     auto res = c.Post("/api/files/upload", bearer(token), archive_form(half, "B.zip"));
     EXPECT_EQ(res->status, 507);
     EXPECT_EQ(res->body, "Not enough storage left on this account");
     EXPECT_EQ(c.Post("/api/files/share/upload", bearer(token), archive_form(half, "B.zip"))->status, 507);
     // Replacing counts the new size in place of the old one.
-    EXPECT_EQ(c.Put("/api/files/" + id, bearer(token), archive_form(std::string(1'000'000, 'r')))->status,
-              204);
-    EXPECT_EQ(c.Put("/api/files/" + id, bearer(token), archive_form(std::string(1'100'000, 'r')))->status,
-              507);
+    EXPECT_EQ(
+        c.Put("/api/files/" + id, bearer(token), archive_form(zip(std::string(1'000'000 - 4, 'r'))))->status,
+        204);
+    EXPECT_EQ(
+        c.Put("/api/files/" + id, bearer(token), archive_form(zip(std::string(1'100'000, 'r'))))->status,
+        507);
     EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body.size(), 1'000'000u);
     // Another account has room of its own.
     auto other = sign_up(c, "other");
@@ -529,7 +532,8 @@ TEST_F(SyncService, OnlyTheApplicationsOriginIsGranted) {
 TEST_F(SyncService, LogsOneLinePerRequestWithoutSecrets) {
     auto c = client();
     auto token = sign_up(c, "carla", "pw-in-the-log?");
-    auto code = upload(c, token, "archive-body-bytes", "LogDeck.zip", "/api/files/share/upload", "shareId");
+    auto code =
+        upload(c, token, zip("archive-body-bytes"), "LogDeck.zip", "/api/files/share/upload", "shareId");
     c.Get("/api/files/share/" + code);
     c.Get("/api/whoami", bearer(token));
     // Each line is written once its answer has gone out, by the thread that served it.

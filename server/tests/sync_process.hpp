@@ -43,10 +43,18 @@ inline std::string read_text(const fs::path& path) {
     return out.str();
 }
 
+// An archive's bytes as the service takes them: a ZIP signature, then `rest`.
+inline std::string zip(const std::string& rest) {
+    return std::string("PK\x03\x04", 4) + rest;
+}
+
+// `size` bytes that begin as a ZIP archive does.
 inline std::string random_bytes(std::size_t size, unsigned seed) {
     std::mt19937_64 gen(seed);
     std::string out(size, '\0');
     for (auto& c : out) c = static_cast<char>(gen());
+    std::string signature = zip("");
+    out.replace(0, std::min(size, signature.size()), signature.substr(0, std::min(size, signature.size())));
     return out;
 }
 
@@ -129,7 +137,8 @@ public:
         static std::mutex mutex;
         static Dropper dropper;
         std::lock_guard lock(mutex);
-        if (dropper.names.insert(name).second) query("postgres", "CREATE DATABASE " + name + " TEMPLATE template0");
+        if (dropper.names.insert(name).second)
+            query("postgres", "CREATE DATABASE " + name + " TEMPLATE template0");
         return name;
     }
 
@@ -199,8 +208,17 @@ private:
     }
 
     void start(std::vector<std::string> flags) {
-        std::vector<std::string> args = {OV_SYNC_BINARY, "--data",    data_.string(), "--listen",
-                                         "127.0.0.1:0",  "--min-password", "4", "--threads", "16"};
+        std::vector<std::string> args = {OV_SYNC_BINARY,
+                                         "--data",
+                                         data_.string(),
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--min-password",
+                                         "4",
+                                         "--threads",
+                                         "4",
+                                         "--sign-ups-per-minute",
+                                         "1000"};
         if (on_postgres()) {
             database_ = Postgres::database_for(data_);
             args[1] = "--database";
@@ -278,7 +296,8 @@ inline bool no_partial_uploads(const SyncProcess& service) {
         .empty();
 }
 
-// Bytes taken by archives, those still arriving included.
+// Bytes taken by archives, those still arriving included (with the records in
+// PostgreSQL: the bytes the process has written).
 inline std::uint64_t archive_bytes_on_disk(const SyncProcess& service) {
     if (service.database().empty()) {
         std::uint64_t size = 0;
@@ -286,8 +305,13 @@ inline std::uint64_t archive_bytes_on_disk(const SyncProcess& service) {
             for (const auto& e : fs::directory_iterator(service.data() / dir)) size += e.file_size();
         return size;
     }
-    return std::stoull(
-        Postgres::query(service.database(), "SELECT pg_total_relation_size('archive_pieces')")[0][0]);
+    // Uploads wait in files of no name until they are whole: what the process has written.
+    std::ifstream io("/proc/" + std::to_string(service.pid()) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
 }
 
 // Everything the records hold, as the storage keeps it.
@@ -299,8 +323,8 @@ inline std::string stored_records(const SyncProcess& service) {
     }
     std::string stored;
     for (const char* table : {"accounts", "sessions", "files"}) {
-        for (const auto& row : Postgres::query(service.database(),
-                                               std::string("SELECT t::text FROM ") + table + " t"))
+        for (const auto& row :
+             Postgres::query(service.database(), std::string("SELECT t::text FROM ") + table + " t"))
             stored += row[0] + "\n";
     }
     return stored;
