@@ -398,9 +398,10 @@ PgStore::PgStore(const std::string& database, const std::string& password, int m
     }
     for (std::size_t step = version; step < kMigrations.size(); ++step) {
         Result applied(PQexec(c, kMigrations[step]));
-        if (!applied.ok())
+        if (!applied.ok()) {
             throw std::runtime_error("database: migration to version " + std::to_string(step + 1) + ": " +
                                      applied.error());
+        }
     }
     if (current.rows() == 0) {
         run(c, "INSERT INTO schema_version (version) VALUES ($1)", {num(kMigrations.size())});

@@ -85,7 +85,7 @@ public:
 private:
     std::filesystem::path archive_path(const std::string& id) const;
     std::uint64_t usage_locked(std::int64_t account);
-    bool place_locked(IncomingArchive& archive, const std::string& id);
+    bool place_locked(IncomingArchive& incoming, const std::string& id);
     std::unique_ptr<OpenArchive> open_locked(const std::string& id, const std::string& filename);
     void remove_orphans();
     void migrate_name_keys();

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         if (!on_postgres()) GTEST_SKIP() << "several instances need the records in PostgreSQL";
     }
-    void start(std::vector<std::string> flags = {}) {
+    void start(const std::vector<std::string>& flags = {}) {
         a_ = std::make_unique<SyncProcess>(data(), "-a", flags);
         b_ = std::make_unique<SyncProcess>(data(), "-b", flags);
     }
