@@ -55,6 +55,8 @@ std::string random_bytes(std::size_t size) {
     std::mt19937_64 gen(7);
     std::string out(size, '\0');
     for (auto& ch : out) ch = static_cast<char>(gen());
+    // The service takes only what begins as a ZIP archive does.
+    out.replace(0, 4, "PK\x03\x04");
     return out;
 }
 
@@ -133,7 +135,10 @@ int main(int argc, char** argv) {
     const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
 
     std::string answer;
-    if (!send_archive(c, "POST", "/api/files/upload", token, archive, "Bench.zip", &answer)) return 1;
+    if (!send_archive(c, "POST", "/api/files/upload", token, archive, "Bench.zip", &answer)) {
+        std::fprintf(stderr, "%s: the upload failed: %s\n", prefix.c_str(), answer.c_str());
+        return 1;
+    }
     const std::string id = id_in(answer);
     std::vector<double> up, down;
     for (int i = 0; i < kRuns; ++i) {

@@ -50,6 +50,8 @@ std::string usage() {
            "  --database-password-file FILE   the database password; else PGPASSWORD or PGPASSFILE as libpq "
            "reads them\n"
            "  --database-connections N        connections to the database at most (default 40)\n"
+           "  --trusted-proxy ADDRESS         a balancer in front (repeatable): its X-Forwarded-For names\n"
+           "                                  the client whose log-ins and sign-ups are counted\n"
            "  --listen HOST:PORT              address to listen on; port 0 picks a free one\n"
            "  --tls-cert FILE --tls-key FILE  serve HTTPS with this certificate chain and key (PEM)\n"
            "  --threads N                     threads serving the connections (default 4)\n"
@@ -118,6 +120,11 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
         {"--database-password-file",
          [&](const std::string& v) {
              options.database_password_file = v;
+             return !v.empty();
+         }},
+        {"--trusted-proxy",
+         [&](const std::string& v) {
+             options.trusted_proxies.push_back(v);
              return !v.empty();
          }},
         {"--database-connections",

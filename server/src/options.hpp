@@ -32,6 +32,8 @@ struct Options {
     std::string database;
     std::filesystem::path database_password_file;
     int database_connections = 40;
+    // Balancers whose X-Forwarded-For names the client.
+    std::vector<std::string> trusted_proxies;
     std::string host;
     int port = -1;
     std::filesystem::path tls_cert;

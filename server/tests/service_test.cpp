@@ -150,6 +150,29 @@ TEST_F(SyncService, FailedLogInsAreLimitedPerUserNameAndPerAddress) {
     EXPECT_EQ(log_in("dora", "right"), 429);
 }
 
+TEST_F(SyncService, BehindATrustedBalancerLogInsCountByTheForwardedAddress) {
+    auto from = [&](httplib::Client& c, const char* address, const char* password) {
+        return c
+            .Post("/auth/log-in", {{"X-Forwarded-For", address}},
+                  json({{"username", "carla"}, {"password", password}}).dump(), "application/json")
+            ->status;
+    };
+    // Trusted: each forwarded client has its own tries.
+    start({"--login-attempts", "2", "--trusted-proxy", "127.0.0.1"});
+    auto c = client();
+    sign_up(c, "carla", "right");
+    EXPECT_EQ(from(c, "192.0.2.1", "wrong"), 401);
+    EXPECT_EQ(from(c, "192.0.2.1", "wrong"), 401);
+    EXPECT_EQ(from(c, "192.0.2.1", "right"), 429);
+    EXPECT_EQ(from(c, "spoofed, 192.0.2.2", "right"), 200);
+    // Not trusted: the header is the client's word and counts for nothing.
+    start({"--login-attempts", "2"});
+    auto d = client();
+    EXPECT_EQ(from(d, "192.0.2.3", "wrong"), 401);
+    EXPECT_EQ(from(d, "192.0.2.4", "wrong"), 401);
+    EXPECT_EQ(from(d, "192.0.2.5", "right"), 429);
+}
+
 TEST_F(SyncService, FailedLogInsAreForgottenAfterTheWindow) {
     start({"--login-attempts", "1", "--login-window", "1"});
     auto c = client();
