@@ -1,10 +1,16 @@
 // Figures of the sync service, measured against the real program on
 // 127.0.0.1: archive upload and download beside cp of the same file,
 // who-am-I calls from 32 clients at once, and the service's peak memory while
-// a 512 MiB archive goes up. Prints `name value unit` lines.
+// a 512 MiB archive goes up; who-am-I and the backup list from 64 and 256
+// keep-alive clients (requests per second, median and 99th percentile), 5 MiB
+// downloads and uploads from 64 clients, and the same downloads from nginx on
+// loopback as the reference. Prints `name value unit` lines.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +19,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -52,6 +60,8 @@ void write_random(const fs::path& path, std::size_t size) {
     std::ofstream out(path, std::ios::binary);
     for (std::size_t done = 0; done < size;) {
         for (auto& word : block) word = gen();
+        // The service takes ZIP archives only: they begin with a local file header.
+        if (done == 0) std::memcpy(block.data(), "PK\x03\x04", 4);
         std::size_t n = std::min(size - done, block.size() * sizeof(std::uint64_t));
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
         done += n;
@@ -69,8 +79,21 @@ Service start_service(const std::string& binary, const fs::path& data, const fs:
     if (s.pid == 0) {
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, STDERR_FILENO);
-        execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0",
-              "--max-upload-mib", "1024", "--threads", "40", static_cast<char*>(nullptr));
+        // A build whose connections are capped per address gets room for every client of the bench.
+        std::string help;
+        if (FILE* p = popen((binary + " --help").c_str(), "r")) {
+            char line[512];
+            while (fgets(line, sizeof line, p)) help += line;
+            pclose(p);
+        }
+        if (help.find("--max-connections-per-address") != std::string::npos) {
+            execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0",
+                  "--max-upload-mib", "1024", "--max-connections-per-address", "1024",
+                  "--sign-ups-per-minute", "1000", static_cast<char*>(nullptr));
+        } else {
+            execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0",
+                  "--max-upload-mib", "1024", "--threads", "40", static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     static const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
@@ -129,6 +152,138 @@ std::uint64_t peak_rss_kib(pid_t pid) {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
     return 0;
+}
+
+void clear_peak(pid_t pid) {
+    std::ofstream(("/proc/" + std::to_string(pid) + "/clear_refs").c_str()) << "5";
+}
+
+struct Load {
+    double rps = 0, p50_ms = 0, p99_ms = 0, max_ms = 0, mibs = 0;
+    long failures = 0;
+};
+
+// `clients` keep-alive clients, each calling `call` for `seconds`; `call`
+// gives the bytes it moved, or -1 when it failed.
+Load run_load(int port, int clients, double seconds,
+              const std::function<long(httplib::Client&, int client)>& call) {
+    std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
+    std::atomic<long> failures{0}, bytes{0};
+    std::vector<std::thread> threads;
+    auto start = Clock::now();
+    for (int t = 0; t < clients; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client each("127.0.0.1", port);
+            each.set_keep_alive(true);
+            each.set_tcp_nodelay(true);
+            each.set_read_timeout(60);
+            each.set_connection_timeout(60);
+            while (seconds_since(start) < seconds) {
+                auto begin = Clock::now();
+                long moved = call(each, t);
+                if (moved < 0) {
+                    ++failures;
+                    continue;
+                }
+                bytes += moved;
+                times[static_cast<std::size_t>(t)].push_back(seconds_since(begin) * 1000);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    double elapsed = seconds_since(start);
+    std::vector<double> all;
+    for (auto& v : times) all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    Load out;
+    out.failures = failures;
+    if (all.empty()) return out;
+    out.rps = static_cast<double>(all.size()) / elapsed;
+    out.p50_ms = all[all.size() / 2];
+    out.p99_ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    out.max_ms = all.back();
+    out.mibs = static_cast<double>(bytes) / elapsed / (1 << 20);
+    return out;
+}
+
+long get_counted(httplib::Client& c, const std::string& path, const httplib::Headers& headers) {
+    long got = 0;
+    auto res = c.Get(path.c_str(), headers, [&](const char*, std::size_t n) {
+        got += static_cast<long>(n);
+        return true;
+    });
+    return res && res->status == 200 ? got : -1;
+}
+
+int free_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// nginx on loopback, serving `root` with its own configuration and folders under `prefix`.
+pid_t start_nginx(const fs::path& prefix, const fs::path& root, int port) {
+    fs::create_directories(prefix / "logs");
+    const fs::path conf = prefix / "nginx.conf";
+    std::ofstream(conf) << "worker_processes 4;\n"
+                           "pid "
+                        << (prefix / "nginx.pid").string()
+                        << ";\n"
+                           "error_log "
+                        << (prefix / "logs" / "error.log").string()
+                        << ";\n"
+                           "events { worker_connections 4096; }\n"
+                           "http {\n"
+                           "  access_log off;\n"
+                           "  sendfile on;\n"
+                           "  tcp_nopush on;\n"
+                           "  keepalive_requests 1000000;\n"
+                           "  client_body_temp_path "
+                        << (prefix / "body").string()
+                        << ";\n"
+                           "  proxy_temp_path "
+                        << (prefix / "proxy").string()
+                        << ";\n"
+                           "  fastcgi_temp_path "
+                        << (prefix / "fastcgi").string()
+                        << ";\n"
+                           "  uwsgi_temp_path "
+                        << (prefix / "uwsgi").string()
+                        << ";\n"
+                           "  scgi_temp_path "
+                        << (prefix / "scgi").string()
+                        << ";\n"
+                           "  server { listen 127.0.0.1:"
+                        << port << "; root " << root.string() << "; }\n}\n";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        execlp("nginx", "nginx", "-p", prefix.c_str(), "-c", conf.c_str(), "-g", "daemon off;",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+        httplib::Client probe("127.0.0.1", port);
+        if (auto res = probe.Get("/")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pid;
+}
+
+void print_load(const std::string& name, const Load& load) {
+    std::printf("%s.rps %.0f requests/s\n", name.c_str(), load.rps);
+    std::printf("%s.p50 %.1f ms\n", name.c_str(), load.p50_ms);
+    std::printf("%s.p99 %.1f ms\n", name.c_str(), load.p99_ms);
+    // A client held back the whole time shows here only: its one call is a tiny share of them all.
+    std::printf("%s.max %.1f ms\n", name.c_str(), load.max_ms);
+    if (load.failures > 0) std::printf("%s.failures %ld requests\n", name.c_str(), load.failures);
 }
 
 }  // namespace
@@ -225,8 +380,71 @@ int main(int argc, char** argv) {
     if (!send_archive(c, "POST", "/api/files/upload", token, large, "Large.zip", nullptr)) return 1;
     std::printf("sync.peak.mb %.1f MiB\n", static_cast<double>(peak_rss_kib(service.pid)) / 1024.0);
 
+    const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
+    for (int clients : {64, 256}) {
+        for (const char* path : {"/api/whoami", "/api/files"}) {
+            clear_peak(service.pid);
+            Load load = run_load(service.port, clients, 3.0,
+                                 [&](httplib::Client& each, int) { return get_counted(each, path, auth); });
+            std::string name =
+                std::string("sync.") + (path[5] == 'w' ? "whoami" : "list") + "." + std::to_string(clients);
+            print_load(name, load);
+            std::printf("%s.peak.mb %.1f MiB\n", name.c_str(),
+                        static_cast<double>(peak_rss_kib(service.pid)) / 1024.0);
+        }
+    }
+
+    // 5 MiB archives: one backup for each of 64 clients, downloaded and replaced at once.
+    const fs::path five = work / "archive-5.zip";
+    write_random(five, 5u << 20);
+    std::vector<std::string> ids(64);
+    for (auto& each : ids) {
+        std::string added;
+        if (!send_archive(c, "POST", "/api/files/upload", token, five, "Five.zip", &added)) return 1;
+        each = added.substr(added.find(':') + 2, 36);
+    }
+    clear_peak(service.pid);
+    Load down = run_load(service.port, 64, 4.0, [&](httplib::Client& each, int t) {
+        return get_counted(each, "/api/files/" + ids[static_cast<std::size_t>(t)], auth);
+    });
+    std::printf("sync.download5.64.mibs %.0f MiB/s\n", down.mibs);
+    std::printf("sync.download5.64.p99 %.1f ms\n", down.p99_ms);
+    std::printf("sync.download5.64.peak.mb %.1f MiB\n",
+                static_cast<double>(peak_rss_kib(service.pid)) / 1024.0);
+    clear_peak(service.pid);
+    Load up = run_load(service.port, 64, 4.0, [&](httplib::Client& each, int t) -> long {
+        return send_archive(each, "PUT", "/api/files/" + ids[static_cast<std::size_t>(t)], token, five,
+                            nullptr, nullptr)
+                   ? long{5} << 20
+                   : -1;
+    });
+    std::printf("sync.upload5.64.mibs %.0f MiB/s\n", up.mibs);
+    std::printf("sync.upload5.64.p99 %.1f ms\n", up.p99_ms);
+    std::printf("sync.upload5.64.peak.mb %.1f MiB\n",
+                static_cast<double>(peak_rss_kib(service.pid)) / 1024.0);
+
     kill(service.pid, SIGTERM);
     int status = 0;
     waitpid(service.pid, &status, 0);
+
+    // The reference: nginx sends the same file to as many clients.
+    const fs::path site = work / "site";
+    fs::create_directories(site);
+    fs::copy_file(five, site / "archive-5.zip");
+    // nginx's workers run as an unprivileged user: the way to the file must be open to them.
+    for (const fs::path& p : {work, site, site / "archive-5.zip"})
+        fs::permissions(
+            p,
+            fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec,
+            fs::perm_options::add);
+    int nginx_port = free_port();
+    pid_t nginx = start_nginx(work / "nginx", site, nginx_port);
+    Load reference = run_load(nginx_port, 64, 4.0, [&](httplib::Client& each, int) {
+        return get_counted(each, "/archive-5.zip", {});
+    });
+    kill(nginx, SIGTERM);
+    waitpid(nginx, &status, 0);
+    std::printf("nginx.download5.64.mibs %.0f MiB/s\n", reference.mibs);
+    if (reference.mibs > 0) std::printf("sync.download5.64.vs_nginx %.2f x\n", down.mibs / reference.mibs);
     return 0;
 }

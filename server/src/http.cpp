@@ -49,7 +49,7 @@ constexpr std::uint64_t kMinRate = std::uint64_t{16} * 1024;  // bytes per secon
 constexpr std::size_t kBodyPiece = std::size_t{64} * 1024;
 constexpr std::size_t kReadBuffer = std::size_t{64} * 1024;
 // What a refused client may still send after the answer before the connection ends.
-constexpr std::size_t kLingerBytes = std::size_t{1} << 20;
+constexpr std::size_t kLingerBytes = std::size_t{16} << 20;
 constexpr auto kLingerTime = 2s;
 
 Clock::duration at_min_rate(std::uint64_t bytes) {

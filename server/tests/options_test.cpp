@@ -11,18 +11,55 @@ TEST(SyncOptions, HelpShowsEveryLimitWithItsDefault) {
     auto parsed = parse_args({"--help"});
     ASSERT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exit_code, 0);
-    for (const char* shown :
-         {"--max-upload-mib N", "(default 1024)", "--max-storage-mib N", "(default 5120)", "--min-password N",
-          "(default 8)", "--login-attempts N", "(default 5)", "--login-attempts-per-address N",
-          "(default 20)", "--login-window SECONDS", "(default 900)", "--session-seconds N",
-          "(default 2592000, 30 days)", "--share-seconds N", "--tls-cert FILE", "1 to 64 characters"})
+    for (const char* shown : {"--max-upload-mib N",
+                              "(default 1024)",
+                              "--max-storage-mib N",
+                              "(default 5120)",
+                              "--min-password N",
+                              "(default 8)",
+                              "--login-attempts N",
+                              "(default 5)",
+                              "--login-attempts-per-address N",
+                              "(default 20)",
+                              "--login-window SECONDS",
+                              "(default 900)",
+                              "--session-seconds N",
+                              "(default 2592000, 30 days)",
+                              "--share-seconds N",
+                              "--tls-cert FILE",
+                              "1 to 64 characters",
+                              "--sign-ups-per-minute N",
+                              "per client address and minute (default 5)",
+                              "--max-connections N",
+                              "(default 4096)",
+                              "--max-connections-per-address N",
+                              "(default 64)"})
         EXPECT_NE(parsed.message.find(shown), std::string::npos) << shown;
 }
 
 TEST(SyncOptions, FlagsSetTheLimits) {
-    auto parsed = parse_args({"--data", "/tmp/x", "--listen", "127.0.0.1:0", "--max-upload-mib", "3",
-                              "--max-storage-mib", "7", "--min-password", "4", "--login-attempts", "2",
-                              "--session-seconds", "7200", "--threads", "4"});
+    auto parsed = parse_args({"--data",
+                              "/tmp/x",
+                              "--listen",
+                              "127.0.0.1:0",
+                              "--max-upload-mib",
+                              "3",
+                              "--max-storage-mib",
+                              "7",
+                              "--min-password",
+                              "4",
+                              "--login-attempts",
+                              "2",
+                              "--session-seconds",
+                              "7200",
+                              "--threads",
+                              "2",
+                              "--sign-ups-per-minute",
+                              "9",
+                              "--max-connections",
+                              "500",
+                              "--max-connections-per-address",
+                              "20"});
     ASSERT_TRUE(parsed.options) << parsed.message;
     const Options& o = *parsed.options;
     EXPECT_EQ(o.host, "127.0.0.1");
@@ -32,7 +69,10 @@ TEST(SyncOptions, FlagsSetTheLimits) {
     EXPECT_EQ(o.limits.min_password_chars, 4u);
     EXPECT_EQ(o.limits.login_attempts_per_user, 2);
     EXPECT_EQ(o.limits.session_seconds, 7200);
-    EXPECT_EQ(o.threads, 4);
+    EXPECT_EQ(o.threads, 2);
+    EXPECT_EQ(o.limits.sign_ups_per_minute, 9);
+    EXPECT_EQ(o.limits.max_connections, 500);
+    EXPECT_EQ(o.limits.max_connections_per_address, 20);
 }
 
 TEST(SyncOptions, ListenTakesBracketedIpv6) {

@@ -208,7 +208,9 @@ private:
     }
 
     void start(std::vector<std::string> flags) {
-        std::vector<std::string> args = {OV_SYNC_BINARY,
+        // OV_SYNC_BINARY in the environment runs the cases against another build.
+        const char* binary = std::getenv("OV_SYNC_BINARY");
+        std::vector<std::string> args = {binary ? binary : OV_SYNC_BINARY,
                                          "--data",
                                          data_.string(),
                                          "--listen",
@@ -369,8 +371,16 @@ inline std::string upload(httplib::Client& c, const std::string& token, const st
 // A plain socket to the service, for requests whose body arrives slowly or never.
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    // From `source`, another address of the loopback network when given.
+    explicit RawConnection(int port, const char* source = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (source) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            ::inet_pton(AF_INET, source, &from.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+                throw std::runtime_error("bind to " + std::string(source));
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -405,6 +415,12 @@ public:
         return out;
     }
     void shutdown_write() { ::shutdown(fd_, SHUT_WR); }
+    // Whether the service has closed the connection: a read sees its end, or a reset.
+    bool closed_by_peer() {
+        char c;
+        ssize_t n = ::recv(fd_, &c, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
 
 private:
     int fd_ = -1;
@@ -433,6 +449,42 @@ struct SlowForm {
 inline int status_of(const std::string& raw_answer) {
     if (raw_answer.size() < 12 || !raw_answer.starts_with("HTTP/1.1 ")) return -1;
     return std::stoi(raw_answer.substr(9, 3));
+}
+
+struct RawAnswer {
+    int status = -1;
+    std::string head, body;
+};
+
+// One request on a connection of its own from `source`, read until the service closes it.
+inline RawAnswer exchange(int port, const char* source, const std::string& method, const std::string& path,
+                          const std::string& headers = "", const std::string& body = "") {
+    RawConnection raw(port, source);
+    std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                          headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    RawAnswer out;
+    if (!raw.send(request)) return out;
+    std::string all = raw.receive_all();
+    auto end = all.find("\r\n\r\n");
+    out.status = status_of(all);
+    out.head = all.substr(0, end);
+    if (end != std::string::npos) out.body = all.substr(end + 4);
+    return out;
+}
+
+inline RawAnswer log_in_from(int port, const char* source, const std::string& username,
+                             const std::string& password) {
+    return exchange(port, source, "POST", "/auth/log-in", "Content-Type: application/json\r\n",
+                    json({{"username", username}, {"password", password}}).dump());
+}
+
+// The peak resident memory of a process, in KiB, from /proc.
+inline long peak_rss_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1;
 }
 
 }  // namespace ov::sync::testing

@@ -78,12 +78,12 @@ describe("forms", () => {
     await waitFor(() => expect(messagesUnder("Log In")).toEqual(["Password is required"]));
   });
 
-  it("signs up a user name of four blanks, sends only user name and password and shows the account", async () => {
+  it("signs up a user name with blanks inside, sends only user name and password and shows the account", async () => {
     page();
-    await fill("Sign Up", ["    ", "pass", "pass"]);
-    await screen.findByText("Logged in as: " + "    ", { normalizer: (text) => text });
+    await fill("Sign Up", ["a  b", "pass", "pass"]);
+    await screen.findByText("Logged in as: " + "a  b", { normalizer: (text) => text });
     expect(sync.requests[0]!.path).toBe("/auth/sign-up");
-    expect(sync.requests[0]!.json).toEqual({ username: "    ", password: "pass" });
+    expect(sync.requests[0]!.json).toEqual({ username: "a  b", password: "pass" });
     expect(token()).not.toBe("");
     expect(sync.requests[1]!.headers.authorization).toBe("Bearer " + token());
   });

@@ -20,6 +20,7 @@ import { backupProject, CLOUD_BACKUP_ID } from "../cloud/backup";
 import { CloudBackups } from "./CloudBackups";
 import { CloudSyncSettings } from "./CloudSyncSettings";
 import { signIn, TestApp, useCloudTestbed, where } from "./testing/testbed";
+import { emptyZip } from "../cloud/testing/relay";
 
 const bed = useCloudTestbed();
 
@@ -27,7 +28,7 @@ const bed = useCloudTestbed();
 async function backedUp(name: string) {
   const token = await bed.sync.account("owner-" + name);
   const project = await CreateProject(name);
-  const id = await bed.sync.upload(token, name + ".zip", new Uint8Array());
+  const id = await bed.sync.upload(token, name + ".zip", emptyZip);
   await SaveProjectSetting(project, CLOUD_BACKUP_ID, id);
   return { project, token, id };
 }

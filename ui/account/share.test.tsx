@@ -12,7 +12,7 @@ import { backupProject, CLOUD_BACKUP_ID } from "../cloud/backup";
 import { Sharing } from "./Sharing";
 import { ShareCodeImport } from "./ShareCodeImport";
 import { exportForSharing } from "../cloud/share";
-import type { Answer } from "../cloud/testing/relay";
+import { emptyZip, type Answer } from "../cloud/testing/relay";
 import { signIn, TestApp, useCloudTestbed, where } from "./testing/testbed";
 
 const bed = useCloudTestbed();
@@ -154,7 +154,7 @@ describe("the backup id while a share archive is made", () => {
   it("is never missing for a backup that runs meanwhile", async () => {
     const token = await bed.sync.account("rob");
     const project = await CreateProject("Racing");
-    const id = await bed.sync.upload(token, "Racing.zip", new Uint8Array());
+    const id = await bed.sync.upload(token, "Racing.zip", emptyZip);
     await SaveProjectSetting(project, CLOUD_BACKUP_ID, id);
     const sharing = exportForSharing(project);
     const backup = backupProject(project, token);

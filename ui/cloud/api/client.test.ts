@@ -6,13 +6,15 @@ import { createServer } from "node:http";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { buildClient, client, setServiceBaseForTests } from "../service";
-import { startRelay, type Relay } from "../testing/relay";
+import { emptyZip, startRelay, type Relay } from "../testing/relay";
 import { HttpError } from "../httpClient";
 import { AppClient } from "./client";
 import { ApiError, CancelablePromise, CancelError, getHeaders, getQueryString } from "./core";
 
 let sync: Relay;
-const zip = (bytes: number[]) => new Blob([new Uint8Array(bytes)], { type: "application/zip" });
+/** The service takes ZIP archives only: these bytes follow a local file header's signature. */
+const signature = [0x50, 0x4b, 0x03, 0x04];
+const zip = (bytes: number[]) => new Blob([new Uint8Array([...signature, ...bytes])], { type: "application/zip" });
 
 beforeAll(async () => {
   sync = await startRelay();
@@ -79,9 +81,9 @@ describe("operations on the wire", () => {
     expect(Object.keys(upload!.form!).sort()).toEqual(["file", "file_name"]);
     expect(upload!.form!.file_name).toEqual([{ value: "Deck.zip" }]);
     expect(upload!.form!.file![0]!.type).toBe("application/zip");
-    expect([...upload!.form!.file![0]!.bytes!]).toEqual([1, 2, 3]);
+    expect([...upload!.form!.file![0]!.bytes!]).toEqual([...signature, 1, 2, 3]);
     expect(Object.keys(replace!.form!)).toEqual(["file"]);
-    expect([...replace!.form!.file![0]!.bytes!]).toEqual([4, 5]);
+    expect([...replace!.form!.file![0]!.bytes!]).toEqual([...signature, 4, 5]);
   });
 
   it("asks for 'Bearer ' and nothing after it for the empty token", async () => {
@@ -208,7 +210,7 @@ describe("answers and failures", () => {
   });
 
   it("gives a named response header instead of the body", async () => {
-    const code = await sync.upload(await sync.account("dee"), "Deck.zip", new Uint8Array([1]), "share");
+    const code = await sync.upload(await sync.account("dee"), "Deck.zip", emptyZip, "share");
     expect(await buildClient("").default.getApiFilesShare(code)).toBe("Deck.zip");
   });
 

@@ -9,6 +9,9 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import { setServiceBaseForTests, SYNC_SERVICE_BASE } from "../service";
 import { startSyncService, type SyncService } from "./syncService";
 
+/** The smallest archive the service takes: an empty ZIP, its end record alone. */
+export const emptyZip = new Uint8Array([0x50, 0x4b, 0x05, 0x06, ...new Array<number>(18).fill(0)]);
+
 export interface FormPart {
   value?: string;
   type?: string;

@@ -17,14 +17,21 @@ export function syncBinary(): string {
   return join(buildDir, "ombrelvistan-sync");
 }
 
-/** Starts the service; `flags` come after the defaults (the page's own password rule, a free port). */
+/**
+ * Starts the service; `flags` come after the defaults (the page's own password rule, a free port, and room for
+ * the many accounts the tests make from one address).
+ */
 export async function startSyncService(flags: string[] = [], listen = "127.0.0.1:0"): Promise<SyncService> {
   const binary = syncBinary();
   if (!existsSync(binary)) throw new Error(`${binary} is missing; run scripts/build first`);
   const data = await mkdtemp(join(tmpdir(), "ov-sync-"));
-  const child: ChildProcess = spawn(binary, ["--data", data, "--listen", listen, "--min-password", "4", ...flags], {
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const child: ChildProcess = spawn(
+    binary,
+    ["--data", data, "--listen", listen, "--min-password", "4", "--sign-ups-per-minute", "10000", ...flags],
+    {
+      stdio: ["ignore", "ignore", "pipe"],
+    },
+  );
   let log = "";
   const url = await new Promise<string>((resolve, reject) => {
     child.stderr!.setEncoding("utf8");
