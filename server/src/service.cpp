@@ -565,8 +565,9 @@ void log_request(const Request& req, int status, std::int64_t ms) {
 // from anyone else, whatever it says.
 std::optional<std::string> forwarded_address(const Options& options, const Request& req) {
     if (std::find(options.trusted_proxies.begin(), options.trusted_proxies.end(), req.address) ==
-        options.trusted_proxies.end())
+        options.trusted_proxies.end()) {
         return std::nullopt;
+    }
     std::string list = req.header("X-Forwarded-For");
     std::string last = list.substr(list.rfind(',') == std::string::npos ? 0 : list.rfind(',') + 1);
     auto begin = last.find_first_not_of(" \t"), end = last.find_last_not_of(" \t");
@@ -605,7 +606,9 @@ int serve(const Options& options) {
     // own address, which the limits count by, is the one it forwards.
     auto handle = [&](const Request& req, Body& body) -> Awaitable {
         auto client = forwarded_address(options, req);
-        if (!client) co_return co_await service.handle(req, body);
+        if (!client) {
+            co_return co_await service.handle(req, body);
+        }
         Request forwarded = req;
         forwarded.address = *client;
         co_return co_await service.handle(forwarded, body);
