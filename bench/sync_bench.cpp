@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -160,6 +161,7 @@ void clear_peak(pid_t pid) {
 
 struct Load {
     double rps = 0, p50_ms = 0, p99_ms = 0, max_ms = 0, mibs = 0;
+    std::size_t fewest_calls = 0;  // of the client served least
     long failures = 0;
 };
 
@@ -193,7 +195,11 @@ Load run_load(int port, int clients, double seconds,
     for (auto& t : threads) t.join();
     double elapsed = seconds_since(start);
     std::vector<double> all;
-    for (auto& v : times) all.insert(all.end(), v.begin(), v.end());
+    std::size_t fewest = SIZE_MAX;
+    for (auto& v : times) {
+        all.insert(all.end(), v.begin(), v.end());
+        fewest = std::min(fewest, v.size());
+    }
     std::sort(all.begin(), all.end());
     Load out;
     out.failures = failures;
@@ -202,6 +208,7 @@ Load run_load(int port, int clients, double seconds,
     out.p50_ms = all[all.size() / 2];
     out.p99_ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
     out.max_ms = all.back();
+    out.fewest_calls = fewest;
     out.mibs = static_cast<double>(bytes) / elapsed / (1 << 20);
     return out;
 }
@@ -283,6 +290,7 @@ void print_load(const std::string& name, const Load& load) {
     std::printf("%s.p99 %.1f ms\n", name.c_str(), load.p99_ms);
     // A client held back the whole time shows here only: its one call is a tiny share of them all.
     std::printf("%s.max %.1f ms\n", name.c_str(), load.max_ms);
+    std::printf("%s.fewest %zu calls by one client\n", name.c_str(), load.fewest_calls);
     if (load.failures > 0) std::printf("%s.failures %ld requests\n", name.c_str(), load.failures);
 }
 

@@ -40,6 +40,9 @@ constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
 
 // A request head must arrive whole within this time, however slowly it drips.
 constexpr auto kHeadTime = 10s;
+// What the service itself may take for a request once its body is in (a queue
+// of password hashes, a large archive synced to the disk).
+constexpr auto kWorkTime = 120s;
 // A kept-alive connection may wait this long for its next request.
 constexpr auto kIdleTime = 30s;
 constexpr std::size_t kHeadBytes = std::size_t{16} * 1024;
@@ -231,6 +234,7 @@ private:
                 received_ += got;
                 if (got > 0 && !on_data(piece.get(), got)) co_return false;
             }
+            session_.set_deadline(Clock::now() + kWorkTime);
             co_return true;
         }
 
@@ -299,6 +303,7 @@ private:
         unsigned version = head.version();
 
         RequestBody body(*this, parser, expects_continue);
+        set_deadline(Clock::now() + kWorkTime);
         Answer answer;
         bool failed = false;
         try {
@@ -432,9 +437,10 @@ std::size_t raise_descriptor_limit() {
 }  // namespace
 
 std::string Request::header(std::string_view name) const {
-    for (const auto& [key, value] : headers)
+    for (const auto& [key, value] : headers) {
         if (key.size() == name.size() && ::strncasecmp(key.data(), name.data(), name.size()) == 0)
             return value;
+    }
     return {};
 }
 

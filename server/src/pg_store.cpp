@@ -455,6 +455,8 @@ Store::LoginTry PgStore::reserve_login(const std::string& name_key, const std::s
     run(c, "BEGIN");
     // Tries from one address, on whichever instance, are counted one after another.
     run(c, "SELECT pg_advisory_xact_lock($1, hashtext($2))", {num(kLoginLock), address});
+    // Counts older than the window no longer matter: the table holds one window at most.
+    run(c, "DELETE FROM login_failures WHERE address = $1 AND at <= $2", {address, since});
     Result counts =
         run(c,
             "SELECT (SELECT COUNT(*) FROM login_failures WHERE name_key = $1 AND address = $2 AND at "
@@ -486,6 +488,7 @@ bool PgStore::reserve_sign_up(const std::string& address, std::int64_t window_ms
     const std::int64_t now = now_ms();
     run(c, "BEGIN");
     run(c, "SELECT pg_advisory_xact_lock($1, hashtext($2))", {num(kSignUpLock), address});
+    run(c, "DELETE FROM sign_ups WHERE address = $1 AND at <= $2", {address, num(now - window_ms)});
     Result count = run(c, "SELECT COUNT(*) FROM sign_ups WHERE address = $1 AND at > $2",
                        {address, num(now - window_ms)});
     bool allowed = count.integer(0, 0) < limit;

@@ -40,7 +40,7 @@ constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::size_t kMaxEscapedIdBytes = std::size_t{3} * 36;
 // Room for the multipart framing and the name around an archive of the largest size.
 constexpr std::uint64_t kFormOverhead = std::uint64_t{64} * 1024;
-constexpr std::int64_t kSignUpWindowMs = 60 * 1000;
+constexpr std::int64_t kSignUpWindowMs = std::int64_t{60} * 1000;
 // Failed log-ins of one name from every address together slow its further
 // tries from addresses that have failed too, doubling from the first delay up to the last.
 constexpr auto kFirstLoginDelay = std::chrono::milliseconds(250);
@@ -248,11 +248,15 @@ const SyncService::Route SyncService::kRoutes[] = {
 };
 
 Awaitable SyncService::handle(const Request& req, Body& body) {
-    if (req.method == "OPTIONS") co_return co_await preflight(req, body, "");
+    if (req.method == "OPTIONS") {
+        co_return co_await preflight(req, body, "");
+    }
     for (const Route& route : kRoutes) {
         if (route.method != req.method) continue;
         if (!route.path.ends_with('/')) {
-            if (req.path == route.path) co_return co_await (this->*route.action)(req, body, "");
+            if (req.path == route.path) {
+                co_return co_await (this->*route.action)(req, body, "");
+            }
             continue;
         }
         if (!req.path.starts_with(route.path)) continue;
@@ -297,7 +301,9 @@ asio::awaitable<std::variant<SyncService::Credentials, Answer>> SyncService::cre
 Awaitable SyncService::sign_up(const Request& req, Body& body, const std::string&) {
     auto given = co_await credentials(req, body);
     if (auto* refusal = std::get_if<Answer>(&given)) co_return std::move(*refusal);
-    const auto& [username, password] = std::get<Credentials>(given);
+    const Credentials& sent = std::get<Credentials>(given);
+    const std::string& username = sent.username;
+    const std::string& password = sent.password;
     auto chars = printable_chars(username);
     auto key = name_key(username);
     if (!chars || *chars < 1 || *chars > limits_.max_username_chars || !key || key->empty()) {
@@ -322,7 +328,9 @@ Awaitable SyncService::sign_up(const Request& req, Body& body, const std::string
 Awaitable SyncService::log_in(const Request& req, Body& body, const std::string&) {
     auto given = co_await credentials(req, body);
     if (auto* refusal = std::get_if<Answer>(&given)) co_return std::move(*refusal);
-    const auto& [username, password] = std::get<Credentials>(given);
+    const Credentials& sent = std::get<Credentials>(given);
+    const std::string& username = sent.username;
+    const std::string& password = sent.password;
     // Text that is no valid name is counted under itself; it names no account.
     const std::string key = name_key(username).value_or(username);
     auto attempt = store_.reserve_login(key, req.address, limits_.login_window_seconds * 1000,

@@ -332,6 +332,8 @@ Store::LoginTry SqliteStore::reserve_login(const std::string& name_key, const st
     LoginTry out;
     exec(db_, "BEGIN IMMEDIATE");
     try {
+        // Counts older than the window no longer matter: the table holds one window at most.
+        Statement(db_, "DELETE FROM login_failures WHERE at <= ?").bind(1, since).run();
         auto count = [&](const char* sql, auto... values) {
             Statement s(db_, sql);
             int index = 0;
@@ -375,6 +377,7 @@ bool SqliteStore::reserve_sign_up(const std::string& address, std::int64_t windo
     std::int64_t now = now_ms();
     exec(db_, "BEGIN IMMEDIATE");
     try {
+        Statement(db_, "DELETE FROM sign_ups WHERE at <= ?").bind(1, now - window_ms).run();
         Statement count(db_, "SELECT COUNT(*) FROM sign_ups WHERE address = ? AND at > ?");
         count.bind(1, address).bind(2, now - window_ms).step();
         bool allowed = count.integer(0) < limit;

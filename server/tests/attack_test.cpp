@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<SyncProcess> service_;
 };
 
-constexpr long kMemoryCeilingKib = 64 * 1024;
+constexpr long kMemoryCeilingKib = long{64} * 1024;
 
 TEST_F(SyncUnderAttack, EndlessHeaderLinesAreRefusedWithinBoundedMemory) {
     std::vector<std::thread> floods;
@@ -123,8 +123,11 @@ TEST_F(SyncUnderAttack, GuessesFromAnotherAddressDoNotLockTheOwnerOut) {
     for (int i = 0; i < 6; ++i)
         statuses.push_back(log_in_from(service().port(), "127.0.0.2", "carla", "guess").status);
     EXPECT_EQ(statuses, (std::vector<int>{401, 401, 401, 429, 429, 429}));
-    // Another address has tries of its own.
+    // Another address has tries of its own, slowed once it has failed too: the name has had many failures.
     EXPECT_EQ(log_in_from(service().port(), "127.0.0.3", "carla", "guess").status, 401);
+    auto slowed = Clock::now();
+    EXPECT_EQ(log_in_from(service().port(), "127.0.0.3", "carla", "guess").status, 401);
+    EXPECT_GE(Clock::now() - slowed, 250ms);
     // The owner, from an address without failures, gets in at once.
     auto start = Clock::now();
     auto owner = log_in_from(service().port(), "127.0.0.1", "carla", "right");
@@ -230,9 +233,10 @@ TEST_F(SyncUnderAttack, LookAlikesRegisteredEarlierKeepLoggingIn) {
         " created INTEGER NOT NULL);";
     const std::vector<std::pair<std::string, std::string>> accounts = {
         {"alice", "one"}, {"Alice", "two"}, {"alice ", "three"}, {"bob", "four"}};
-    for (const auto& [name, password] : accounts)
+    for (const auto& [name, password] : accounts) {
         sql += "INSERT INTO accounts (username, password_hash, created) VALUES ('" + name + "', '" +
                hash_password(password) + "', 1);";
+    }
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     service_ = std::make_unique<SyncProcess>(data);
