@@ -166,16 +166,6 @@ CREATE TRIGGER files_archive AFTER UPDATE OF archive ON files
 )sql",
 };
 
-// Bytes as a binary parameter: an archive piece goes as it is, unescaped.
-Result attempt_binary(PGconn* conn, const char* sql, const std::string& archive, int piece, const char* data,
-                      std::size_t size) {
-    const std::string n = std::to_string(piece);
-    const char* values[] = {archive.c_str(), n.c_str(), data};
-    const int lengths[] = {0, 0, static_cast<int>(size)};
-    const int formats[] = {0, 0, 1};
-    return Result(PQexecParams(conn, sql, 3, nullptr, values, lengths, formats, 1));
-}
-
 // An upload arrives in a file of its own that has no name (it vanishes with
 // its descriptor, whatever ends the process) and goes into the database only
 // when the store takes it: a slow client holds no database connection.
@@ -199,6 +189,30 @@ public:
         Result made = attempt(conn, "SELECT nextval('archive_ids')");
         if (!made.ok()) return std::nullopt;
         std::string archive = made.text(0, 0);
+        // The pieces go one after another without waiting for each answer,
+        // so the server stores one while the next is on its way.
+        if (PQenterPipelineMode(conn) != 1) return std::nullopt;
+        bool sent = send_pieces(conn, archive);
+        bool stored = sent && PQpipelineSync(conn) == 1;
+        // Every answer is read, also after a failure, so the connection leaves the pipeline clean.
+        for (;;) {
+            PGresult* result = PQgetResult(conn);
+            if (!result) {
+                if (!sent) break;
+                continue;
+            }
+            auto status = PQresultStatus(result);
+            PQclear(result);
+            if (status == PGRES_PIPELINE_SYNC) break;
+            if (status != PGRES_COMMAND_OK) stored = false;
+            if (status == PGRES_FATAL_ERROR && PQstatus(conn) != CONNECTION_OK) break;
+        }
+        if (PQexitPipelineMode(conn) != 1) return std::nullopt;
+        return stored ? std::optional(archive) : std::nullopt;
+    }
+
+private:
+    bool send_pieces(PGconn* conn, const std::string& archive) {
         std::vector<char> piece(kPiece);
         for (std::uint64_t offset = 0, n = 0; offset < size_; offset += kPiece, ++n) {
             auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - offset));
@@ -206,18 +220,20 @@ public:
             while (got < want) {
                 ssize_t r = ::pread(fd_, piece.data() + got, want - got, static_cast<off_t>(offset + got));
                 if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) return std::nullopt;
+                if (r <= 0) return false;
                 got += static_cast<std::size_t>(r);
             }
-            if (!attempt_binary(conn, "INSERT INTO archive_pieces (archive, n, data) VALUES ($1, $2, $3)",
-                                archive, static_cast<int>(n), piece.data(), want)
-                     .ok())
-                return std::nullopt;
+            const std::string number = std::to_string(n);
+            const char* values[] = {archive.c_str(), number.c_str(), piece.data()};
+            const int lengths[] = {0, 0, static_cast<int>(want)};
+            const int formats[] = {0, 0, 1};
+            if (PQsendQueryParams(conn, "INSERT INTO archive_pieces (archive, n, data) VALUES ($1, $2, $3)",
+                                  3, nullptr, values, lengths, formats, 0) != 1)
+                return false;
         }
-        return archive;
+        return true;
     }
 
-private:
     bool flush() {
         const char* data = buffer_.data();
         std::size_t left = buffer_.size();
