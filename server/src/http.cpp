@@ -360,12 +360,13 @@ private:
         if (ec) co_return false;
         const int fd = answer.file->fd();
         off_t offset = 0;
-        if constexpr (kTls) {
+        // An archive that is no file (in the database) is read piece by piece.
+        if (kTls || fd < 0) {
             auto piece = std::make_unique<char[]>(kBodyPiece);
             while (static_cast<std::uint64_t>(offset) < size) {
                 std::size_t want = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kBodyPiece, size - static_cast<std::uint64_t>(offset)));
-                ssize_t got = ::pread(fd, piece.get(), want, offset);
+                auto got = answer.file->read(static_cast<std::uint64_t>(offset), piece.get(), want);
                 if (got <= 0) co_return false;
                 auto [wec, wn] = co_await asio::async_write(
                     stream_, asio::buffer(piece.get(), static_cast<std::size_t>(got)), kTuple);

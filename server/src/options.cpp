@@ -38,11 +38,20 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 
 std::string usage() {
     const Limits& d = kDefaults;
-    return "Usage: ombrelvistan-sync --data DIR --listen HOST:PORT [options]\n"
+    return "Usage: ombrelvistan-sync (--data DIR | --database CONNINFO) --listen HOST:PORT [options]\n"
            "\n"
            "The sync service of ombrelvistan: accounts, cloud backups and share codes.\n"
            "\n"
            "  --data DIR                      folder for the database and the archives (created if missing)\n"
+           "  --database CONNINFO             keep records and archives in PostgreSQL instead "
+           "(postgresql://...\n"
+           "                                  or a libpq connection string, without a password); any number\n"
+           "                                  of instances may share one database\n"
+           "  --database-password-file FILE   the database password; else PGPASSWORD or PGPASSFILE as libpq "
+           "reads them\n"
+           "  --database-connections N        connections to the database at most (default 40)\n"
+           "  --trusted-proxy ADDRESS         a balancer in front (repeatable): its X-Forwarded-For names\n"
+           "                                  the client whose log-ins and sign-ups are counted\n"
            "  --listen HOST:PORT              address to listen on; port 0 picks a free one\n"
            "  --tls-cert FILE --tls-key FILE  serve HTTPS with this certificate chain and key (PEM)\n"
            "  --threads N                     threads serving the connections (default 4)\n"
@@ -103,6 +112,23 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
              options.data = v;
              return !v.empty();
          }},
+        {"--database",
+         [&](const std::string& v) {
+             options.database = v;
+             return !v.empty();
+         }},
+        {"--database-password-file",
+         [&](const std::string& v) {
+             options.database_password_file = v;
+             return !v.empty();
+         }},
+        {"--trusted-proxy",
+         [&](const std::string& v) {
+             options.trusted_proxies.push_back(v);
+             return !v.empty();
+         }},
+        {"--database-connections",
+         [&](const std::string& v) { return parse_number(v, options.database_connections, 1); }},
         {"--listen",
          [&](const std::string& v) {
              listen = v;
@@ -151,8 +177,12 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
         const std::string& value = args[++i];
         if (!flag->second(value)) return {std::nullopt, "Invalid value for " + arg + ": " + value + "\n", 2};
     }
-    if (options.data.empty() || listen.empty())
+    if ((options.data.empty() && options.database.empty()) || listen.empty())
         return {std::nullopt, "--data and --listen are required\n\n" + usage(), 2};
+    if (!options.data.empty() && !options.database.empty())
+        return {std::nullopt, "--data and --database exclude each other\n", 2};
+    if (!options.database_password_file.empty() && options.database.empty())
+        return {std::nullopt, "--database-password-file goes with --database\n", 2};
     if (options.tls_cert.empty() != options.tls_key.empty())
         return {std::nullopt, "--tls-cert and --tls-key go together\n", 2};
 

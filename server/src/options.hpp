@@ -27,6 +27,13 @@ struct Limits {
 
 struct Options {
     std::filesystem::path data;
+    // A libpq connection string or postgresql:// URI; the records and
+    // archives go there instead of `data`.
+    std::string database;
+    std::filesystem::path database_password_file;
+    int database_connections = 40;
+    // Balancers whose X-Forwarded-For names the client.
+    std::vector<std::string> trusted_proxies;
     std::string host;
     int port = -1;
     std::filesystem::path tls_cert;

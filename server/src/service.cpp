@@ -568,6 +568,21 @@ void log_request(const Request& req, int status, std::int64_t ms) {
                  log_path(req).c_str(), status, static_cast<long long>(ms));
 }
 
+// The address a trusted proxy says the request came from: the last entry of
+// X-Forwarded-For (the one the proxy itself wrote). Nothing for a request
+// from anyone else, whatever it says.
+std::optional<std::string> forwarded_address(const Options& options, const Request& req) {
+    if (std::find(options.trusted_proxies.begin(), options.trusted_proxies.end(), req.address) ==
+        options.trusted_proxies.end()) {
+        return std::nullopt;
+    }
+    std::string list = req.header("X-Forwarded-For");
+    std::string last = list.substr(list.rfind(',') == std::string::npos ? 0 : list.rfind(',') + 1);
+    auto begin = last.find_first_not_of(" \t"), end = last.find_last_not_of(" \t");
+    if (begin == std::string::npos) return std::nullopt;
+    return last.substr(begin, end - begin + 1).substr(0, 64);
+}
+
 }  // namespace
 
 int serve(const Options& options) {
@@ -577,7 +592,7 @@ int serve(const Options& options) {
     }
     std::unique_ptr<Store> store;
     try {
-        store = std::make_unique<Store>(options.data, options.limits);
+        store = open_store(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ombrelvistan-sync: %s\n", e.what());
         return 1;
@@ -595,14 +610,23 @@ int serve(const Options& options) {
     // Every answer, refusals included, grants the application's origin; only
     // the page of the application may read them.
     server.every_answer = {{"Access-Control-Allow-Origin", kAppOrigin}};
-    return http::serve(
-        server, [&](const Request& req, Body& body) { return service.handle(req, body); }, log_request,
-        [&](int port) {
-            bool bracket = options.host.find(':') != std::string::npos;
-            std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, data in %s\n",
-                         options.tls_cert.empty() ? "http" : "https", bracket ? "[" : "",
-                         options.host.c_str(), bracket ? "]" : "", port, options.data.c_str());
-        });
+    // Behind a balancer every request comes from the balancer; the client's
+    // own address, which the limits count by, is the one it forwards.
+    auto handle = [&](const Request& req, Body& body) -> Awaitable {
+        auto client = forwarded_address(options, req);
+        if (!client) {
+            co_return co_await service.handle(req, body);
+        }
+        Request forwarded = req;
+        forwarded.address = *client;
+        co_return co_await service.handle(forwarded, body);
+    };
+    return http::serve(server, handle, log_request, [&](int port) {
+        bool bracket = options.host.find(':') != std::string::npos;
+        std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, %s\n",
+                     options.tls_cert.empty() ? "http" : "https", bracket ? "[" : "", options.host.c_str(),
+                     bracket ? "]" : "", port, describe_store(options).c_str());
+    });
 }
 
 }  // namespace ov::sync

@@ -1,15 +1,17 @@
 #pragma once
-// What the service keeps: accounts, sessions and file records in one SQLite
-// database, the archives' bytes as files beside it. An archive reaches its
-// place only whole: it is written to a temporary file, synced, and renamed
-// over the old one, so a crash or a dropped upload leaves the previous
-// archive as it was.
+// What the service keeps: accounts, sessions (as digests), backup and share
+// records, and the archives' bytes. One interface with two homes behind it:
+// a SQLite file with an archive folder beside it (one instance, the default)
+// and PostgreSQL with the archives as large objects (any number of instances
+// on one database). Nothing another instance needs stays in the process.
+//
+// The guarantees every home keeps: an archive reaches its record only whole,
+// so a crash or a dropped upload leaves the previous archive as it was, and
+// an archive goes when its record goes.
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,54 +19,46 @@
 
 #include "options.hpp"
 
-struct sqlite3;
-
 namespace ov::sync {
 
-// An archive being received: a temporary file under the data folder,
-// removed again unless the store takes it.
+// An archive being received, kept apart until the store takes it; dropped
+// unless taken.
 class IncomingArchive {
 public:
-    IncomingArchive(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    ~IncomingArchive();
+    IncomingArchive() = default;
+    virtual ~IncomingArchive() = default;
     IncomingArchive(const IncomingArchive&) = delete;
     IncomingArchive& operator=(const IncomingArchive&) = delete;
 
-    // Buffered: the library hands the body over in small pieces.
-    bool write(const char* data, std::size_t size);
-    // Flushes the bytes to the disk; false on an I/O failure.
-    bool finish();
+    // The body arrives in small pieces; false on a failure to keep them.
+    virtual bool write(const char* data, std::size_t size) = 0;
+    // Everything written is durable once this says true.
+    virtual bool finish() = 0;
     std::uint64_t size() const { return size_; }
-    // After a failed write or finish: whether the disk had no room left.
-    bool disk_full() const { return error_ == ENOSPC || error_ == EDQUOT; }
+    // After a failed write or finish: whether the storage had no room left.
+    virtual bool disk_full() const { return false; }
 
-private:
-    friend class Store;
-    int error_ = 0;
-    std::filesystem::path path_;
-    int fd_;
-    bool flush();
+protected:
     std::uint64_t size_ = 0;
-    std::vector<char> buffer_;
-    bool taken_ = false;
 };
 
-// An archive opened for sending; the descriptor keeps the bytes readable even
-// when a replace renames a new archive into place meanwhile.
+// An archive opened for sending: it reads as it was when opened, even when a
+// replace or a delete comes meanwhile.
 class OpenArchive {
 public:
-    OpenArchive(int fd, std::uint64_t size, std::string filename)
-        : fd_(fd), size_(size), filename_(std::move(filename)) {}
-    ~OpenArchive();
+    OpenArchive(std::uint64_t size, std::string filename) : size_(size), filename_(std::move(filename)) {}
+    virtual ~OpenArchive() = default;
     OpenArchive(const OpenArchive&) = delete;
     OpenArchive& operator=(const OpenArchive&) = delete;
 
-    int fd() const { return fd_; }
+    // Up to `size` bytes from `offset`: the count read, 0 past the end, -1 on a failure.
+    virtual std::ptrdiff_t read(std::uint64_t offset, char* data, std::size_t size) = 0;
+    // A descriptor the bytes can be sent from directly; -1 when there is none.
+    virtual int fd() const { return -1; }
     std::uint64_t size() const { return size_; }
     const std::string& filename() const { return filename_; }
 
 private:
-    int fd_;
     std::uint64_t size_;
     std::string filename_;
 };
@@ -80,17 +74,17 @@ enum class Commit { done, over_quota, not_found, failed };
 
 class Store {
 public:
-    // Opens or creates the data folder; throws std::runtime_error with the reason.
-    Store(const std::filesystem::path& data, const Limits& limits);
-    ~Store();
+    Store() = default;
+    virtual ~Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     // --- accounts and sessions
     // Names are compared by their key (names.hpp) and kept as typed. The new
     // account's id, or nothing when the name or its key is taken.
-    std::optional<std::int64_t> create_account(const std::string& username, const std::string& name_key,
-                                               const std::string& password_hash);
+    virtual std::optional<std::int64_t> create_account(const std::string& username,
+                                                       const std::string& name_key,
+                                                       const std::string& password_hash) = 0;
     struct Credentials {
         std::int64_t id;
         std::string password_hash;
@@ -98,29 +92,32 @@ public:
     // The account whose key is `name_key`; an older look-alike that shares a
     // key with an earlier account (it has no key of its own) is found by its
     // exact name instead.
-    std::optional<Credentials> find_account(const std::string& username, const std::string& name_key);
-    std::string create_session(std::int64_t account);  // the token; only its digest is kept
+    virtual std::optional<Credentials> find_account(const std::string& username,
+                                                    const std::string& name_key) = 0;
+    virtual std::string create_session(std::int64_t account) = 0;  // the token; only its digest is kept
     struct Account {
         std::int64_t id;
         std::string username;
     };
-    std::optional<Account> session_account(std::string_view token);
+    virtual std::optional<Account> session_account(std::string_view token) = 0;
     // Its sessions, backups and shares go with it.
-    void delete_account(std::int64_t account);
+    virtual void delete_account(std::int64_t account) = 0;
 
     // --- archives
-    std::unique_ptr<IncomingArchive> receive();
+    // Nothing when no archive can be received now.
+    virtual std::unique_ptr<IncomingArchive> receive() = 0;
     // Bytes the account holds now: backups and live shares.
-    std::uint64_t usage(std::int64_t account);
-    std::vector<StoredFile> list_backups(std::int64_t account);
-    bool owns_backup(std::int64_t account, const std::string& id);
-    // A new backup or share under a fresh id (written to `id`).
-    Commit add(std::int64_t account, FileKind kind, const std::string& filename, IncomingArchive& archive,
-               std::string& id);
-    Commit replace_backup(std::int64_t account, const std::string& id, IncomingArchive& archive);
-    bool delete_backup(std::int64_t account, const std::string& id);
-    std::unique_ptr<OpenArchive> open_backup(std::int64_t account, const std::string& id);
-    std::unique_ptr<OpenArchive> open_share(const std::string& id);
+    virtual std::uint64_t usage(std::int64_t account) = 0;
+    virtual std::vector<StoredFile> list_backups(std::int64_t account) = 0;
+    virtual bool owns_backup(std::int64_t account, const std::string& id) = 0;
+    // A new backup or share under a fresh id (written to `id`). The archive
+    // comes from this store's receive().
+    virtual Commit add(std::int64_t account, FileKind kind, const std::string& filename,
+                       IncomingArchive& archive, std::string& id) = 0;
+    virtual Commit replace_backup(std::int64_t account, const std::string& id, IncomingArchive& archive) = 0;
+    virtual bool delete_backup(std::int64_t account, const std::string& id) = 0;
+    virtual std::unique_ptr<OpenArchive> open_backup(std::int64_t account, const std::string& id) = 0;
+    virtual std::unique_ptr<OpenArchive> open_share(const std::string& id) = 0;
 
     // --- limits of log-ins and sign-ups, kept here so that every instance
     // of the service sees the same counts. Times are in milliseconds.
@@ -134,29 +131,23 @@ public:
     // Counts one try of `name_key` from `address` as a failure before its
     // password is checked, in one step with the check of the limits, so
     // that tries in flight count too.
-    LoginTry reserve_login(const std::string& name_key, const std::string& address, std::int64_t window_ms,
-                           int per_name_and_address, int per_address);
+    virtual LoginTry reserve_login(const std::string& name_key, const std::string& address,
+                                   std::int64_t window_ms, int per_name_and_address, int per_address) = 0;
     // The try was right: it and the earlier failures of the name from this
     // address no longer count.
-    void login_succeeded(std::int64_t try_id, const std::string& name_key, const std::string& address);
+    virtual void login_succeeded(std::int64_t try_id, const std::string& name_key,
+                                 const std::string& address) = 0;
     // Counts one sign-up from `address`; false when it already made `limit` within the window.
-    bool reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit);
+    virtual bool reserve_sign_up(const std::string& address, std::int64_t window_ms, int limit) = 0;
 
     // Expired sessions, shares and counts.
-    void sweep();
-
-private:
-    std::filesystem::path archive_path(const std::string& id) const;
-    std::uint64_t usage_locked(std::int64_t account);
-    bool place_locked(IncomingArchive& archive, const std::string& id);
-    std::unique_ptr<OpenArchive> open_locked(const std::string& id, const std::string& filename);
-    void remove_orphans();
-    void migrate_name_keys();
-
-    std::filesystem::path archives_, incoming_;
-    Limits limits_;
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    virtual void sweep() = 0;
 };
+
+// The store the options name: PostgreSQL for --database, else the data
+// folder. Throws std::runtime_error with the reason it cannot open.
+std::unique_ptr<Store> open_store(const Options& options);
+// What the start-up line tells of where the records are (never a password).
+std::string describe_store(const Options& options);
 
 }  // namespace ov::sync

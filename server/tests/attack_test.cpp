@@ -218,6 +218,8 @@ TEST_F(SyncUnderAttack, NamesThatDifferInCaseWidthOrBlanksAreOneAccount) {
 
 // A database from before names were compared in one form, holding look-alikes.
 TEST_F(SyncUnderAttack, LookAlikesRegisteredEarlierKeepLoggingIn) {
+    if (on_postgres())
+        GTEST_SKIP() << "databases on PostgreSQL have compared names by their key from the start";
     service_.reset();
     const fs::path data = dir_.path() / "old";
     fs::create_directories(data);
@@ -276,7 +278,7 @@ TEST_F(SyncUnderAttack, EmptyOrNonZipArchivesAreRefusedAndReplaceNothing) {
     }
     EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, kept);
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body).size(), 1u);
-    EXPECT_TRUE(fs::is_empty(service().data() / "incoming"));
+    EXPECT_TRUE(no_partial_uploads(service()));
 }
 
 TEST_F(SyncUnderAttack, ConnectionHeadersNeverContradictEachOther) {
@@ -306,6 +308,24 @@ TEST_F(SyncUnderAttack, AFullDiskAnswers507AndKeepsWhatWasThere) {
         fs::path path;
         ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
     } unmount{disk};
+    // With the records in PostgreSQL, uploads wait in the temporary folder until they are whole.
+    struct Tmpdir {
+        std::string before;
+        explicit Tmpdir(const fs::path& dir) {
+            if (const char* t = std::getenv("TMPDIR")) before = t;
+            fs::create_directories(dir);
+            ::setenv("TMPDIR", dir.c_str(), 1);
+        }
+        ~Tmpdir() {
+            if (before.empty()) {
+                ::unsetenv("TMPDIR");
+            } else {
+                ::setenv("TMPDIR", before.c_str(), 1);
+            }
+        }
+    };
+    std::optional<Tmpdir> tmpdir;
+    if (on_postgres()) tmpdir.emplace(disk / "tmp");
     {
         SyncProcess sync(disk / "data");
         auto c = sync.client();
@@ -321,7 +341,8 @@ TEST_F(SyncUnderAttack, AFullDiskAnswers507AndKeepsWhatWasThere) {
         auto put = c.Put("/api/files/" + id, bearer(token), archive_form(random_bytes(4'000'000, 5)));
         EXPECT_EQ(put->status, 507);
         EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, first);
-        EXPECT_TRUE(fs::is_empty(disk / "data" / "incoming"));
+        EXPECT_TRUE(no_partial_uploads(sync));
+        EXPECT_EQ(stored_archives(sync), std::vector<std::string>{id});
         sync.stop();
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pg_store.hpp"
+
 namespace ov::sync {
 namespace {
 
@@ -113,8 +115,47 @@ INSTANTIATE_TEST_SUITE_P(
             "CertificateWithoutKey", {"--data", "d", "--listen", "h:1", "--tls-cert", "c"}, "go together"},
         Refused{
             "UnknownOption", {"--data", "d", "--listen", "h:1", "--bogus", "1"}, "Unknown option --bogus"},
-        Refused{"OptionWithoutValue", {"--data"}, "needs a value"}),
+        Refused{"OptionWithoutValue", {"--data"}, "needs a value"},
+        Refused{"DataAndDatabase",
+                {"--data", "d", "--database", "dbname=x", "--listen", "h:1"},
+                "--data and --database exclude each other"},
+        Refused{"PasswordFileWithoutDatabase",
+                {"--data", "d", "--listen", "h:1", "--database-password-file", "pw"},
+                "--database-password-file goes with --database"},
+        Refused{"NoConnections",
+                {"--database", "dbname=x", "--listen", "h:1", "--database-connections", "0"},
+                "--database-connections"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SyncOptions, ADatabaseTakesThePlaceOfTheDataFolder) {
+    auto parsed = parse_args({"--database", "postgresql://sync@db.example.org/sync", "--listen",
+                              "127.0.0.1:0", "--database-password-file", "/run/secrets/pg", "--trusted-proxy",
+                              "127.0.0.1", "--trusted-proxy", "::1"});
+    ASSERT_TRUE(parsed.options) << parsed.message;
+    EXPECT_EQ(parsed.options->database, "postgresql://sync@db.example.org/sync");
+    EXPECT_EQ(parsed.options->database_password_file, "/run/secrets/pg");
+    EXPECT_EQ(parsed.options->trusted_proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
+    EXPECT_TRUE(parsed.options->data.empty());
+}
+
+// What the start-up line says of a connection string, and the passwords it refuses to take there.
+TEST(SyncOptions, ADatabasePasswordIsNeverTakenFromTheCommandLine) {
+    EXPECT_EQ(pg::describe("postgresql://sync@db.example.org:5433/records"),
+              "records in PostgreSQL database records on db.example.org:5433 as sync");
+    EXPECT_EQ(pg::describe("host=127.0.0.1 dbname=x"), "records in PostgreSQL database x on 127.0.0.1");
+    for (const char* with_password :
+         {"postgresql://sync:hunter2@db.example.org/records", "host=db dbname=x password=hunter2",
+          "postgresql://db/records?password=hunter2"}) {
+        try {
+            pg::describe(with_password);
+            ADD_FAILURE() << with_password << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("PGPASSWORD"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(pg::describe("host='unclosed"), std::runtime_error);
+}
 
 }  // namespace
 }  // namespace ov::sync

@@ -150,6 +150,29 @@ TEST_F(SyncService, FailedLogInsAreLimitedPerUserNameAndPerAddress) {
     EXPECT_EQ(log_in("dora", "right"), 429);
 }
 
+TEST_F(SyncService, BehindATrustedBalancerLogInsCountByTheForwardedAddress) {
+    auto from = [&](httplib::Client& c, const char* address, const char* password) {
+        return c
+            .Post("/auth/log-in", {{"X-Forwarded-For", address}},
+                  json({{"username", "carla"}, {"password", password}}).dump(), "application/json")
+            ->status;
+    };
+    // Trusted: each forwarded client has its own tries.
+    start({"--login-attempts", "2", "--trusted-proxy", "127.0.0.1"});
+    auto c = client();
+    sign_up(c, "carla", "right");
+    EXPECT_EQ(from(c, "192.0.2.1", "wrong"), 401);
+    EXPECT_EQ(from(c, "192.0.2.1", "wrong"), 401);
+    EXPECT_EQ(from(c, "192.0.2.1", "right"), 429);
+    EXPECT_EQ(from(c, "spoofed, 192.0.2.2", "right"), 200);
+    // Not trusted: the header is the client's word and counts for nothing.
+    start({"--login-attempts", "2"});
+    auto d = client();
+    EXPECT_EQ(from(d, "192.0.2.3", "wrong"), 401);
+    EXPECT_EQ(from(d, "192.0.2.4", "wrong"), 401);
+    EXPECT_EQ(from(d, "192.0.2.5", "right"), 429);
+}
+
 TEST_F(SyncService, FailedLogInsAreForgottenAfterTheWindow) {
     start({"--login-attempts", "1", "--login-window", "1"});
     auto c = client();
@@ -179,8 +202,7 @@ TEST_F(SyncService, TheDatabaseHoldsNoPlainTokenOrPassword) {
             .at("session_token")
             .get<std::string>();
     service().stop();
-    std::string stored;
-    for (const char* file : {"sync.db", "sync.db-wal"}) stored += read_text(service().data() / file);
+    std::string stored = stored_records(service());
     ASSERT_FALSE(stored.empty());
     for (const auto& secret : {password, token, second})
         EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
@@ -225,7 +247,7 @@ TEST_F(SyncService, BackupRoundTrip) {
     EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->status, 404);
     EXPECT_EQ(c.Delete("/api/files/" + id, bearer(token))->status, 404);
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body).size(), 1u);
-    EXPECT_FALSE(fs::exists(service().data() / "archives" / (id + ".zip")));
+    EXPECT_EQ(stored_archives(service()), std::vector<std::string>{other});
 }
 
 TEST_F(SyncService, ShareCodes) {
@@ -298,10 +320,7 @@ TEST_F(SyncService, DeletingTheAccountTakesItsSessionsBackupsAndShares) {
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), kOrigin);
     for (const auto& t : {token, second}) EXPECT_EQ(c.Get("/api/whoami", bearer(t))->status, 401);
     EXPECT_EQ(c.Get("/api/files/share/" + code)->status, 404);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(service().data() / "archives"))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{kept + ".zip"});
+    EXPECT_EQ(stored_archives(service()), std::vector<std::string>{kept});
     // The name is free again, and the new account sees nothing of the old one.
     auto again = sign_up(c, "carla");
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(again))->body), json::array());
@@ -378,7 +397,10 @@ TEST_F(SyncService, IdsOutsideTheIssuedShapeAreRefused) {
     }
     EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->body, zip("bytes"));
     EXPECT_EQ(c.Get("/api/files/share/" + code)->body, zip("shared"));
-    EXPECT_TRUE(fs::exists(service().data() / "sync.db"));
+    if (!on_postgres()) {
+        EXPECT_TRUE(fs::exists(service().data() / "sync.db"));
+    }
+    EXPECT_EQ(stored_archives(service()), (std::vector<std::string>{std::min(id, code), std::max(id, code)}));
 }
 
 struct RefusedUpload {
@@ -400,8 +422,8 @@ TEST_P(SyncUploadRefused, AndKeepsNothing) {
     EXPECT_EQ(res->body, GetParam().message);
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), kOrigin);
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body), json::array());
-    EXPECT_TRUE(fs::is_empty(service().data() / "archives"));
-    EXPECT_TRUE(fs::is_empty(service().data() / "incoming"));
+    EXPECT_EQ(stored_archives(service()), std::vector<std::string>{});
+    EXPECT_TRUE(no_partial_uploads(service()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -470,7 +492,7 @@ TEST_F(SyncService, TooLargeUploadsAre413BeforeTheBodyIsRead) {
                        archive_form(zip(std::string((1 << 20) - 3, 'a')), "B.zip"));
     EXPECT_EQ(over->status, 413);
     EXPECT_EQ(json::parse(c.Get("/api/files", bearer(token))->body).size(), 1u);
-    EXPECT_TRUE(fs::is_empty(service().data() / "incoming"));
+    EXPECT_TRUE(no_partial_uploads(service()));
 }
 
 TEST_F(SyncService, StoragePerAccountIsLimited) {
@@ -585,17 +607,13 @@ TEST_F(SyncService, SigkillWhileReplacingKeepsThePreviousArchiveWhole) {
     const std::string previous = random_bytes(3 << 20, 6);
     auto id = upload(c, token, previous, "Deck.zip");
     {
+        const std::uint64_t before = archive_bytes_on_disk(service());
         RawConnection raw(service().port());
         auto form = SlowForm::make("PUT", "/api/files/" + id, token, 8 << 20);
         ASSERT_TRUE(raw.send(form.head + form.part_start + random_bytes(5 << 20, 7)));
         // Wait until the new archive is half on disk.
-        const fs::path incoming = service().data() / "incoming";
-        for (int i = 0; i < 200; ++i) {
-            std::uintmax_t size = 0;
-            for (const auto& e : fs::directory_iterator(incoming)) size += e.file_size();
-            if (size >= (4u << 20)) break;
+        for (int i = 0; i < 200 && archive_bytes_on_disk(service()) < before + (4u << 20); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
         EXPECT_EQ(service().stop(SIGKILL), -SIGKILL);
     }
     start({});
@@ -604,7 +622,8 @@ TEST_F(SyncService, SigkillWhileReplacingKeepsThePreviousArchiveWhole) {
     ASSERT_EQ(got->status, 200);
     EXPECT_EQ(got->body.size(), previous.size());
     EXPECT_TRUE(got->body == previous);
-    EXPECT_TRUE(fs::is_empty(service().data() / "incoming"));
+    EXPECT_TRUE(no_partial_uploads(service()));
+    EXPECT_EQ(stored_archives(service()), std::vector<std::string>{id});
 }
 
 TEST_F(SyncService, FiftyClientsAtOnceLoseNothing) {

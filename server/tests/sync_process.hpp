@@ -5,19 +5,24 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -72,10 +77,94 @@ private:
     fs::path path_;
 };
 
+// --- where the records are --------------------------------------------------
+// By default each service keeps them in its data folder. When
+// OV_SYNC_TEST_POSTGRES names the state folder of a running test cluster
+// (server/tests/postgres), each data folder stands for a database of its
+// own on that cluster instead, made on first use and dropped at exit.
+
+inline const char* postgres_state() {
+    const char* state = std::getenv("OV_SYNC_TEST_POSTGRES");
+    return state && *state ? state : nullptr;
+}
+inline bool on_postgres() {
+    return postgres_state() != nullptr;
+}
+
+// Rows of a query, each column as text ("" for NULL).
+using Rows = std::vector<std::vector<std::string>>;
+
+class Postgres {
+public:
+    // The cluster's connection string with `dbname` set.
+    static std::string conninfo(const std::string& dbname) {
+        std::string base = read_text(fs::path(postgres_state()) / "conninfo");
+        while (!base.empty() && base.back() == '\n') base.pop_back();
+        return base + " dbname=" + dbname;
+    }
+    static std::string passfile() { return (fs::path(postgres_state()) / "pgpass").string(); }
+
+    static Rows query(const std::string& dbname, const std::string& sql) {
+        ::setenv("PGPASSFILE", passfile().c_str(), 1);
+        PGconn* conn = PQconnectdb(conninfo(dbname).c_str());
+        if (PQstatus(conn) != CONNECTION_OK) {
+            std::string reason = PQerrorMessage(conn);
+            PQfinish(conn);
+            throw std::runtime_error("test database: " + reason);
+        }
+        PGresult* result = PQexec(conn, sql.c_str());
+        auto status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            std::string reason = PQresultErrorMessage(result);
+            PQclear(result);
+            PQfinish(conn);
+            throw std::runtime_error("test database: " + reason + " in " + sql);
+        }
+        Rows rows;
+        for (int r = 0; r < PQntuples(result); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < PQnfields(result); ++c) rows.back().emplace_back(PQgetvalue(result, r, c));
+        }
+        PQclear(result);
+        PQfinish(conn);
+        return rows;
+    }
+
+    // The database that stands for a data folder, made when first asked for.
+    static std::string database_for(const fs::path& data) {
+        std::string name =
+            "ov_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::hash<std::string>{}(data));
+        static std::mutex mutex;
+        static Dropper dropper;
+        std::lock_guard lock(mutex);
+        if (dropper.names.insert(name).second)
+            query("postgres", "CREATE DATABASE " + name + " TEMPLATE template0");
+        return name;
+    }
+
+private:
+    struct Dropper {
+        std::set<std::string> names;
+        ~Dropper() {
+            for (const auto& name : names) {
+                try {
+                    query("postgres", "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    };
+};
+
 class SyncProcess {
 public:
     // Starts the service on a free port of 127.0.0.1 with `flags` after the defaults of the tests.
     explicit SyncProcess(const fs::path& data, std::vector<std::string> flags = {}) : data_(data) {
+        start(std::move(flags));
+    }
+    // One of several instances on the same storage, each with a log of its own.
+    SyncProcess(const fs::path& data, const std::string& instance, std::vector<std::string> flags)
+        : data_(data), instance_(instance) {
         start(std::move(flags));
     }
     ~SyncProcess() {
@@ -90,6 +179,8 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     const fs::path& data() const { return data_; }
+    // The database's name on the test cluster; empty for a data folder.
+    const std::string& database() const { return database_; }
     std::string log() const { return read_text(log_path()); }
 
     // The exit code after the signal, or -signal when the process died of one.
@@ -112,7 +203,9 @@ public:
     }
 
 private:
-    fs::path log_path() const { return data_.parent_path() / (data_.filename().string() + ".log"); }
+    fs::path log_path() const {
+        return data_.parent_path() / (data_.filename().string() + instance_ + ".log");
+    }
 
     void start(std::vector<std::string> flags) {
         // OV_SYNC_BINARY in the environment runs the cases against another build.
@@ -128,6 +221,11 @@ private:
                                          "4",
                                          "--sign-ups-per-minute",
                                          "1000"};
+        if (on_postgres()) {
+            database_ = Postgres::database_for(data_);
+            args[1] = "--database";
+            args[2] = Postgres::conninfo(database_);
+        }
         args.insert(args.end(), flags.begin(), flags.end());
         // An empty log, so the port read from it below is this run's.
         std::ofstream(log_path(), std::ios::trunc).close();
@@ -135,6 +233,7 @@ private:
         if (pid_ == 0) {
             int fd = ::open(log_path().c_str(), O_WRONLY | O_APPEND);
             ::dup2(fd, STDERR_FILENO);
+            if (on_postgres()) ::setenv("PGPASSFILE", Postgres::passfile().c_str(), 1);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -160,9 +259,78 @@ private:
     }
 
     fs::path data_;
+    std::string instance_;
+    std::string database_;
     pid_t pid_ = -1;
     int port_ = -1;
 };
+
+// --- what a service left in its storage ------------------------------------
+
+// The ids of the archives kept, sorted; an archive that no record names
+// shows as "orphan <name>", a record whose archive is gone as "missing <id>".
+inline std::vector<std::string> stored_archives(const SyncProcess& service) {
+    std::vector<std::string> out;
+    if (service.database().empty()) {
+        for (const auto& entry : fs::directory_iterator(service.data() / "archives")) {
+            std::string name = entry.path().filename().string();
+            out.push_back(name.ends_with(".zip") ? name.substr(0, name.size() - 4) : "orphan " + name);
+        }
+    } else {
+        for (const auto& row : Postgres::query(
+                 service.database(),
+                 "SELECT CASE WHEN f.id IS NULL THEN 'orphan ' || p.archive::text WHEN p.archive IS NULL AND "
+                 "f.size > 0 THEN 'missing ' || f.id ELSE f.id END FROM (SELECT DISTINCT archive FROM "
+                 "archive_pieces) p FULL JOIN files f ON f.archive = p.archive"))
+            out.push_back(row[0]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// True when nothing of an upload that was not kept is left: no partial file,
+// no archive piece without its record.
+inline bool no_partial_uploads(const SyncProcess& service) {
+    if (service.database().empty()) return fs::is_empty(service.data() / "incoming");
+    return Postgres::query(service.database(),
+                           "SELECT 1 FROM archive_pieces p WHERE NOT EXISTS "
+                           "(SELECT 1 FROM files f WHERE f.archive = p.archive)")
+        .empty();
+}
+
+// Bytes taken by archives, those still arriving included (with the records in
+// PostgreSQL: the bytes the process has written).
+inline std::uint64_t archive_bytes_on_disk(const SyncProcess& service) {
+    if (service.database().empty()) {
+        std::uint64_t size = 0;
+        for (const auto& dir : {"incoming", "archives"})
+            for (const auto& e : fs::directory_iterator(service.data() / dir)) size += e.file_size();
+        return size;
+    }
+    // Uploads wait in files of no name until they are whole: what the process has written.
+    std::ifstream io("/proc/" + std::to_string(service.pid()) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
+}
+
+// Everything the records hold, as the storage keeps it.
+inline std::string stored_records(const SyncProcess& service) {
+    if (service.database().empty()) {
+        std::string stored;
+        for (const char* file : {"sync.db", "sync.db-wal"}) stored += read_text(service.data() / file);
+        return stored;
+    }
+    std::string stored;
+    for (const char* table : {"accounts", "sessions", "files"}) {
+        for (const auto& row :
+             Postgres::query(service.database(), std::string("SELECT t::text FROM ") + table + " t"))
+            stored += row[0] + "\n";
+    }
+    return stored;
+}
 
 inline httplib::Headers bearer(const std::string& token) {
     return {{"Authorization", "Bearer " + token}};
