@@ -235,17 +235,9 @@ private:
     }
 
     bool flush() {
-        const char* data = buffer_.data();
-        std::size_t left = buffer_.size();
-        while (left > 0) {
-            ssize_t n = ::write(fd_, data, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error_ = errno;
-                return false;
-            }
-            data += n;
-            left -= static_cast<std::size_t>(n);
+        if (const int failed = write_all(fd_, buffer_.data(), buffer_.size())) {
+            error_ = failed;
+            return false;
         }
         buffer_.clear();
         return true;

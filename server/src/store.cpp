@@ -1,5 +1,8 @@
 #include "store.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -35,6 +38,19 @@ std::unique_ptr<Store> open_store(const Options& options) {
 std::string describe_store(const Options& options) {
     if (options.database.empty()) return "data in " + options.data.string();
     return pg::describe(options.database);
+}
+
+int write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 }  // namespace ov::sync

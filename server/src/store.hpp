@@ -147,6 +147,10 @@ public:
 // The store the options name: PostgreSQL for --database, else the data
 // folder. Throws std::runtime_error with the reason it cannot open.
 std::unique_ptr<Store> open_store(const Options& options);
+
+// Writes all `size` bytes at `data` to `fd`, going on after interrupted and
+// short writes; 0 when all are written, else the errno of the failure.
+int write_all(int fd, const char* data, std::size_t size);
 // What the start-up line tells of where the records are (never a password).
 std::string describe_store(const Options& options);
 

@@ -17,16 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-class SyncUnderAttack : public ::testing::Test {
+class SyncUnderAttack : public ServiceCase {
 protected:
-    void SetUp() override { start({}); }
-    void start(std::vector<std::string> flags) {
-        service_.reset();
-        service_ = std::make_unique<SyncProcess>(dir_.path() / "data", std::move(flags));
-    }
-    httplib::Client client() { return service_->client(); }
-    SyncProcess& service() { return *service_; }
-
     // How long who-am-I takes on a fresh connection, or a minute when it fails.
     Clock::duration whoami_time(const std::string& token) {
         auto c = client();
@@ -36,9 +28,6 @@ protected:
         if (!res || res->status != 200) return 60s;
         return Clock::now() - start;
     }
-
-    TempDir dir_;
-    std::unique_ptr<SyncProcess> service_;
 };
 
 constexpr long kMemoryCeilingKib = long{64} * 1024;

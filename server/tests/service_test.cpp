@@ -8,19 +8,7 @@
 namespace ov::sync::testing {
 namespace {
 
-class SyncService : public ::testing::Test {
-protected:
-    void SetUp() override { start({}); }
-    void start(std::vector<std::string> flags) {
-        service_.reset();
-        service_ = std::make_unique<SyncProcess>(dir_.path() / "data", std::move(flags));
-    }
-    httplib::Client client() { return service_->client(); }
-    SyncProcess& service() { return *service_; }
-
-    TempDir dir_;
-    std::unique_ptr<SyncProcess> service_;
-};
+class SyncService : public ServiceCase {};
 
 bool is_lower_uuid(const std::string& text) {
     static const std::regex uuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -486,5 +488,21 @@ inline long peak_rss_kib(pid_t pid) {
         if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
     return -1;
 }
+
+// A case with a service of its own in a throw-away folder; `start` again for
+// other flags.
+class ServiceCase : public ::testing::Test {
+protected:
+    void SetUp() override { start({}); }
+    void start(std::vector<std::string> flags) {
+        service_.reset();
+        service_ = std::make_unique<SyncProcess>(dir_.path() / "data", std::move(flags));
+    }
+    httplib::Client client() { return service_->client(); }
+    SyncProcess& service() { return *service_; }
+
+    TempDir dir_;
+    std::unique_ptr<SyncProcess> service_;
+};
 
 }  // namespace ov::sync::testing
