@@ -30,6 +30,7 @@ for (const file of process.argv.slice(2)) {
 }
 for (const problem of broken) console.log(`missing layer: ${problem}`);
 failed += broken.length;
-const tail = skipped ? `, ${skipped} skipped` : "";
-console.log(`${passed} passed, ${failed} failed${tail}`);
+// The last line stays exactly "N passed, N failed"; what was skipped is said before it.
+if (skipped) console.log(`${skipped} skipped`);
+console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed > 0 ? 1 : 0);

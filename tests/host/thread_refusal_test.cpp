@@ -115,7 +115,12 @@ TEST(ThreadsRefused, TheProgramEndsWith101AndALineOnStandardErrorWhereverItIsRef
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
-    std::string binary = OV_APP_BINARY;
+    // A copy the child's user can reach: the build folder may lie below one
+    // only its owner may enter (a clone in a private temporary folder).
+    std::string binary = home + "/ombrelvistan";
+    fs::copy_file(OV_APP_BINARY, binary);
+    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     char* argv[] = {binary.data(), nullptr};
 
     // The web engine's library starts a thread of its own before the program
