@@ -11,7 +11,7 @@ import { setTransport } from "../../ui/native/invoke";
 import { startHarness } from "../../ui/native/testing/harness";
 import { LoadProject, LoadProjectData, SaveProjectData } from "../../ui/storage";
 import type { Card } from "../../ui/storage/types";
-import { makeHome, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
+import { dialogWindows, makeHome, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
 import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, writeFixtureProject } from "./support/fixture";
 import { pageOf, type Page } from "./support/page";
 
@@ -60,17 +60,8 @@ function xdotool(...args: string[]): string {
   return out.stdout.trim();
 }
 
-// The application's titled windows other than the main one: its dialogs.
-function dialogWindows(): string[] {
-  const main = app.windowId();
-  const out = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "."], {
-    encoding: "utf8",
-  });
-  return (out.stdout ?? "")
-    .trim()
-    .split("\n")
-    .filter((id) => id && id !== main);
-}
+// The application's dialogs.
+const dialogs = () => dialogWindows(app.pid, app.windowId());
 
 // The centre of the `index`th element matching `css` (and whose text is
 // `text`, when given), in the window's own coordinates, brought into view first.
@@ -119,15 +110,15 @@ const buttonText = (text: string) =>
 // Exactly one dialog opens for the double click and none after it is closed:
 // a second one would stand beside it or follow it.
 async function expectOneDialog(what: string): Promise<void> {
-  const first = await waitFor(() => dialogWindows()[0], 90_000).catch(() => {
+  const first = await waitFor(() => dialogs()[0], 90_000).catch(() => {
     throw new Error(`${what}: no dialog appeared`);
   });
   // Time for a second dialog the second click would have asked for.
   await sleep(1500);
-  expect(dialogWindows(), `${what}: dialogs open`).toEqual([first]);
+  expect(dialogs(), `${what}: dialogs open`).toEqual([first]);
   await app.screenshot(`one-dialog-${what}`);
   // A chooser still reading its folder may miss a key; Escape goes again while it stays open.
-  const closed = () => (dialogWindows().includes(first) ? undefined : true);
+  const closed = () => (dialogs().includes(first) ? undefined : true);
   const end = Date.now() + 30_000;
   while (!closed()) {
     if (Date.now() > end) throw new Error(`${what}: the dialog stayed open after Escape`);
@@ -136,7 +127,7 @@ async function expectOneDialog(what: string): Promise<void> {
     await waitFor(closed, 1_000).catch(() => undefined);
   }
   await sleep(1500);
-  expect(dialogWindows(), `${what}: dialogs after the first was closed`).toEqual([]);
+  expect(dialogs(), `${what}: dialogs after the first was closed`).toEqual([]);
 }
 
 async function typeSlowly(element: WebElement, keys: string[]): Promise<void> {

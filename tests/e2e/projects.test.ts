@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { unzipSync, zipSync, type Zippable } from "fflate";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { screenshotWindow, startApp, waitFor, type AppSession, countOf } from "./support/app";
+import { countOf, dialogWindows, screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
 import { pageOf, type Page } from "./support/page";
 
 let app: AppSession;
@@ -73,16 +73,8 @@ function archiveOf(folder: string, name: string): Uint8Array {
   return zipSync(entries, { level: 0 });
 }
 
-// The application's titled windows other than the main one: its dialogs.
-function dialogWindows(main: string): string[] {
-  const out = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "."], {
-    encoding: "utf8",
-  });
-  return out.stdout
-    .trim()
-    .split("\n")
-    .filter((id) => id && id !== main);
-}
+// The application's dialogs.
+const dialogs = (main: string) => dialogWindows(app.pid, main);
 
 function xdotool(...args: string[]): string {
   const out = spawnSync("xdotool", args, { encoding: "utf8" });
@@ -95,7 +87,7 @@ function xdotool(...args: string[]): string {
 // the chooser stays open. Keys go to the focused window, and a key is only
 // sent while the chooser has the focus, so none can reach the page behind it.
 async function pressEnterUntilClosed(chooser: string, main: string): Promise<void> {
-  const closed = () => (dialogWindows(main).includes(chooser) ? undefined : true);
+  const closed = () => (dialogs(main).includes(chooser) ? undefined : true);
   const end = Date.now() + 30_000;
   while (!closed()) {
     if (Date.now() > end) throw new Error("the file chooser stayed open");
@@ -250,7 +242,7 @@ describe("a journey through projects", () => {
     await waitForHash("#/mainpage");
     // Nothing queued: the click shows the real chooser.
     await click("Import File");
-    const chooser = await waitFor(() => dialogWindows(main)[0], 30_000).catch(() => {
+    const chooser = await waitFor(() => dialogs(main)[0], 30_000).catch(() => {
       throw new Error("no file chooser appeared");
     });
     xdotool("windowactivate", "--sync", chooser);
@@ -262,6 +254,6 @@ describe("a journey through projects", () => {
     await waitForListed(["Wyverns", "Wyverns (1)", "Wyverns (2)"]);
     expect(await listedProjects()).toEqual(["Wyverns", "Wyverns (1)", "Wyverns (2)"]);
     expect(readdirSync(projectsDir()).sort()).toEqual(["Wyverns", "Wyverns (1)", "Wyverns (2)"]);
-    expect(dialogWindows(main)).toEqual([]);
+    expect(dialogs(main)).toEqual([]);
   });
 });

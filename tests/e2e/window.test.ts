@@ -1,10 +1,10 @@
 // The window and its page: title, size, the embedded start page and the bridge.
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { repoRoot, startApp, xprop, type AppSession } from "./support/app";
+import { findWindows, repoRoot, sleep, startApp, xprop, type AppSession } from "./support/app";
 import { processTree } from "./support/processes";
 
 const dist = join(repoRoot, "ui", "dist");
@@ -69,6 +69,24 @@ describe("the window", () => {
     // The script ran: it rendered the start screen into #root.
     const heading = await app.driver.executeScript<string>("return document.querySelector('#root h1')?.textContent");
     expect(heading).toBe("Ombrelvistan");
+  });
+
+  // The tests tell the window from its dialogs by searching the display's
+  // windows, while dialogs open and close under the search.
+  it("is found by every search while other windows open and close", async () => {
+    const main = app.windowId();
+    const churn = spawn(
+      "sh",
+      ["-c", "while :; do xmessage -name churn x & p=$!; sleep 0.03; kill $p; wait $p 2>/dev/null; done"],
+      { stdio: "ignore", detached: true },
+    );
+    try {
+      await sleep(300);
+      const found = Array.from({ length: 150 }, () => findWindows(app.pid));
+      expect(found.filter((ids) => ids[0] !== main)).toEqual([]);
+    } finally {
+      process.kill(-churn.pid!, "SIGKILL");
+    }
   });
 
   it("is a secure context", async () => {

@@ -11,7 +11,7 @@ import { Builder, By, until, type WebDriver, type WebElement } from "selenium-we
 import { findWindows, observeProcesses, Printed, recordFarewell, withLimit, type Observation } from "./observe";
 import { processTree, reap, type Seen } from "./processes";
 
-export { findWindows, type Observation } from "./observe";
+export { dialogWindows, findWindows, searchWindows, type Observation } from "./observe";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../../..");

@@ -57,17 +57,31 @@ export function withLimit<T>(promise: Promise<T>, ms: number): Promise<T> {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
+// The visible windows that match xdotool's search `criteria`, oldest first.
+// xdotool gives up on a whole search with an X error (BadWindow) when one of
+// the windows it walks goes away meanwhile, as a dialog being closed does:
+// such a search says nothing of the windows that stay, so it runs again.
+export function searchWindows(...criteria: string[]): string[] {
+  for (let attempt = 1; ; attempt++) {
+    const out = spawnSync("xdotool", ["search", "--onlyvisible", ...criteria], { encoding: "utf8", timeout: 20_000 });
+    if (/X Error/.test(out.stderr ?? "") && attempt < 20) continue;
+    return (out.stdout ?? "")
+      .trim()
+      .split("\n")
+      .filter(Boolean)
+      .sort((a, b) => Number(a) - Number(b));
+  }
+}
+
 // Every visible window titled "ombrelvistan" (the main window and message
 // boxes), oldest first; only those of `pid` when given.
 export function findWindows(pid?: number): string[] {
-  const args = ["search", "--onlyvisible", "--name", "^ombrelvistan$"];
-  if (pid !== undefined) args.splice(1, 0, "--pid", String(pid));
-  const out = spawnSync("xdotool", args, { encoding: "utf8", timeout: 20_000 });
-  return (out.stdout ?? "")
-    .trim()
-    .split("\n")
-    .filter(Boolean)
-    .sort((a, b) => Number(a) - Number(b));
+  return searchWindows(...(pid === undefined ? [] : ["--pid", String(pid)]), "--name", "^ombrelvistan$");
+}
+
+// The titled windows of process `pid` other than its main window: its dialogs.
+export function dialogWindows(pid: number, main: string): string[] {
+  return searchWindows("--pid", String(pid), "--name", ".").filter((id) => id !== main);
 }
 
 export type PageState = "alive" | "crashed" | "hung" | "gone";
