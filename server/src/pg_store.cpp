@@ -216,8 +216,8 @@ void move_pieces_out(PGconn* conn, const fs::path& archives, const fs::path& inc
         for (int n = 0;; ++n) {
             const std::string number = std::to_string(n);
             const char* values[] = {archive.c_str(), number.c_str()};
-            Result piece(PQexecParams(conn, "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2", 2,
-                                      nullptr, values, nullptr, nullptr, 1));
+            Result piece(PQexecParams(conn, "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2",
+                                      2, nullptr, values, nullptr, nullptr, 1));
             if (!piece.ok()) throw std::runtime_error("database: " + piece.error());
             if (piece.rows() == 0) break;
             const std::string data = piece.text(0, 0);
@@ -251,14 +251,15 @@ void remove_archives(const fs::path& archives, const Result& numbers) {
 }
 
 // Whether another open file (of this process or any other) holds the lock on
-// `path`; false when nobody does or there is no such file.
+// `path`; false only when nobody does or there is no such file, so that a
+// failure to tell keeps what the lock guards.
 bool held_elsewhere(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno != ENOENT;
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    bool held = ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
 }
@@ -373,7 +374,9 @@ PgStore::PgStore(const std::string& database, const std::string& password, int m
       incoming_(archives / "incoming"),
       instance_(new_uuid()) {
     std::error_code ec;
-    fs::create_directories(incoming_, ec);
+    // A folder made here is the service's alone; one the operator made keeps its rights.
+    if (fs::create_directories(archives_, ec)) ::chmod(archives_.c_str(), 0700);
+    if (!ec) fs::create_directories(incoming_, ec);
     if (ec) throw std::runtime_error("cannot create " + incoming_.string() + ": " + ec.message());
     claim_incoming();
     migrate();
@@ -523,9 +526,10 @@ void PgStore::sweep() {
             num(now_ms() - std::max(limits_.login_window_seconds, std::int64_t{60}) * 1000);
         run(lease.get(), "DELETE FROM login_failures WHERE at <= $1", {counted_since});
         run(lease.get(), "DELETE FROM sign_ups WHERE at <= $1", {counted_since});
-        remove_archives(archives_, 
-            run(lease.get(), "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1 RETURNING archive",
-                {now}));
+        remove_archives(
+            archives_,
+            run(lease.get(),
+                "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1 RETURNING archive", {now}));
     }
 }
 
@@ -708,9 +712,9 @@ Commit PgStore::replace_backup(std::int64_t account, const std::string& id, Inco
     run(c, "BEGIN");
     if (run(c, "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", {num(account)}).rows() == 0)
         return Commit::not_found;
-    Result found =
-        run(c, "SELECT size, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' FOR UPDATE",
-            {id, num(account)});
+    Result found = run(
+        c, "SELECT size, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' FOR UPDATE",
+        {id, num(account)});
     if (found.rows() == 0) return Commit::not_found;
     auto old_size = static_cast<std::uint64_t>(found.integer(0, 0));
     const std::string old_number = found.text(0, 1);
@@ -730,9 +734,9 @@ Commit PgStore::replace_backup(std::int64_t account, const std::string& id, Inco
 
 bool PgStore::delete_backup(std::int64_t account, const std::string& id) {
     auto lease = pool_.acquire();
-    Result removed =
-        run(lease.get(), "DELETE FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' RETURNING archive",
-            {id, num(account)});
+    Result removed = run(
+        lease.get(), "DELETE FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' RETURNING archive",
+        {id, num(account)});
     remove_archives(archives_, removed);
     return removed.rows() > 0;
 }
@@ -752,7 +756,8 @@ std::unique_ptr<OpenArchive> PgStore::open(const char* sql, const std::vector<st
         }
         if (auto file = open_file(archive_path(number), filename)) return file;
         if (errno != ENOENT)
-            throw std::runtime_error("cannot open " + archive_path(number).string() + ": " + std::strerror(errno));
+            throw std::runtime_error("cannot open " + archive_path(number).string() + ": " +
+                                     std::strerror(errno));
     }
     throw std::runtime_error("an archive its record names is missing");
 }

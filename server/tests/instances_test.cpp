@@ -163,21 +163,24 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
 
 TEST_F(SyncInstances, ADownloadOnOneOutlastsAReplaceAndADeleteOnTheOther) {
     start();
-    auto on_a = a().client(), on_b = b().client();
-    auto token = sign_up(on_a, "carla");
-    const std::string first = random_bytes(16 << 20, 41), second = random_bytes(12 << 20, 42);
-    auto id = upload(on_a, token, first, "Deck.zip");
-    HeldDownload replaced(a().port(), "/api/files/" + id, token);
-    ASSERT_TRUE(replaced.begun());
-    EXPECT_EQ(on_b.Put("/api/files/" + id, bearer(token), archive_form(second))->status, 204);
-    EXPECT_TRUE(on_a.Get("/api/files/" + id, bearer(token))->body == second);
-    HeldDownload deleted(a().port(), "/api/files/" + id, token);
-    ASSERT_TRUE(deleted.begun());
-    EXPECT_EQ(on_b.Delete("/api/files/" + id, bearer(token))->status, 204);
-    EXPECT_EQ(on_a.Get("/api/files/" + id, bearer(token))->status, 404);
-    EXPECT_TRUE(replaced.finish() == first);
-    EXPECT_TRUE(deleted.finish() == second);
+    downloads_outlast_a_replace_and_a_delete(a(), b());
     EXPECT_EQ(stored_archives(a()), std::vector<std::string>{});
+}
+
+TEST_F(SyncInstances, SlowDownloadsHoldNoDatabaseConnection) {
+    a_ = std::make_unique<SyncProcess>(data(), "-a", std::vector<std::string>{"--database-connections", "2"});
+    auto c = a().client();
+    auto token = sign_up(c, "carla");
+    const std::string archive = random_bytes(16 << 20, 71);
+    auto id = upload(c, token, archive, "Deck.zip");
+    // More readers that hold their downloads back than the instance has connections.
+    std::vector<std::unique_ptr<HeldDownload>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<HeldDownload>(a().port(), "/api/files/" + id, token));
+        EXPECT_TRUE(held.back()->begun()) << i;
+    }
+    EXPECT_EQ(c.Get("/api/whoami", bearer(token))->status, 200);
+    for (auto& download : held) EXPECT_TRUE(download->finish() == archive);
 }
 
 // One connection of the test's own to the database, for the locks an instance holds.
@@ -209,7 +212,8 @@ public:
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0) throw std::runtime_error("lock " + path.string());
+        if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+            throw std::runtime_error("lock " + path.string());
     }
     ~InstanceLock() { ::close(fd_); }
     InstanceLock(const InstanceLock&) = delete;
@@ -272,8 +276,9 @@ TEST_F(SyncInstances, ArchivesKeptInPiecesMoveToFiles) {
     const std::string number = Postgres::query(database, "SELECT archive FROM files")[0][0];
     fs::remove(data() / (number + ".zip"));
     Connection db(database);
-    db.run("CREATE TABLE archive_pieces (archive bigint NOT NULL, n integer NOT NULL, data bytea NOT NULL, "
-           "PRIMARY KEY (archive, n))");
+    db.run(
+        "CREATE TABLE archive_pieces (archive bigint NOT NULL, n integer NOT NULL, data bytea NOT NULL, "
+        "PRIMARY KEY (archive, n))");
     for (std::size_t n = 0; n * (1 << 20) < archive.size(); ++n) {
         std::string hex;
         static const char* kDigits = "0123456789abcdef";
@@ -281,15 +286,17 @@ TEST_F(SyncInstances, ArchivesKeptInPiecesMoveToFiles) {
             hex += kDigits[ch >> 4];
             hex += kDigits[ch & 15];
         }
-        db.run("INSERT INTO archive_pieces VALUES (" + number + ", " + std::to_string(n) + ", '\\x" + hex + "')");
+        db.run("INSERT INTO archive_pieces VALUES (" + number + ", " + std::to_string(n) + ", '\\x" + hex +
+               "')");
     }
     db.run("UPDATE schema_version SET version = 1");
 
     start();
     EXPECT_TRUE(b().client().Get("/api/files/" + id, bearer(token))->body == archive);
     EXPECT_EQ(stored_archives(a()), std::vector<std::string>{id});
-    EXPECT_EQ(Postgres::query(a().database(), "SELECT version, to_regclass('archive_pieces') IS NULL FROM "
-                                              "schema_version"),
+    EXPECT_EQ(Postgres::query(a().database(),
+                              "SELECT version, to_regclass('archive_pieces') IS NULL FROM "
+                              "schema_version"),
               (Rows{{"2", "t"}}));
 }
 

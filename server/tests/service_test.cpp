@@ -615,20 +615,7 @@ TEST_F(SyncService, SigkillWhileReplacingKeepsThePreviousArchiveWhole) {
 }
 
 TEST_F(SyncService, ADownloadSendsTheArchiveAsItWasWhenItBegan) {
-    auto c = client();
-    auto token = sign_up(c, "carla");
-    const std::string first = random_bytes(16 << 20, 31), second = random_bytes(1 << 20, 32);
-    auto id = upload(c, token, first, "Deck.zip");
-    HeldDownload replaced(service().port(), "/api/files/" + id, token);
-    ASSERT_TRUE(replaced.begun());
-    EXPECT_EQ(c.Put("/api/files/" + id, bearer(token), archive_form(second))->status, 204);
-    EXPECT_TRUE(c.Get("/api/files/" + id, bearer(token))->body == second);
-    HeldDownload deleted(service().port(), "/api/files/" + id, token);
-    ASSERT_TRUE(deleted.begun());
-    EXPECT_EQ(c.Delete("/api/files/" + id, bearer(token))->status, 204);
-    EXPECT_EQ(c.Get("/api/files/" + id, bearer(token))->status, 404);
-    EXPECT_TRUE(replaced.finish() == first);
-    EXPECT_TRUE(deleted.finish() == second);
+    downloads_outlast_a_replace_and_a_delete(service(), service());
     EXPECT_EQ(stored_archives(service()), std::vector<std::string>{});
 }
 

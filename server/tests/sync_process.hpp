@@ -319,7 +319,8 @@ inline bool no_partial_uploads(const SyncProcess& service) {
     if (service.database().empty()) return fs::is_empty(service.data() / "incoming");
     auto kept = stored_archives(service);
     return waiting_uploads(service.data()).empty() &&
-           std::none_of(kept.begin(), kept.end(), [](const std::string& s) { return s.starts_with("orphan"); });
+           std::none_of(kept.begin(), kept.end(),
+                        [](const std::string& s) { return s.starts_with("orphan"); });
 }
 
 // Bytes taken by archives, those still arriving included.
@@ -491,8 +492,9 @@ class HeldDownload {
 public:
     HeldDownload(int port, const std::string& path, const std::string& token)
         : raw_(port, nullptr, 16 << 10) {
-        raw_.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
-                  token + "\r\n\r\n");
+        raw_.send("GET " + path +
+                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " + token +
+                  "\r\n\r\n");
         started_ = raw_.receive(64 << 10);
     }
     // Whether the answer began with 200.
@@ -508,6 +510,25 @@ private:
     RawConnection raw_;
     std::string started_;
 };
+
+// A download from `reader` held back while `changer` replaces its archive,
+// and another while it deletes it: each gets the archive as it was when it began.
+inline void downloads_outlast_a_replace_and_a_delete(const SyncProcess& reader, const SyncProcess& changer) {
+    auto on_reader = reader.client(), on_changer = changer.client();
+    auto token = sign_up(on_reader, "carla");
+    const std::string first = random_bytes(16 << 20, 41), second = random_bytes(12 << 20, 42);
+    auto id = upload(on_reader, token, first, "Deck.zip");
+    HeldDownload replaced(reader.port(), "/api/files/" + id, token);
+    ASSERT_TRUE(replaced.begun());
+    EXPECT_EQ(on_changer.Put("/api/files/" + id, bearer(token), archive_form(second))->status, 204);
+    EXPECT_TRUE(on_reader.Get("/api/files/" + id, bearer(token))->body == second);
+    HeldDownload deleted(reader.port(), "/api/files/" + id, token);
+    ASSERT_TRUE(deleted.begun());
+    EXPECT_EQ(on_changer.Delete("/api/files/" + id, bearer(token))->status, 204);
+    EXPECT_EQ(on_reader.Get("/api/files/" + id, bearer(token))->status, 404);
+    EXPECT_TRUE(replaced.finish() == first);
+    EXPECT_TRUE(deleted.finish() == second);
+}
 
 struct RawAnswer {
     int status = -1;
