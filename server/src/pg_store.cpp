@@ -755,9 +755,10 @@ std::unique_ptr<OpenArchive> PgStore::open(const char* sql, const std::vector<st
             number = found.text(0, 1);
         }
         if (auto file = open_file(archive_path(number), filename)) return file;
-        if (errno != ENOENT)
+        if (errno != ENOENT) {
             throw std::runtime_error("cannot open " + archive_path(number).string() + ": " +
                                      std::strerror(errno));
+        }
     }
     throw std::runtime_error("an archive its record names is missing");
 }

@@ -307,9 +307,10 @@ inline std::vector<std::string> stored_archives(const SyncProcess& service) {
 // instances' folders under incoming/.
 inline std::vector<fs::path> waiting_uploads(const fs::path& archives) {
     std::vector<fs::path> out;
-    for (const auto& entry : fs::recursive_directory_iterator(archives / "incoming"))
+    for (const auto& entry : fs::recursive_directory_iterator(archives / "incoming")) {
         if (entry.is_regular_file() && entry.path().parent_path() != archives / "incoming")
             out.push_back(entry.path());
+    }
     return out;
 }
 
