@@ -14,9 +14,11 @@
 // life keeps from any sweep; the folders of instances that are gone are swept.
 // Downloads hold no database connection while they are sent.
 //
-// Files rather than pieces in a table or large objects: measured here, the
-// database took 64 MiB in at a third and sent it at a quarter of the speed of
-// the SQLite store's files, which the kernel sends straight to the socket.
+// Files rather than pieces in a table or large objects: measured here, 64 MiB
+// in pieces went in at under a third and out at a fifth of the speed of the
+// SQLite store's files (which the kernel sends straight to the socket), and
+// the server's own part of an upload (storing the pieces and syncing its log
+// at the commit) alone took longer than 1.5 times the whole upload to a file.
 
 #include <libpq-fe.h>
 
