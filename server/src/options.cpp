@@ -38,15 +38,17 @@ bool parse_listen(const std::string& text, std::string& host, int& port) {
 
 std::string usage() {
     const Limits& d = kDefaults;
-    return "Usage: ombrelvistan-sync (--data DIR | --database CONNINFO) --listen HOST:PORT [options]\n"
+    return "Usage: ombrelvistan-sync (--data DIR | --database CONNINFO --archives DIR) --listen HOST:PORT "
+           "[options]\n"
            "\n"
            "The sync service of ombrelvistan: accounts, cloud backups and share codes.\n"
            "\n"
            "  --data DIR                      folder for the database and the archives (created if missing)\n"
-           "  --database CONNINFO             keep records and archives in PostgreSQL instead "
-           "(postgresql://...\n"
-           "                                  or a libpq connection string, without a password); any number\n"
-           "                                  of instances may share one database\n"
+           "  --database CONNINFO             keep the records in PostgreSQL instead (postgresql://... or a\n"
+           "                                  libpq connection string, without a password); any number of\n"
+           "                                  instances may share one database\n"
+           "  --archives DIR                  with --database: the folder of the archives, one that every\n"
+           "                                  instance mounts (created if missing)\n"
            "  --database-password-file FILE   the database password; else PGPASSWORD or PGPASSFILE as libpq "
            "reads them\n"
            "  --database-connections N        connections to the database at most (default 40)\n"
@@ -117,6 +119,11 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
              options.database = v;
              return !v.empty();
          }},
+        {"--archives",
+         [&](const std::string& v) {
+             options.archives = v;
+             return !v.empty();
+         }},
         {"--database-password-file",
          [&](const std::string& v) {
              options.database_password_file = v;
@@ -181,6 +188,8 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
         return {std::nullopt, "--data and --listen are required\n\n" + usage(), 2};
     if (!options.data.empty() && !options.database.empty())
         return {std::nullopt, "--data and --database exclude each other\n", 2};
+    if (options.database.empty() != options.archives.empty())
+        return {std::nullopt, "--database and --archives go together\n", 2};
     if (!options.database_password_file.empty() && options.database.empty())
         return {std::nullopt, "--database-password-file goes with --database\n", 2};
     if (options.tls_cert.empty() != options.tls_key.empty())

@@ -27,10 +27,13 @@ struct Limits {
 
 struct Options {
     std::filesystem::path data;
-    // A libpq connection string or postgresql:// URI; the records and
-    // archives go there instead of `data`.
+    // A libpq connection string or postgresql:// URI; the records go there
+    // instead of `data`.
     std::string database;
     std::filesystem::path database_password_file;
+    // With `database`: the folder of the archives, one that every instance
+    // mounts; the records that name them are in the database.
+    std::filesystem::path archives;
     int database_connections = 40;
     // Balancers whose X-Forwarded-For names the client.
     std::vector<std::string> trusted_proxies;

@@ -1,14 +1,20 @@
 #include "pg_store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <set>
 #include <stdexcept>
 
+#include "archive_files.hpp"
 #include "secrets.hpp"
 
 namespace ov::sync::pg {
@@ -20,9 +26,14 @@ std::int64_t now_ms() {
         .count();
 }
 
-// Classes of the advisory locks that make one address's counts one step at a time.
+namespace fs = std::filesystem;
+
+// Classes of the advisory locks that make one address's counts one step at a
+// time, and of the lock held on an archive's number while its file is placed
+// and its record written.
 constexpr int kLoginLock = 2;
 constexpr int kSignUpLock = 3;
+constexpr int kArchiveLock = 4;
 
 std::int64_t now_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -30,8 +41,8 @@ std::int64_t now_seconds() {
         .count();
 }
 
-// Upload pieces are written in one call each, and download pieces read so.
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+// How often an instance looks for files that no record or upload uses.
+constexpr auto kOrphanSweep = std::chrono::minutes(10);
 // Held by the instance that creates or migrates the schema, so that two
 // starting at once take turns.
 constexpr std::int64_t kSchemaLock = 0x6f76'7379'6e63;  // "ovsync"
@@ -95,9 +106,17 @@ const char* kind_name(FileKind kind) {
 }
 
 // Each step moves the schema one version on; a database is at the version of
-// the steps it has had. Steps are only ever added at the end.
+// the steps it has had. Steps are only ever added at the end. A step's work
+// outside SQL (`before`) runs in the same transaction, before its SQL.
+struct Migration {
+    void (*before)(PGconn*, const fs::path& archives, const fs::path& incoming);
+    const char* sql;
+};
+
+void move_pieces_out(PGconn* conn, const fs::path& archives, const fs::path& incoming);
+
 const std::array kMigrations = {
-    R"sql(
+    Migration{nullptr, R"sql(
 CREATE TABLE accounts (
     id bigserial PRIMARY KEY,
     username text NOT NULL UNIQUE,
@@ -163,128 +182,86 @@ END
 $$;
 CREATE TRIGGER files_archive AFTER UPDATE OF archive ON files
     FOR EACH ROW EXECUTE FUNCTION files_drop_archive();
-)sql",
+)sql"},
+    // The archives move to files in the archive folder, named by their
+    // number; the pieces go once every archive is out.
+    Migration{move_pieces_out, R"sql(
+DROP TRIGGER IF EXISTS files_archive ON files;
+DROP FUNCTION IF EXISTS files_drop_archive();
+DROP TABLE IF EXISTS archive_pieces;
+)sql"},
 };
 
-// An upload arrives in a file of its own that has no name (it vanishes with
-// its descriptor, whatever ends the process) and goes into the database only
-// when the store takes it: a slow client holds no database connection.
-class PgIncoming final : public IncomingArchive {
-public:
-    explicit PgIncoming(int fd) : fd_(fd) { buffer_.reserve(kPiece); }
-    ~PgIncoming() override { ::close(fd_); }
+fs::path archive_file(const fs::path& archives, const std::string& number) {
+    return archives / (number + ".zip");
+}
 
-    bool write(const char* data, std::size_t size) override {
-        if (buffer_.size() + size > kPiece && !flush()) return false;
-        buffer_.insert(buffer_.end(), data, data + size);
-        size_ += size;
-        return buffer_.size() < kPiece || flush();
-    }
-    // The bytes become durable with the commit that records them.
-    bool finish() override { return flush(); }
-    bool disk_full() const override { return error_ == ENOSPC || error_ == EDQUOT; }
+// A fresh part file under `incoming`; nothing when it cannot be made.
+std::unique_ptr<IncomingFile> new_part(const fs::path& incoming) {
+    fs::path path = incoming / (new_uuid() + ".part");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    return std::make_unique<IncomingFile>(std::move(path), fd);
+}
 
-    // Writes the pieces under a new archive id inside the open transaction; the id, or nothing.
-    std::optional<std::string> store(PGconn* conn) {
-        Result made = attempt(conn, "SELECT nextval('archive_ids')");
-        if (!made.ok()) return std::nullopt;
-        std::string archive = made.text(0, 0);
-        // The pieces go one after another without waiting for each answer,
-        // so the server stores one while the next is on its way.
-        if (PQenterPipelineMode(conn) != 1) return std::nullopt;
-        bool sent = send_pieces(conn, archive);
-        bool stored = sent && PQpipelineSync(conn) == 1;
-        // Every answer is read, also after a failure, so the connection leaves the pipeline clean.
-        for (;;) {
-            PGresult* result = PQgetResult(conn);
-            if (!result) {
-                if (!sent) break;
-                continue;
-            }
-            auto status = PQresultStatus(result);
-            PQclear(result);
-            if (status == PGRES_PIPELINE_SYNC) break;
-            if (status != PGRES_COMMAND_OK) stored = false;
-            if (status == PGRES_FATAL_ERROR && PQstatus(conn) != CONNECTION_OK) break;
+// Writes each archive that a database of the first schema keeps in pieces to
+// its file. A record names the same number before and after, so a start that
+// fails halfway leaves nothing another start does not write again.
+void move_pieces_out(PGconn* conn, const fs::path& archives, const fs::path& incoming) {
+    Result named = run(conn, "SELECT archive FROM files");
+    for (int i = 0; i < named.rows(); ++i) {
+        const std::string archive = named.text(i, 0);
+        auto part = new_part(incoming);
+        if (!part) throw std::runtime_error("cannot write to " + incoming.string());
+        for (int n = 0;; ++n) {
+            const std::string number = std::to_string(n);
+            const char* values[] = {archive.c_str(), number.c_str()};
+            Result piece(PQexecParams(conn, "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2",
+                                      2, nullptr, values, nullptr, nullptr, 1));
+            if (!piece.ok()) throw std::runtime_error("database: " + piece.error());
+            if (piece.rows() == 0) break;
+            const std::string data = piece.text(0, 0);
+            if (!part->write(data.data(), data.size()))
+                throw std::runtime_error("cannot write to " + incoming.string());
         }
-        if (PQexitPipelineMode(conn) != 1) return std::nullopt;
-        return stored ? std::optional(archive) : std::nullopt;
+        if (!part->finish() || !part->place(archive_file(archives, archive)))
+            throw std::runtime_error("cannot write to " + archives.string());
     }
+}
+
+// A placed archive file whose record is not committed yet: removed again
+// unless kept.
+class Placed {
+public:
+    explicit Placed(fs::path path) : path_(std::move(path)) {}
+    ~Placed() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    Placed(const Placed&) = delete;
+    Placed& operator=(const Placed&) = delete;
+    void keep() { path_.clear(); }
 
 private:
-    bool send_pieces(PGconn* conn, const std::string& archive) {
-        std::vector<char> piece(kPiece);
-        for (std::uint64_t offset = 0, n = 0; offset < size_; offset += kPiece, ++n) {
-            auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size_ - offset));
-            std::size_t got = 0;
-            while (got < want) {
-                ssize_t r = ::pread(fd_, piece.data() + got, want - got, static_cast<off_t>(offset + got));
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) return false;
-                got += static_cast<std::size_t>(r);
-            }
-            const std::string number = std::to_string(n);
-            const char* values[] = {archive.c_str(), number.c_str(), piece.data()};
-            const int lengths[] = {0, 0, static_cast<int>(want)};
-            const int formats[] = {0, 0, 1};
-            if (PQsendQueryParams(conn, "INSERT INTO archive_pieces (archive, n, data) VALUES ($1, $2, $3)",
-                                  3, nullptr, values, lengths, formats, 0) != 1)
-                return false;
-        }
-        return true;
-    }
-
-    bool flush() {
-        if (const int failed = write_all(fd_, buffer_.data(), buffer_.size())) {
-            error_ = failed;
-            return false;
-        }
-        buffer_.clear();
-        return true;
-    }
-
-    int fd_;
-    int error_ = 0;
-    std::vector<char> buffer_;
+    fs::path path_;
 };
 
-// Reads inside the snapshot of its own transaction, so a replace or a delete
-// committed meanwhile does not change or cut what it sends. One piece is held
-// at a time.
-class PgOpen final : public OpenArchive {
-public:
-    PgOpen(Pool::Lease lease, std::string archive, std::uint64_t size, std::string filename)
-        : OpenArchive(size, std::move(filename)), lease_(std::move(lease)), archive_(std::move(archive)) {}
+// The files of archives whose records a statement removed (their numbers, one a row).
+void remove_archives(const fs::path& archives, const Result& numbers) {
+    for (int i = 0; i < numbers.rows(); ++i) ::unlink(archive_file(archives, numbers.text(i, 0)).c_str());
+}
 
-    std::ptrdiff_t read(std::uint64_t offset, char* data, std::size_t size) override {
-        if (offset >= this->size()) return 0;
-        auto n = static_cast<int>(offset / kPiece);
-        if (n != loaded_) {
-            const std::string number = std::to_string(n);
-            const char* values[] = {archive_.c_str(), number.c_str()};
-            Result piece(PQexecParams(lease_.get(),
-                                      "SELECT data FROM archive_pieces WHERE archive = $1 AND n = $2", 2,
-                                      nullptr, values, nullptr, nullptr, 1));
-            if (!piece.ok() || piece.rows() != 1) return -1;
-            piece_ = piece.text(0, 0);
-            loaded_ = n;
-        }
-        std::size_t at = offset - static_cast<std::uint64_t>(n) * kPiece;
-        if (at >= piece_.size()) return -1;
-        std::size_t count = std::min(size, piece_.size() - at);
-        std::copy_n(piece_.data() + at, count, data);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-
-private:
-    Pool::Lease lease_;
-    std::string archive_;
-    int loaded_ = -1;
-    std::string piece_;
-};
-
-PgIncoming* incoming(IncomingArchive& archive) {
-    return dynamic_cast<PgIncoming*>(&archive);
+// Whether another open file (of this process or any other) holds the lock on
+// `path`; false only when nobody does or there is no such file, so that a
+// failure to tell keeps what the lock guards.
+bool held_elsewhere(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    bool held = ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 std::uint64_t usage_on(PGconn* conn, std::int64_t account) {
@@ -390,9 +367,38 @@ std::vector<std::string> connection_values(const std::string& database, const st
 }  // namespace
 
 PgStore::PgStore(const std::string& database, const std::string& password, int max_connections,
-                 const Limits& limits)
+                 const fs::path& archives, const Limits& limits)
     : limits_(limits),
-      pool_(connection_keywords(password), connection_values(database, password), max_connections) {
+      pool_(connection_keywords(password), connection_values(database, password), max_connections),
+      archives_(archives),
+      incoming_(archives / "incoming"),
+      instance_(new_uuid()) {
+    std::error_code ec;
+    // A folder made here is the service's alone; one the operator made keeps its rights.
+    if (fs::create_directories(archives_, ec)) ::chmod(archives_.c_str(), 0700);
+    if (!ec) fs::create_directories(incoming_, ec);
+    if (ec) throw std::runtime_error("cannot create " + incoming_.string() + ": " + ec.message());
+    claim_incoming();
+    migrate();
+    remove_orphans();
+    // What another instance leaves when it dies is swept while this one lives.
+    sweeper_ = std::jthread([this](const std::stop_token& stop) {
+        std::mutex mutex;
+        std::condition_variable_any woken;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            woken.wait_for(lock, stop, kOrphanSweep, [] { return false; });
+            if (stop.stop_requested()) return;
+            try {
+                remove_orphans();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "error: sweeping the archive folder: %s\n", e.what());
+            }
+        }
+    });
+}
+
+void PgStore::migrate() {
     auto lease = pool_.acquire();
     PGconn* c = lease.get();
     run(c, "BEGIN");
@@ -405,7 +411,8 @@ PgStore::PgStore(const std::string& database, const std::string& password, int m
                                  ", newer than this service's " + std::to_string(kMigrations.size()));
     }
     for (std::size_t step = version; step < kMigrations.size(); ++step) {
-        Result applied(PQexec(c, kMigrations[step]));
+        if (kMigrations[step].before) kMigrations[step].before(c, archives_, own_incoming());
+        Result applied(PQexec(c, kMigrations[step].sql));
         if (!applied.ok()) {
             throw std::runtime_error("database: migration to version " + std::to_string(step + 1) + ": " +
                                      applied.error());
@@ -419,15 +426,111 @@ PgStore::PgStore(const std::string& database, const std::string& password, int m
     if (!commit(c)) throw std::runtime_error("database: the schema could not be committed");
 }
 
-void PgStore::sweep() {
+PgStore::~PgStore() {
+    sweeper_ = {};
+    std::error_code ec;
+    fs::remove_all(own_incoming(), ec);
+    ::unlink((incoming_ / (instance_ + ".lock")).c_str());
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+fs::path PgStore::own_incoming() const {
+    return incoming_ / instance_;
+}
+
+fs::path PgStore::archive_path(const std::string& number) const {
+    return archive_file(archives_, number);
+}
+
+// This instance's uploads wait in a folder of its own under incoming/, beside
+// a lock file it holds while it lives (an open file description's lock, which
+// ends with the process however it ends, on every machine that mounts the
+// folder). The lock is taken under a hidden name and the file only then given
+// its own, so no instance ever finds it unlocked while its owner lives.
+void PgStore::claim_incoming() {
+    const fs::path hidden = incoming_ / ("." + instance_ + ".lock");
+    const fs::path lock_path = incoming_ / (instance_ + ".lock");
+    lock_fd_ = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (lock_fd_ < 0 || ::fcntl(lock_fd_, F_OFD_SETLK, &lock) != 0 ||
+        ::rename(hidden.c_str(), lock_path.c_str()) != 0 || ::mkdir(own_incoming().c_str(), 0700) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(hidden.c_str());
+        throw std::runtime_error("cannot claim a folder under " + incoming_.string() + ": " + reason);
+    }
+}
+
+// The uploads of instances that are gone, and archive files that no record
+// names and no instance is placing (what a crash between placing an archive
+// and committing its record, or between removing a record and its file,
+// leaves).
+void PgStore::remove_orphans() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(incoming_, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool is_lock = name.ends_with(".lock");
+        if (name.starts_with(".")) {
+            // A lock that never got its name: its instance died at once. Old, so surely so.
+            struct stat st {};
+            if (::stat(entry.path().c_str(), &st) == 0 && st.st_mtime < std::time(nullptr) - 3600)
+                ::unlink(entry.path().c_str());
+            continue;
+        }
+        const std::string owner = is_lock ? name.substr(0, name.size() - 5) : name;
+        const fs::path lock = incoming_ / (owner + ".lock");
+        if (owner == instance_ || held_elsewhere(lock)) continue;
+        std::error_code gone;
+        fs::remove_all(incoming_ / owner, gone);
+        if (!gone) ::unlink(lock.c_str());
+    }
+
+    std::vector<std::string> numbers;
+    for (const auto& entry : fs::directory_iterator(archives_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !name.ends_with(".zip")) continue;
+        const std::string number = name.substr(0, name.size() - 4);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            numbers.push_back(number);
+    }
+    if (numbers.empty()) return;
     auto lease = pool_.acquire();
-    const std::string now = num(now_seconds());
-    run(lease.get(), "DELETE FROM sessions WHERE expires <= $1", {now});
-    const std::string counted_since =
-        num(now_ms() - std::max(limits_.login_window_seconds, std::int64_t{60}) * 1000);
-    run(lease.get(), "DELETE FROM login_failures WHERE at <= $1", {counted_since});
-    run(lease.get(), "DELETE FROM sign_ups WHERE at <= $1", {counted_since});
-    run(lease.get(), "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1", {now});
+    PGconn* c = lease.get();
+    std::set<std::string> named;
+    {
+        Result all = run(c, "SELECT archive FROM files");
+        for (int i = 0; i < all.rows(); ++i) named.insert(all.text(i, 0));
+    }
+    for (const auto& number : numbers) {
+        if (named.contains(number)) continue;
+        // An instance placing this archive holds its lock until its record is
+        // committed; once the lock is free, a record is either there to see or
+        // never comes.
+        run(c, "BEGIN");
+        if (run(c, "SELECT pg_try_advisory_xact_lock($1, hashint8($2::bigint))", {num(kArchiveLock), number})
+                    .text(0, 0) == "t" &&
+            run(c, "SELECT 1 FROM files WHERE archive = $1", {number}).rows() == 0) {
+            ::unlink(archive_path(number).c_str());
+        }
+        run(c, "COMMIT");
+    }
+}
+
+void PgStore::sweep() {
+    {
+        auto lease = pool_.acquire();
+        const std::string now = num(now_seconds());
+        run(lease.get(), "DELETE FROM sessions WHERE expires <= $1", {now});
+        const std::string counted_since =
+            num(now_ms() - std::max(limits_.login_window_seconds, std::int64_t{60}) * 1000);
+        run(lease.get(), "DELETE FROM login_failures WHERE at <= $1", {counted_since});
+        run(lease.get(), "DELETE FROM sign_ups WHERE at <= $1", {counted_since});
+        remove_archives(
+            archives_,
+            run(lease.get(),
+                "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1 RETURNING archive", {now}));
+    }
 }
 
 std::optional<std::int64_t> PgStore::create_account(const std::string& username, const std::string& name_key,
@@ -525,15 +628,17 @@ std::optional<Store::Account> PgStore::session_account(std::string_view token) {
 
 void PgStore::delete_account(std::int64_t account) {
     auto lease = pool_.acquire();
-    // Sessions, files and their archives' pieces go by the cascade.
-    run(lease.get(), "DELETE FROM accounts WHERE id = $1", {num(account)});
+    PGconn* c = lease.get();
+    run(c, "BEGIN");
+    Result archives = run(c, "DELETE FROM files WHERE account = $1 RETURNING archive", {num(account)});
+    // Its sessions go by the cascade.
+    run(c, "DELETE FROM accounts WHERE id = $1", {num(account)});
+    if (!commit(c)) throw std::runtime_error("database: the account could not be deleted");
+    remove_archives(archives_, archives);
 }
 
 std::unique_ptr<IncomingArchive> PgStore::receive() {
-    const char* dir = std::getenv("TMPDIR");
-    int fd = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PgIncoming>(fd);
+    return new_part(own_incoming());
 }
 
 std::vector<StoredFile> PgStore::list_backups(std::int64_t account) {
@@ -560,7 +665,7 @@ std::uint64_t PgStore::usage(std::int64_t account) {
 
 Commit PgStore::add(std::int64_t account, FileKind kind, const std::string& filename,
                     IncomingArchive& archive, std::string& id) {
-    PgIncoming* in = incoming(archive);
+    auto* in = dynamic_cast<IncomingFile*>(&archive);
     if (!in) return Commit::failed;
     auto lease = pool_.acquire();
     PGconn* c = lease.get();
@@ -570,68 +675,101 @@ Commit PgStore::add(std::int64_t account, FileKind kind, const std::string& file
     if (run(c, "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", {num(account)}).rows() == 0)
         return Commit::not_found;
     if (usage_on(c, account) + archive.size() > limits_.max_storage_bytes) return Commit::over_quota;
-    auto pieces = in->store(c);
-    if (!pieces) return Commit::failed;
+    auto number = place(c, *in);
+    if (!number) return Commit::failed;
     id = new_uuid();
     Param expires;
     if (kind == FileKind::share) expires = num(now_seconds() + limits_.share_seconds);
+    Placed placed(archive_path(*number));
     run(c,
         "INSERT INTO files (id, account, kind, filename, size, expires, archive) VALUES ($1, $2, $3, $4, $5, "
         "$6, $7)",
         {id, num(account), kind_name(kind), filename, num(static_cast<std::int64_t>(archive.size())), expires,
-         *pieces});
+         *number});
+    // Once the commit is sent, its outcome may be unknown here: whether the
+    // file stays is left to the sweep, which reads the record.
+    placed.keep();
     return commit(c) ? Commit::done : Commit::failed;
 }
 
+std::optional<std::string> PgStore::place(PGconn* conn, IncomingFile& archive) {
+    std::string number = run(conn, "SELECT nextval('archive_ids')").text(0, 0);
+    // Held until the record is committed or rolled back, so the sweep of
+    // another instance leaves the file alone meanwhile.
+    run(conn, "SELECT pg_advisory_xact_lock($1, hashint8($2::bigint))", {num(kArchiveLock), number});
+    if (!archive.place(archive_path(number))) {
+        ::unlink(archive_path(number).c_str());
+        return std::nullopt;
+    }
+    return number;
+}
+
 Commit PgStore::replace_backup(std::int64_t account, const std::string& id, IncomingArchive& archive) {
-    PgIncoming* in = incoming(archive);
+    auto* in = dynamic_cast<IncomingFile*>(&archive);
     if (!in) return Commit::failed;
     auto lease = pool_.acquire();
     PGconn* c = lease.get();
     run(c, "BEGIN");
     if (run(c, "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", {num(account)}).rows() == 0)
         return Commit::not_found;
-    Result found =
-        run(c, "SELECT size FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' FOR UPDATE",
-            {id, num(account)});
+    Result found = run(
+        c, "SELECT size, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' FOR UPDATE",
+        {id, num(account)});
     if (found.rows() == 0) return Commit::not_found;
     auto old_size = static_cast<std::uint64_t>(found.integer(0, 0));
+    const std::string old_number = found.text(0, 1);
     if (usage_on(c, account) - old_size + archive.size() > limits_.max_storage_bytes)
         return Commit::over_quota;
-    auto pieces = in->store(c);
-    if (!pieces) return Commit::failed;
-    // The trigger removes the archive this one replaces.
+    auto number = place(c, *in);
+    if (!number) return Commit::failed;
+    Placed placed(archive_path(*number));
     run(c, "UPDATE files SET size = $1, archive = $2 WHERE id = $3",
-        {num(static_cast<std::int64_t>(archive.size())), *pieces, id});
-    return commit(c) ? Commit::done : Commit::failed;
+        {num(static_cast<std::int64_t>(archive.size())), *number, id});
+    placed.keep();
+    if (!commit(c)) return Commit::failed;
+    // Downloads that opened the old file read it to its end.
+    ::unlink(archive_path(old_number).c_str());
+    return Commit::done;
 }
 
 bool PgStore::delete_backup(std::int64_t account, const std::string& id) {
     auto lease = pool_.acquire();
-    return run(lease.get(), "DELETE FROM files WHERE id = $1 AND account = $2 AND kind = 'backup'",
-               {id, num(account)})
-               .changed() > 0;
+    Result removed = run(
+        lease.get(), "DELETE FROM files WHERE id = $1 AND account = $2 AND kind = 'backup' RETURNING archive",
+        {id, num(account)});
+    remove_archives(archives_, removed);
+    return removed.rows() > 0;
 }
 
 std::unique_ptr<OpenArchive> PgStore::open(const char* sql, const std::vector<std::string>& params) {
-    auto lease = pool_.acquire();
-    PGconn* c = lease.get();
-    run(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    std::vector<Param> values(params.begin(), params.end());
-    Result found = run(c, sql, values);
-    if (found.rows() == 0) return nullptr;
-    return std::make_unique<PgOpen>(std::move(lease), found.text(0, 2),
-                                    static_cast<std::uint64_t>(found.integer(0, 1)), found.text(0, 0));
+    const std::vector<Param> values(params.begin(), params.end());
+    // A replace or a delete on any instance may remove the file between the
+    // look-up and the open: then the record is read again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string filename, number;
+        {
+            auto lease = pool_.acquire();
+            Result found = run(lease.get(), sql, values);
+            if (found.rows() == 0) return nullptr;
+            filename = found.text(0, 0);
+            number = found.text(0, 1);
+        }
+        if (auto file = open_file(archive_path(number), filename)) return file;
+        if (errno != ENOENT) {
+            throw std::runtime_error("cannot open " + archive_path(number).string() + ": " +
+                                     std::strerror(errno));
+        }
+    }
+    throw std::runtime_error("an archive its record names is missing");
 }
 
 std::unique_ptr<OpenArchive> PgStore::open_backup(std::int64_t account, const std::string& id) {
-    return open(
-        "SELECT filename, size, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup'",
-        {id, num(account)});
+    return open("SELECT filename, archive FROM files WHERE id = $1 AND account = $2 AND kind = 'backup'",
+                {id, num(account)});
 }
 
 std::unique_ptr<OpenArchive> PgStore::open_share(const std::string& id) {
-    return open("SELECT filename, size, archive FROM files WHERE id = $1 AND kind = 'share' AND expires > $2",
+    return open("SELECT filename, archive FROM files WHERE id = $1 AND kind = 'share' AND expires > $2",
                 {id, num(now_seconds())});
 }
 

@@ -1,23 +1,35 @@
 #pragma once
-// The records in PostgreSQL, the archives in pieces in a table beside them,
-// so any number of instances can serve one database. An upload, once whole,
-// writes its pieces inside a transaction that only commits together with the
-// record that names them (a deferred foreign key refuses pieces without one): a
-// dropped upload or a killed instance rolls both back, and no record ever
-// points at a half-written archive. Pieces go in the same transaction that
-// removes or replaces their record.
+// The records in PostgreSQL, the archives as files in a folder that every
+// instance mounts, so any number of instances can serve one database.
 //
-// Pieces of a plain table rather than large objects: measured here, large
-// objects took 64 MiB in at a third of the speed (their 2 KiB pages each go
-// through the large-object layer), further than 1.5x from the SQLite store.
+// An archive file is written whole under a name of its own, synced, and then
+// renamed to the number its record will name, while the transaction that
+// writes the record holds an advisory lock on that number: a record never
+// names a missing or half-written file, and a file no record names is swept
+// only once no instance holds its lock. Archive files are never written
+// again once placed: a replace places a new one and removes the old after
+// its commit, so a download that opened the old one reads it to its end (the
+// folder needs POSIX removal: an open file stays readable). Uploads in flight
+// wait in the folder of their instance, which a lock held for the instance's
+// life keeps from any sweep; the folders of instances that are gone are swept.
+// Downloads hold no database connection while they are sent.
+//
+// Files rather than pieces in a table or large objects: measured here, 64 MiB
+// in pieces went in at under a third and out at a fifth of the speed of the
+// SQLite store's files (which the kernel sends straight to the socket), and
+// the server's own part of an upload (storing the pieces and syncing its log
+// at the commit) alone took longer than 1.5 times the whole upload to a file.
 
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "archive_files.hpp"
 #include "store.hpp"
 
 namespace ov::sync::pg {
@@ -63,9 +75,11 @@ private:
 
 class PgStore final : public Store {
 public:
-    // Connects, then creates or migrates the schema; throws std::runtime_error with the reason.
+    // Connects, then creates or migrates the schema and sweeps the archive
+    // folder; throws std::runtime_error with the reason.
     PgStore(const std::string& database, const std::string& password, int max_connections,
-            const Limits& limits);
+            const std::filesystem::path& archives, const Limits& limits);
+    ~PgStore() override;
 
     std::optional<std::int64_t> create_account(const std::string& username, const std::string& name_key,
                                                const std::string& password_hash) override;
@@ -96,9 +110,20 @@ public:
 
 private:
     std::unique_ptr<OpenArchive> open(const char* sql, const std::vector<std::string>& params);
+    // Places a finished upload under a new number inside the open transaction; the number, or nothing.
+    std::optional<std::string> place(PGconn* conn, IncomingFile& archive);
+    std::filesystem::path archive_path(const std::string& number) const;
+    std::filesystem::path own_incoming() const;
+    void claim_incoming();
+    void migrate();
+    void remove_orphans();
 
     Limits limits_;
     Pool pool_;
+    std::filesystem::path archives_, incoming_;
+    std::string instance_;
+    int lock_fd_ = -1;
+    std::jthread sweeper_;
 };
 
 // The connection string without its secrets, for the start-up line; throws

@@ -79,14 +79,6 @@ void exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, "exec");
 }
 
-bool sync_directory(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
@@ -138,55 +130,6 @@ const char* kind_name(FileKind kind) {
 }
 
 }  // namespace
-
-// --- IncomingFile ------------------------------------------------------------
-
-IncomingFile::~IncomingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!taken_) ::unlink(path_.c_str());
-}
-
-bool IncomingFile::write(const char* data, std::size_t size) {
-    // Small enough that many uploads at once stay within little memory.
-    constexpr std::size_t kBuffer = std::size_t{256} << 10;
-    if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
-    if (buffer_.size() + size > kBuffer && !flush()) return false;
-    buffer_.insert(buffer_.end(), data, data + size);
-    size_ += size;
-    return buffer_.size() < kBuffer || flush();
-}
-
-bool IncomingFile::flush() {
-    if (const int failed = write_all(fd_, buffer_.data(), buffer_.size())) {
-        error_ = failed;
-        return false;
-    }
-    // Start writing this piece to the disk now, so the sync at the end has
-    // little left to wait for.
-    auto end = static_cast<off_t>(size_);
-    auto length = static_cast<off_t>(buffer_.size());
-    ::sync_file_range(fd_, end - length, length, SYNC_FILE_RANGE_WRITE);
-    buffer_.clear();
-    return true;
-}
-
-bool IncomingFile::finish() {
-    if (!flush()) return false;
-    if (::fsync(fd_) == 0) return true;
-    error_ = errno;
-    return false;
-}
-
-OpenFile::~OpenFile() {
-    ::close(fd_);
-}
-
-std::ptrdiff_t OpenFile::read(std::uint64_t offset, char* data, std::size_t size) {
-    for (;;) {
-        ssize_t n = ::pread(fd_, data, size, static_cast<off_t>(offset));
-        if (n >= 0 || errno != EINTR) return n;
-    }
-}
 
 // --- SqliteStore ---------------------------------------------------------------
 
@@ -470,9 +413,7 @@ std::uint64_t SqliteStore::usage_locked(std::int64_t account) {
 
 bool SqliteStore::place_locked(IncomingArchive& incoming, const std::string& id) {
     auto* archive = dynamic_cast<IncomingFile*>(&incoming);
-    if (!archive || ::rename(archive->path_.c_str(), archive_path(id).c_str()) != 0) return false;
-    archive->taken_ = true;
-    return sync_directory(archives_);
+    return archive && archive->place(archive_path(id));
 }
 
 Commit SqliteStore::add(std::int64_t account, FileKind kind, const std::string& filename,
@@ -527,14 +468,7 @@ bool SqliteStore::delete_backup(std::int64_t account, const std::string& id) {
 }
 
 std::unique_ptr<OpenArchive> SqliteStore::open_locked(const std::string& id, const std::string& filename) {
-    int fd = ::open(archive_path(id).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<OpenFile>(fd, static_cast<std::uint64_t>(st.st_size), filename);
+    return open_file(archive_path(id), filename);
 }
 
 std::unique_ptr<OpenArchive> SqliteStore::open_backup(std::int64_t account, const std::string& id) {

@@ -3,51 +3,15 @@
 // archive is written to a temporary file, synced, and renamed over the old
 // one, so a crash or a dropped upload leaves the previous archive as it was.
 
-#include <cerrno>
 #include <filesystem>
 #include <mutex>
 
+#include "archive_files.hpp"
 #include "store.hpp"
 
 struct sqlite3;
 
 namespace ov::sync {
-
-// An archive being received: a temporary file under the data folder,
-// removed again unless the store takes it.
-class IncomingFile final : public IncomingArchive {
-public:
-    IncomingFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    ~IncomingFile() override;
-
-    // Buffered: the body arrives in small pieces.
-    bool write(const char* data, std::size_t size) override;
-    bool finish() override;
-    bool disk_full() const override { return error_ == ENOSPC || error_ == EDQUOT; }
-
-private:
-    friend class SqliteStore;
-    int error_ = 0;
-    std::filesystem::path path_;
-    int fd_;
-    bool flush();
-    std::vector<char> buffer_;
-    bool taken_ = false;
-};
-
-// The descriptor keeps the bytes readable even when a replace renames a new
-// archive into place meanwhile.
-class OpenFile final : public OpenArchive {
-public:
-    OpenFile(int fd, std::uint64_t size, std::string filename)
-        : OpenArchive(size, std::move(filename)), fd_(fd) {}
-    ~OpenFile() override;
-    std::ptrdiff_t read(std::uint64_t offset, char* data, std::size_t size) override;
-    int fd() const override { return fd_; }
-
-private:
-    int fd_;
-};
 
 class SqliteStore final : public Store {
 public:

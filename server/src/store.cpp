@@ -32,12 +32,12 @@ std::unique_ptr<Store> open_store(const Options& options) {
     std::string password;
     if (!options.database_password_file.empty()) password = read_password(options.database_password_file);
     return std::make_unique<pg::PgStore>(options.database, password, options.database_connections,
-                                         options.limits);
+                                         options.archives, options.limits);
 }
 
 std::string describe_store(const Options& options) {
     if (options.database.empty()) return "data in " + options.data.string();
-    return pg::describe(options.database);
+    return pg::describe(options.database) + ", archives in " + options.archives.string();
 }
 
 int write_all(int fd, const char* data, std::size_t size) {

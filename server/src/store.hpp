@@ -2,8 +2,9 @@
 // What the service keeps: accounts, sessions (as digests), backup and share
 // records, and the archives' bytes. One interface with two homes behind it:
 // a SQLite file with an archive folder beside it (one instance, the default)
-// and PostgreSQL with the archives as large objects (any number of instances
-// on one database). Nothing another instance needs stays in the process.
+// and PostgreSQL with an archive folder every instance mounts (any number of
+// instances on one database). Nothing another instance needs stays in the
+// process.
 //
 // The guarantees every home keeps: an archive reaches its record only whole,
 // so a crash or a dropped upload leaves the previous archive as it was, and

@@ -44,7 +44,7 @@ TEST_F(SyncInstances, StartingTogetherOnAnEmptyDatabaseMakesTheSchemaOnce) {
     for (auto& t : threads) t.join();
     for (int i = 0; i < kInstances; ++i) EXPECT_EQ(failures[i], "") << "instance " << i;
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(Postgres::query(started[0]->database(), "SELECT version FROM schema_version"), Rows{{"1"}});
+    EXPECT_EQ(Postgres::query(started[0]->database(), "SELECT version FROM schema_version"), Rows{{"2"}});
     // Each serves the accounts of the others.
     auto first = started[0]->client();
     auto token = sign_up(first, "carla");
@@ -112,6 +112,11 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
     auto token = sign_up(on_b, "carla");
     const std::string previous = random_bytes(1 << 20, 21);
     auto id = upload(on_b, token, previous, "Deck.zip");
+    // A replace on B, under way the whole time.
+    RawConnection waiting(b().port());
+    auto slow = SlowForm::make("PUT", "/api/files/" + id, token, 2 << 20);
+    const std::string replacement = random_bytes(2 << 20, 25);
+    ASSERT_TRUE(waiting.send(slow.head + slow.part_start + replacement.substr(0, 1 << 20)));
     const std::uint64_t before = archive_bytes_on_disk(a());
     {
         // A new backup and a replace, both cut off halfway when A dies.
@@ -132,6 +137,15 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
     const std::string next = random_bytes(300'000, 24);
     auto other = upload(on_b, token, next, "Other.zip");
     EXPECT_TRUE(on_b.Get("/api/files/" + other, bearer(token))->body == next);
+    EXPECT_EQ(waiting_uploads(data()).size(), 3u) << "B's replace and the two uploads A left";
+
+    // A starts again (as its supervisor would) and sweeps what it left, not B's upload in flight.
+    a_ = std::make_unique<SyncProcess>(data(), "-a", std::vector<std::string>{});
+    EXPECT_EQ(waiting_uploads(data()).size(), 1u);
+    ASSERT_TRUE(waiting.send(replacement.substr(1 << 20) + slow.tail));
+    waiting.shutdown_write();
+    EXPECT_EQ(status_of(waiting.receive_all()), 204);
+    EXPECT_TRUE(on_b.Get("/api/files/" + id, bearer(token))->body == replacement);
     EXPECT_TRUE(no_partial_uploads(b()));
     EXPECT_EQ(stored_archives(b()), (std::vector<std::string>{std::min(id, other), std::max(id, other)}));
     // The killed instance's transactions are over once the database has noticed.
@@ -145,6 +159,145 @@ TEST_F(SyncInstances, KillingOneDuringAnUploadLeavesTheOtherServingAndNothingHal
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(open.size(), 0u);
+}
+
+TEST_F(SyncInstances, ADownloadOnOneOutlastsAReplaceAndADeleteOnTheOther) {
+    start();
+    downloads_outlast_a_replace_and_a_delete(a(), b());
+    EXPECT_EQ(stored_archives(a()), std::vector<std::string>{});
+}
+
+TEST_F(SyncInstances, SlowDownloadsHoldNoDatabaseConnection) {
+    a_ = std::make_unique<SyncProcess>(data(), "-a", std::vector<std::string>{"--database-connections", "2"});
+    auto c = a().client();
+    auto token = sign_up(c, "carla");
+    const std::string archive = random_bytes(16 << 20, 71);
+    auto id = upload(c, token, archive, "Deck.zip");
+    // More readers that hold their downloads back than the instance has connections.
+    std::vector<std::unique_ptr<HeldDownload>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<HeldDownload>(a().port(), "/api/files/" + id, token));
+        EXPECT_TRUE(held.back()->begun()) << i;
+    }
+    EXPECT_EQ(c.Get("/api/whoami", bearer(token))->status, 200);
+    for (auto& download : held) EXPECT_TRUE(download->finish() == archive);
+}
+
+// One connection of the test's own to the database, for the locks an instance holds.
+class Connection {
+public:
+    explicit Connection(const std::string& dbname) {
+        ::setenv("PGPASSFILE", Postgres::passfile().c_str(), 1);
+        conn_ = PQconnectdb(Postgres::conninfo(dbname).c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn_));
+    }
+    ~Connection() { PQfinish(conn_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    void run(const std::string& sql) {
+        PGresult* result = PQexec(conn_, sql.c_str());
+        auto status = PQresultStatus(result);
+        PQclear(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) throw std::runtime_error(sql);
+    }
+
+private:
+    PGconn* conn_;
+};
+
+// A lock file as an instance holds it while it lives; closed, as its end leaves it.
+class InstanceLock {
+public:
+    explicit InstanceLock(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd_ < 0 || ::fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+            throw std::runtime_error("lock " + path.string());
+    }
+    ~InstanceLock() { ::close(fd_); }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+private:
+    int fd_;
+};
+
+TEST_F(SyncInstances, TheSweepTakesWhatNoRecordOrLiveUploadUsesAndNothingElse) {
+    start();
+    auto on_a = a().client();
+    auto token = sign_up(on_a, "carla");
+    const std::string kept = random_bytes(200'000, 51);
+    auto id = upload(on_a, token, kept, "Deck.zip");
+    b_.reset();
+    a_.reset();
+    auto plant = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "PK";
+    };
+    // What crashes leave: an archive placed whose record never came, the
+    // uploads of an instance that died (its lock file closed), and an
+    // instance that never finished claiming its folder.
+    plant(data() / "900001.zip");
+    plant(data() / "incoming" / "dead" / "1.part");
+    plant(data() / "incoming" / "dead.lock");
+    plant(data() / "incoming" / "gone" / "2.part");
+    // And what is in use: an archive an instance is placing while its
+    // transaction holds the number's lock, and the uploads of an instance that lives.
+    plant(data() / "900002.zip");
+    Connection placing(Postgres::database_for(data()));
+    placing.run("BEGIN");
+    placing.run("SELECT pg_advisory_xact_lock(4, hashint8(900002))");
+    plant(data() / "incoming" / "live" / "3.part");
+    InstanceLock live(data() / "incoming" / "live.lock");
+
+    start();
+    EXPECT_EQ(stored_archives(a()), (std::vector<std::string>{id, "orphan 900002.zip"}));
+    EXPECT_EQ(waiting_uploads(data()), std::vector<fs::path>{data() / "incoming" / "live" / "3.part"});
+    EXPECT_FALSE(fs::exists(data() / "incoming" / "dead.lock"));
+    EXPECT_TRUE(a().client().Get("/api/files/" + id, bearer(token))->body == kept);
+
+    // Once the placing transaction has ended without a record, the next sweep takes the file.
+    placing.run("ROLLBACK");
+    start();
+    EXPECT_EQ(stored_archives(a()), std::vector<std::string>{id});
+}
+
+TEST_F(SyncInstances, ArchivesKeptInPiecesMoveToFiles) {
+    start();
+    auto on_a = a().client();
+    auto token = sign_up(on_a, "carla");
+    const std::string archive = random_bytes(3 << 20, 61);
+    auto id = upload(on_a, token, archive, "Deck.zip");
+    b_.reset();
+    a_.reset();
+    // The database as the first schema kept it: the archive in pieces of one MiB, no file.
+    const std::string database = Postgres::database_for(data());
+    const std::string number = Postgres::query(database, "SELECT archive FROM files")[0][0];
+    fs::remove(data() / (number + ".zip"));
+    Connection db(database);
+    db.run(
+        "CREATE TABLE archive_pieces (archive bigint NOT NULL, n integer NOT NULL, data bytea NOT NULL, "
+        "PRIMARY KEY (archive, n))");
+    for (std::size_t n = 0; n * (1 << 20) < archive.size(); ++n) {
+        std::string hex;
+        static const char* kDigits = "0123456789abcdef";
+        for (unsigned char ch : archive.substr(n * (1 << 20), 1 << 20)) {
+            hex += kDigits[ch >> 4];
+            hex += kDigits[ch & 15];
+        }
+        db.run("INSERT INTO archive_pieces VALUES (" + number + ", " + std::to_string(n) + ", '\\x" + hex +
+               "')");
+    }
+    db.run("UPDATE schema_version SET version = 1");
+
+    start();
+    EXPECT_TRUE(b().client().Get("/api/files/" + id, bearer(token))->body == archive);
+    EXPECT_EQ(stored_archives(a()), std::vector<std::string>{id});
+    EXPECT_EQ(Postgres::query(a().database(),
+                              "SELECT version, to_regclass('archive_pieces') IS NULL FROM "
+                              "schema_version"),
+              (Rows{{"2", "t"}}));
 }
 
 }  // namespace

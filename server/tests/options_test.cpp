@@ -122,18 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"PasswordFileWithoutDatabase",
                 {"--data", "d", "--listen", "h:1", "--database-password-file", "pw"},
                 "--database-password-file goes with --database"},
+        Refused{"DatabaseWithoutArchives",
+                {"--database", "dbname=x", "--listen", "h:1"},
+                "--database and --archives go together"},
+        Refused{"ArchivesWithoutDatabase",
+                {"--data", "d", "--archives", "a", "--listen", "h:1"},
+                "--database and --archives go together"},
         Refused{"NoConnections",
                 {"--database", "dbname=x", "--listen", "h:1", "--database-connections", "0"},
                 "--database-connections"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyncOptions, ADatabaseTakesThePlaceOfTheDataFolder) {
-    auto parsed = parse_args({"--database", "postgresql://sync@db.example.org/sync", "--listen",
-                              "127.0.0.1:0", "--database-password-file", "/run/secrets/pg", "--trusted-proxy",
-                              "127.0.0.1", "--trusted-proxy", "::1"});
+    auto parsed = parse_args({"--database", "postgresql://sync@db.example.org/sync", "--archives",
+                              "/srv/ombrelvistan-sync", "--listen", "127.0.0.1:0", "--database-password-file",
+                              "/run/secrets/pg", "--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"});
     ASSERT_TRUE(parsed.options) << parsed.message;
     EXPECT_EQ(parsed.options->database, "postgresql://sync@db.example.org/sync");
     EXPECT_EQ(parsed.options->database_password_file, "/run/secrets/pg");
+    EXPECT_EQ(parsed.options->archives, "/srv/ombrelvistan-sync");
     EXPECT_EQ(parsed.options->trusted_proxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_TRUE(parsed.options->data.empty());
 }

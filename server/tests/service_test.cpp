@@ -614,6 +614,11 @@ TEST_F(SyncService, SigkillWhileReplacingKeepsThePreviousArchiveWhole) {
     EXPECT_EQ(stored_archives(service()), std::vector<std::string>{id});
 }
 
+TEST_F(SyncService, ADownloadSendsTheArchiveAsItWasWhenItBegan) {
+    downloads_outlast_a_replace_and_a_delete(service(), service());
+    EXPECT_EQ(stored_archives(service()), std::vector<std::string>{});
+}
+
 TEST_F(SyncService, FiftyClientsAtOnceLoseNothing) {
     constexpr int kClients = 50;
     std::vector<std::thread> clients;

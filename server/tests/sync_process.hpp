@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -224,9 +225,11 @@ private:
                                          "--sign-ups-per-minute",
                                          "1000"};
         if (on_postgres()) {
+            // The data folder is the archive folder that the instances share.
             database_ = Postgres::database_for(data_);
             args[1] = "--database";
             args[2] = Postgres::conninfo(database_);
+            args.insert(args.begin() + 3, {"--archives", data_.string()});
         }
         args.insert(args.end(), flags.begin(), flags.end());
         // An empty log, so the port read from it below is this run's.
@@ -279,43 +282,59 @@ inline std::vector<std::string> stored_archives(const SyncProcess& service) {
             out.push_back(name.ends_with(".zip") ? name.substr(0, name.size() - 4) : "orphan " + name);
         }
     } else {
-        for (const auto& row : Postgres::query(
-                 service.database(),
-                 "SELECT CASE WHEN f.id IS NULL THEN 'orphan ' || p.archive::text WHEN p.archive IS NULL AND "
-                 "f.size > 0 THEN 'missing ' || f.id ELSE f.id END FROM (SELECT DISTINCT archive FROM "
-                 "archive_pieces) p FULL JOIN files f ON f.archive = p.archive"))
-            out.push_back(row[0]);
+        // Files named by their number beside the instances' incoming/.
+        std::map<std::string, std::string> ids;
+        for (const auto& row : Postgres::query(service.database(), "SELECT archive, id FROM files"))
+            ids[row[0] + ".zip"] = row[1];
+        for (const auto& entry : fs::directory_iterator(service.data())) {
+            std::string name = entry.path().filename().string();
+            if (name == "incoming") continue;
+            auto named = ids.find(name);
+            if (named == ids.end()) {
+                out.push_back("orphan " + name);
+            } else {
+                out.push_back(named->second);
+                ids.erase(named);
+            }
+        }
+        for (const auto& [file, id] : ids) out.push_back("missing " + id);
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
-// True when nothing of an upload that was not kept is left: no partial file,
-// no archive piece without its record.
-inline bool no_partial_uploads(const SyncProcess& service) {
-    if (service.database().empty()) return fs::is_empty(service.data() / "incoming");
-    return Postgres::query(service.database(),
-                           "SELECT 1 FROM archive_pieces p WHERE NOT EXISTS "
-                           "(SELECT 1 FROM files f WHERE f.archive = p.archive)")
-        .empty();
+// The uploads waiting under a shared archive folder: the files in the
+// instances' folders under incoming/.
+inline std::vector<fs::path> waiting_uploads(const fs::path& archives) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::recursive_directory_iterator(archives / "incoming")) {
+        if (entry.is_regular_file() && entry.path().parent_path() != archives / "incoming")
+            out.push_back(entry.path());
+    }
+    return out;
 }
 
-// Bytes taken by archives, those still arriving included (with the records in
-// PostgreSQL: the bytes the process has written).
+// True when nothing of an upload that was not kept is left: no partial file,
+// no archive without its record.
+inline bool no_partial_uploads(const SyncProcess& service) {
+    if (service.database().empty()) return fs::is_empty(service.data() / "incoming");
+    auto kept = stored_archives(service);
+    return waiting_uploads(service.data()).empty() &&
+           std::none_of(kept.begin(), kept.end(),
+                        [](const std::string& s) { return s.starts_with("orphan"); });
+}
+
+// Bytes taken by archives, those still arriving included.
 inline std::uint64_t archive_bytes_on_disk(const SyncProcess& service) {
+    std::uint64_t size = 0;
     if (service.database().empty()) {
-        std::uint64_t size = 0;
         for (const auto& dir : {"incoming", "archives"})
             for (const auto& e : fs::directory_iterator(service.data() / dir)) size += e.file_size();
         return size;
     }
-    // Uploads wait in files of no name until they are whole: what the process has written.
-    std::ifstream io("/proc/" + std::to_string(service.pid()) + "/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "wchar:") return value;
-    return 0;
+    for (const auto& e : fs::recursive_directory_iterator(service.data()))
+        if (e.is_regular_file()) size += e.file_size();
+    return size;
 }
 
 // Everything the records hold, as the storage keeps it.
@@ -373,9 +392,12 @@ inline std::string upload(httplib::Client& c, const std::string& token, const st
 // A plain socket to the service, for requests whose body arrives slowly or never.
 class RawConnection {
 public:
-    // From `source`, another address of the loopback network when given.
-    explicit RawConnection(int port, const char* source = nullptr) {
+    // From `source`, another address of the loopback network when given;
+    // with a small `receive_buffer`, a reader the service must wait for.
+    explicit RawConnection(int port, const char* source = nullptr, int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         if (source) {
             sockaddr_in from{};
             from.sin_family = AF_INET;
@@ -416,6 +438,18 @@ public:
         }
         return out;
     }
+    // The next `size` bytes, fewer when the service closes the connection or goes quiet first.
+    std::string receive(std::size_t size) {
+        std::string out(size, '\0');
+        std::size_t got = 0;
+        while (got < size) {
+            ssize_t n = ::recv(fd_, out.data() + got, size - got, 0);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        out.resize(got);
+        return out;
+    }
     void shutdown_write() { ::shutdown(fd_, SHUT_WR); }
     // Whether the service has closed the connection: a read sees its end, or a reset.
     bool closed_by_peer() {
@@ -451,6 +485,50 @@ struct SlowForm {
 inline int status_of(const std::string& raw_answer) {
     if (raw_answer.size() < 12 || !raw_answer.starts_with("HTTP/1.1 ")) return -1;
     return std::stoi(raw_answer.substr(9, 3));
+}
+
+// A download that the reader holds back: the service has sent its head and
+// some of the archive, and waits for the reader to take the rest.
+class HeldDownload {
+public:
+    HeldDownload(int port, const std::string& path, const std::string& token)
+        : raw_(port, nullptr, 16 << 10) {
+        raw_.send("GET " + path +
+                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " + token +
+                  "\r\n\r\n");
+        started_ = raw_.receive(64 << 10);
+    }
+    // Whether the answer began with 200.
+    bool begun() const { return status_of(started_) == 200; }
+    // The rest; the body of the whole answer.
+    std::string finish() {
+        std::string all = started_ + raw_.receive_all();
+        auto end = all.find("\r\n\r\n");
+        return end == std::string::npos ? "" : all.substr(end + 4);
+    }
+
+private:
+    RawConnection raw_;
+    std::string started_;
+};
+
+// A download from `reader` held back while `changer` replaces its archive,
+// and another while it deletes it: each gets the archive as it was when it began.
+inline void downloads_outlast_a_replace_and_a_delete(const SyncProcess& reader, const SyncProcess& changer) {
+    auto on_reader = reader.client(), on_changer = changer.client();
+    auto token = sign_up(on_reader, "carla");
+    const std::string first = random_bytes(16 << 20, 41), second = random_bytes(12 << 20, 42);
+    auto id = upload(on_reader, token, first, "Deck.zip");
+    HeldDownload replaced(reader.port(), "/api/files/" + id, token);
+    ASSERT_TRUE(replaced.begun());
+    EXPECT_EQ(on_changer.Put("/api/files/" + id, bearer(token), archive_form(second))->status, 204);
+    EXPECT_TRUE(on_reader.Get("/api/files/" + id, bearer(token))->body == second);
+    HeldDownload deleted(reader.port(), "/api/files/" + id, token);
+    ASSERT_TRUE(deleted.begun());
+    EXPECT_EQ(on_changer.Delete("/api/files/" + id, bearer(token))->status, 204);
+    EXPECT_EQ(on_reader.Get("/api/files/" + id, bearer(token))->status, 404);
+    EXPECT_TRUE(replaced.finish() == first);
+    EXPECT_TRUE(deleted.finish() == second);
 }
 
 struct RawAnswer {
