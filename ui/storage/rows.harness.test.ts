@@ -279,6 +279,7 @@ describe("files", () => {
     expect(await rowsOf("SELECT name, data FROM Files WHERE id = 'photo'")).toEqual([
       { name: "small.jpg", data: JSON.stringify(Array.from(photo.subarray(0, 3))) },
     ]);
+    await storage.RemoveFile(project, "photo");
   });
 
   it("replaces a stored file, lists entries in row order, and refuses to remove a missing one", async () => {
