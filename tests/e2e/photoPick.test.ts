@@ -95,28 +95,28 @@ describe("picking a photo for a card", () => {
       60_000,
       "the button never named the picked file",
     );
-    await waitFor(
-      async () =>
-        (await app.run<boolean>(
-          `const img = document.querySelector('[data-slot="card-tile"] [data-slot="card-display-image"]');
-           done(!!img && img.src !== args[0] && img.complete && img.naturalWidth > 0);`,
-          before,
-        ))
-          ? true
-          : undefined,
-      60_000,
-    );
-    // The photo's halves in the element's box; the band above it stays white.
-    const [red, blue, band] = await tilePixels([
-      [20, 100],
-      [80, 100],
-      [50, 20],
-    ]);
-    expect(red[0]).toBeGreaterThan(180);
-    expect(red[2]).toBeLessThan(60);
-    expect(blue[2]).toBeGreaterThan(180);
-    expect(blue[0]).toBeLessThan(60);
-    expect(band).toEqual([255, 255, 255]);
+    // The photo's halves in the element's box (the tile may first show a
+    // render of the typed title); the band above it stays white.
+    const red = (rgb: number[]) => rgb[0] > 180 && rgb[2] < 60;
+    const blue = (rgb: number[]) => rgb[2] > 180 && rgb[0] < 60;
+    const drawn = await waitFor(async () => {
+      const shown = await app.run<boolean>(
+        `const img = document.querySelector('[data-slot="card-tile"] [data-slot="card-display-image"]');
+         done(!!img && img.src !== args[0] && img.complete && img.naturalWidth > 0);`,
+        before,
+      );
+      if (!shown) return undefined;
+      const pixels = await tilePixels([
+        [20, 100],
+        [80, 100],
+        [50, 20],
+      ]);
+      // A tile replaced while it is read answers no pixels; the next probe reads the new one.
+      return Array.isArray(pixels) && red(pixels[0]) && blue(pixels[1]) ? pixels : undefined;
+    }, 60_000).catch(() => {
+      throw new Error("the tile never drew the photo");
+    });
+    expect(drawn[2]).toEqual([255, 255, 255]);
     // Stored as the text of its byte values, byte for byte the file.
     const stored = spawnSync("sqlite3", [db, "SELECT name, data FROM Files"], { encoding: "utf8", maxBuffer: 1 << 28 });
     expect(stored.status).toBe(0);
