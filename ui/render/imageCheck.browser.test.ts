@@ -176,13 +176,13 @@ describe("a JPEG cut short", () => {
 // that decode for the renders that follow, and those get each picture's own
 // pixels at the size they ask for.
 describe("a photo's check", () => {
-  const photo = async (left: string, right: string) => {
-    const canvas = new OffscreenCanvas(1600, 1200);
+  const photo = async (left: string, right: string, width = 1600, height = 1200) => {
+    const canvas = new OffscreenCanvas(width, height);
     const ctx = canvas.getContext("2d")!;
     ctx.fillStyle = left;
-    ctx.fillRect(0, 0, 800, 1200);
+    ctx.fillRect(0, 0, width / 2, height);
     ctx.fillStyle = right;
-    ctx.fillRect(800, 0, 800, 1200);
+    ctx.fillRect(width / 2, 0, width / 2, height);
     return new Uint8Array(await (await canvas.convertToBlob({ type: "image/jpeg", quality: 0.9 })).arrayBuffer());
   };
   const drawn = async (bytes: Uint8Array) => {
@@ -224,6 +224,18 @@ describe("a photo's check", () => {
       const seen = await drawn(bytes);
       expect([seen.width, seen.height]).toEqual([40, 30]);
       expect(near(seen.left, [...left]) && near(seen.right, [...right])).toBe(true);
+    }
+  });
+
+  it("draws a picture wider than a card ever needs at every size it is asked for", async () => {
+    const wide = await photo("#ff0000", "#0000ff", 5000, 1000);
+    expect(await pickedImageProblem(wide)).toBeUndefined();
+    expect(await drawn(wide)).toMatchObject({ width: 40, height: 30 });
+    const whole = await decodeImage(wide, { maxSide: Infinity }, true);
+    try {
+      expect([whole.width, whole.height]).toEqual([5000, 1000]);
+    } finally {
+      whole.close();
     }
   });
 });

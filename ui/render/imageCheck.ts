@@ -5,7 +5,7 @@
 
 import { decodeImage, imageTaints, type Bytes, type DecodedImage } from "./canvas";
 import { decodeAndKeep } from "./imageWorkers";
-import { detectImageType } from "./imageType";
+import { detectImageType, headerSize } from "./imageType";
 
 export const NOT_AN_IMAGE = "The chosen file is not an image.";
 
@@ -88,17 +88,18 @@ function wholeJpeg(image: DecodedImage): boolean {
 }
 
 /**
- * The picture at most the probe's size. A raster picture is decoded whole
- * once, in a worker, which keeps that decode a few seconds for the card
- * renders that follow its storing; so its full-size pixels never reach the
- * page and its decode never holds the page's thread. An SVG, or any picture
+ * The picture at most the probe's size. A raster picture is decoded once,
+ * in a worker, which keeps that decode (at up to the largest size a card
+ * draws it) a few seconds for the card renders that follow its storing; so
+ * its full-size pixels never reach the page and its decode never holds the
+ * page's thread. An SVG, or any picture
  * in a web view without such workers, is decoded here.
  */
 async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImage> {
   const fit = { maxSide: PROBE_SIDE };
   if (type !== "image/svg+xml") {
     // A copy goes to the worker: these bytes are the ones stored.
-    const bitmap = await decodeAndKeep(bytes.slice(), type, fit);
+    const bitmap = await decodeAndKeep(bytes.slice(), type, fit, headerSize(bytes));
     if (bitmap !== null) {
       return {
         source: bitmap,

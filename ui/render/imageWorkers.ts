@@ -21,15 +21,22 @@ type Job =
       type: string;
       fit: DecodeFit;
       size?: { width: number; height: number };
-      /** Keep the full-size decode a while, for the next decode of the same bytes. */
-      keep?: boolean;
+      /**
+       * Keep the decode a while, for the next decodes of the same bytes: it
+       * is made at `size` (at most `KEEP_SIDE` on a side) from a picture
+       * `natural` pixels large, and the reply is scaled from it to `fit`.
+       */
+      keep?: { natural?: { width: number; height: number } };
     };
 
 /**
- * How long a worker keeps a picture's full-size decode after its last use:
- * long enough for the renders that follow a check of the same bytes.
+ * How long a worker keeps a picture's decode after its last use: long
+ * enough for the renders that follow a check of the same bytes.
  */
 const KEEP_MS = 5000;
+
+/** The longest side a kept decode has: the largest any card's image box decodes to. */
+const KEEP_SIDE = 4096;
 
 /**
  * How large a decoded image is kept: at most `maxSide` on either side, its
@@ -140,7 +147,14 @@ function workerMain(keepMs: number): void {
   // A picture just checked, decoded whole once: its bytes and its pixels,
   // from which the renders that follow scale their sizes without decoding
   // it again.
-  let kept: { bytes: Uint8Array; full: ImageBitmap; timer: ReturnType<typeof setTimeout> } | undefined;
+  let kept:
+    | {
+        bytes: Uint8Array;
+        full: ImageBitmap;
+        natural: { width: number; height: number };
+        timer: ReturnType<typeof setTimeout>;
+      }
+    | undefined;
   const forget = () => {
     if (kept === undefined) return;
     clearTimeout(kept.timer);
@@ -162,18 +176,30 @@ function workerMain(keepMs: number): void {
       : createImageBitmap(full, { resizeWidth: to.width, resizeHeight: to.height, resizeQuality: "high" });
   const decode = async (job: Extract<Job, { kind: "decode" }>): Promise<ImageBitmap> => {
     const bytes = new Uint8Array(job.bytes);
-    if (kept !== undefined && sameBytes(kept.bytes, bytes)) {
-      const { full } = kept;
-      clearTimeout(kept.timer);
-      kept.timer = setTimeout(forget, keepMs);
-      return resized(full, job.size ?? decodedSize(full.width, full.height, job.fit));
+    if (kept !== undefined && !job.keep && sameBytes(kept.bytes, bytes)) {
+      const { full, natural } = kept;
+      const to = job.size ?? decodedSize(natural.width, natural.height, job.fit);
+      // A size the kept decode holds fewer pixels than is decoded anew.
+      if (to.width <= full.width && to.height <= full.height) {
+        clearTimeout(kept.timer);
+        kept.timer = setTimeout(forget, keepMs);
+        return resized(full, to);
+      }
     }
     const blob = new Blob([job.bytes], job.type ? { type: job.type } : {});
     if (!job.keep) return decodeFitted(blob, job.fit, job.size);
     forget();
-    const full = await createImageBitmap(blob);
-    kept = { bytes, full, timer: setTimeout(forget, keepMs) };
-    return resized(full, job.size ?? decodedSize(full.width, full.height, job.fit));
+    const full =
+      job.size === undefined
+        ? await createImageBitmap(blob)
+        : await createImageBitmap(blob, {
+            resizeWidth: job.size.width,
+            resizeHeight: job.size.height,
+            resizeQuality: "high",
+          });
+    const natural = job.keep.natural ?? { width: full.width, height: full.height };
+    kept = { bytes, full, natural, timer: setTimeout(forget, keepMs) };
+    return resized(full, decodedSize(natural.width, natural.height, job.fit));
   };
   scope.onmessage = async (event: MessageEvent) => {
     const { id, job } = event.data as { id: number; job: Job };
@@ -332,7 +358,7 @@ export async function decodeInWorker(
   type: string | undefined,
   fit: DecodeFit,
   size?: { width: number; height: number },
-  keep = false,
+  keep?: { natural?: { width: number; height: number } },
 ): Promise<ImageBitmap | null> {
   const workers = workerPool();
   if (workers === null) return null;
@@ -349,8 +375,9 @@ export async function decodeInWorker(
 }
 
 /**
- * Decodes a picture in a worker as `decodeInWorker` does, keeping its
- * full-size decode there a few seconds: a decode of the same bytes in that
+ * Decodes a picture `natural` pixels large (as its header tells; undefined
+ * when it tells none) in a worker to `fit`, keeping the decode there a few
+ * seconds at up to `KEEP_SIDE` on a side: a decode of the same bytes in that
  * time (the renders of a card showing a picture just picked) is scaled from
  * it instead of decoding the picture once more. Null where there are no
  * workers.
@@ -359,8 +386,11 @@ export function decodeAndKeep(
   bytes: Uint8Array,
   type: string | undefined,
   fit: DecodeFit,
+  natural: { width: number; height: number } | undefined,
 ): Promise<ImageBitmap | null> {
-  return decodeInWorker(bytes, type, fit, undefined, true);
+  const size = natural && decodedSize(natural.width, natural.height, { maxSide: KEEP_SIDE });
+  const smaller = size && (size.width < natural.width || size.height < natural.height) ? size : undefined;
+  return decodeInWorker(bytes, type, fit, smaller, { natural });
 }
 
 // Enough of the bytes to tell the kept picture's from others' at a glance,
