@@ -13,6 +13,7 @@ Capability standard_capability() {
         // SQL
         "plugin:sql|load",
         "plugin:sql|execute",
+        "plugin:sql|execute_bytes",
         "plugin:sql|select",
         "plugin:sql|close",
         // file

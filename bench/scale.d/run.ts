@@ -2,13 +2,15 @@
 // WebKitWebDriver): prints `name value unit` lines; never fails on time.
 // Memory is the peak resident size of the web process the application
 // started (VmHWM, reset before each measured step through clear_refs).
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { once } from "node:events";
 import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Origin } from "selenium-webdriver";
 import { makeHome, sleep, startApp, waitFor, type AppSession } from "../../tests/e2e/support/app";
 import { removeHome } from "../../tests/e2e/support/processes";
 import { generateProjects, LARGE_IMAGES, type Wanted } from "../../tests/e2e/support/projects";
+import type { LayoutElement, ProjectData } from "../../ui/storage/types";
 
 const line = (name: string, value: number, unit: string) =>
   console.log(`${name} ${Number.isInteger(value) ? value : value.toFixed(1)} ${unit}`);
@@ -303,6 +305,186 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   line("scale.print300.ratio", (result.sheetsMs + writerMs) / result.floorMs, "x_floor");
 }
 
+// A photo as a camera makes it: smooth light with sensor noise, `width` x
+// `height`, encoded by ImageMagick from rows this script writes (its own
+// drawing operators run out of their memory allowance at 108 MP).
+async function makePhoto(file: string, width: number, height: number): Promise<number> {
+  const encoder = spawn("convert", ["ppm:-", "-quality", "88", file], { stdio: ["pipe", "ignore", "inherit"] });
+  const ended = once(encoder, "close");
+  const write = async (chunk: Buffer) => {
+    if (!encoder.stdin.write(chunk)) await once(encoder.stdin, "drain");
+  };
+  await write(Buffer.from(`P6\n${width} ${height}\n255\n`));
+  let state = 7;
+  const clamp = (v: number) => (v < 0 ? 0 : v > 255 ? 255 : v);
+  for (let y = 0; y < height; y++) {
+    const row = Buffer.alloc(width * 3);
+    for (let x = 0, p = 0; x < width; x++, p += 3) {
+      state = (state * 1664525 + 1013904223) >>> 0;
+      const noise = (state >>> 28) - 8;
+      row[p] = clamp(128 + 100 * Math.sin((x * 3) / width + (y * 9) / height) + noise);
+      row[p + 1] = clamp(128 + 90 * Math.sin((y * 6) / height - x / width) + noise);
+      row[p + 2] = clamp(110 + 80 * Math.cos((x * 4) / width + (y * 4) / height) + noise);
+    }
+    await write(row);
+  }
+  encoder.stdin.end();
+  const [code] = (await ended) as [number];
+  if (code !== 0) throw new Error(`convert ended with ${code}`);
+  return statSync(file).size;
+}
+
+// One card whose front holds its photo at 450x300 of a 750x1050 card.
+function photoProject(): Omit<ProjectData, "project" | "projectName"> {
+  const base = { angle: 0, locked: false, inherited: false, overwritten: false };
+  const elements: LayoutElement[] = [
+    {
+      ...base,
+      id: "photo",
+      type: "image",
+      static: false,
+      fieldName: "photo",
+      pos: { x: 150, y: 200, width: 450, height: 300 },
+    },
+    {
+      ...base,
+      id: "title",
+      type: "text",
+      static: false,
+      fieldName: "title",
+      pos: { x: 40, y: 600, width: 670, height: 80 },
+      font: "sans-serif",
+      fontColor: "#000000ff",
+      fontSize: "40",
+      justification: "center",
+      spacing: 1,
+    },
+  ];
+  return {
+    categories: [
+      {
+        id: "cat",
+        name: "Photos",
+        abstract: false,
+        fields: [
+          { fieldName: "title", type: "text", description: "title" },
+          { fieldName: "photo", type: "image", description: "photo" },
+        ],
+        choices: {},
+        layoutFrontsideId: "front",
+      },
+    ],
+    layouts: [{ id: "front", width: 750, height: 1050, margin: 5, cornerRoundness: 5, bgColor: "#f4efe1ff", elements }],
+    cards: [
+      {
+        id: "1700000000000",
+        categoryId: "cat",
+        name: "Holiday",
+        properties: [
+          { name: "title", type: "text", value: "Holiday" },
+          { name: "photo", type: "image", id: "", filename: "" },
+        ],
+      },
+    ],
+  };
+}
+
+// The photo picked through the card form of the stored card, timed from the
+// click on its image button (the native dialog answering at once) to its
+// tile drawn with it; the page's longest stall meanwhile, the web process's
+// growth; then the floor: this web view's own decode of the file straight
+// to the drawn size, plus one PNG encode of a card's canvas.
+async function measurePhoto(app: AppSession, prefix: string, file: string, width: number, height: number) {
+  const bytes = await makePhoto(file, width, height);
+  await openProject(app, "photo");
+  await app.run(`location.hash = "#/CardViewer"; done()`);
+  const tile = `[data-slot="card-tile"] [data-slot="card-display-image"]`;
+  // The stored card's form, once its tile shows it.
+  const ready = await app.run<boolean>(
+    `for (let i = 0; i < 1200; i++) {
+       const img = document.querySelector(args[0]);
+       // The pencil shows only in a stored card's form, not in the draft's.
+       const select = !!document.querySelector('button[aria-label="Edit title text"]');
+       if (img && img.complete && img.naturalWidth > 0 && select) { done(true); return; }
+       if (img && !select) document.querySelector('[data-slot="card-front"]')?.click();
+       await new Promise((r) => setTimeout(r, 100));
+     }
+     done(false);`,
+    tile,
+  );
+  if (!ready) throw new Error("the card's tile and form never showed");
+  await sleep(2000);
+  const web = webProcess(app);
+  const base = statusMb(web, "VmRSS");
+  expectOk(await app.invoke("plugin:e2e|dialog", { answers: [file] }));
+  resetPeak(web);
+  const pick = await app.run<{ ms: number; stall: number }>(
+    `const [tile] = args;
+     const channel = new MessageChannel();
+     let longest = 0, running = true, last = performance.now();
+     channel.port1.onmessage = () => {
+       const now = performance.now();
+       longest = Math.max(longest, now - last);
+       last = now;
+       if (running) setTimeout(() => channel.port2.postMessage(0), 0);
+     };
+     channel.port2.postMessage(0);
+     const before = document.querySelector(tile).src;
+     const start = performance.now();
+     [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Select File").click();
+     for (;;) {
+       await new Promise((r) => requestAnimationFrame(r));
+       const img = document.querySelector(tile);
+       if (img && img.src !== before && img.complete && img.naturalWidth > 0) {
+         await img.decode();
+         const ms = performance.now() - start;
+         running = false;
+         done({ ms, stall: longest });
+         return;
+       }
+       if (performance.now() - start > 300000) { running = false; done({ ms: -1, stall: longest }); return; }
+     }`,
+    tile,
+  );
+  await sleep(1000);
+  const peak = statusMb(web, "VmHWM") - base;
+  const floor = await app.run<{ decode: number; encode: number }>(
+    `const bytes = await window.__ovIpc.invokeBytes("plugin:fs|read_file", { path: args[0] });
+     const blob = new Blob([bytes], { type: "image/jpeg" });
+     const decodes = [], encodes = [];
+     for (let i = 0; i < 3; i++) {
+       let t = performance.now();
+       const bitmap = await createImageBitmap(blob, { resizeWidth: 450, resizeHeight: 300, resizeQuality: "high" });
+       decodes.push(performance.now() - t);
+       const canvas = document.createElement("canvas");
+       canvas.width = 750; canvas.height = 1050;
+       const ctx = canvas.getContext("2d");
+       ctx.fillStyle = "#f4efe1"; ctx.fillRect(0, 0, 750, 1050);
+       ctx.drawImage(bitmap, 150, 200, 450, 300);
+       ctx.fillStyle = "#000"; ctx.font = "40px sans-serif"; ctx.fillText("Holiday", 300, 640);
+       bitmap.close();
+       t = performance.now();
+       await new Promise((r) => canvas.toBlob(r, "image/png"));
+       encodes.push(performance.now() - t);
+     }
+     const median = (v) => v.sort((a, b) => a - b)[1];
+     done({ decode: median(decodes), encode: median(encodes) });`,
+    file,
+  );
+  line(`${prefix}.bytes`, bytes, "bytes");
+  line(`${prefix}.pick.ms`, pick.ms, "ms");
+  line(`${prefix}.stall.ms`, pick.stall, "ms");
+  line(`${prefix}.peak.mb`, peak, "MiB");
+  line(`${prefix}.base.mb`, base, "MiB");
+  line(`${prefix}.floor.ms`, floor.decode + floor.encode, "ms");
+  line(`${prefix}.floor.decode.ms`, floor.decode, "ms");
+  line(`${prefix}.ratio`, pick.ms / (floor.decode + floor.encode), "x_floor");
+}
+
+function expectOk(outcome: { ok: boolean; error?: unknown }): void {
+  if (!outcome.ok) throw new Error(`the host refused: ${String(outcome.error)}`);
+}
+
 const only = process.argv.slice(2);
 const wanted = (name: string) => only.length === 0 || only.includes(name);
 
@@ -371,5 +553,15 @@ if (wanted("print")) {
   await session([{ name: "print 20", cards: 20 }], async (app, root) => {
     await openProject(app, "print 20");
     await measurePrint(app, root);
+  });
+}
+
+for (const [step, prefix, width, height] of [
+  ["photo", "scale.photo", 4000, 3000],
+  ["photo108", "scale.photo108", 12000, 9000],
+] as const) {
+  if (!wanted(step)) continue;
+  await session([{ name: "photo", data: photoProject() }], async (app, root) => {
+    await measurePhoto(app, prefix, join(root, "tmp", `${step}.jpg`), width, height);
   });
 }

@@ -10,6 +10,7 @@ const char* const kPageCommands[] = {
     // SQL
     "plugin:sql|load",
     "plugin:sql|execute",
+    "plugin:sql|execute_bytes",
     "plugin:sql|select",
     "plugin:sql|close",
     // file

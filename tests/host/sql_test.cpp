@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,40 @@ TEST_F(SqlTest, ExecuteRepliesRowsAffectedAndLastInsertId) {
     // Several statements in one query all run, their changes added up.
     EXPECT_EQ(exec(db, "INSERT INTO u VALUES (1); INSERT INTO t (v) VALUES ($1); -- done", {"d"}),
               Json::array({2, 3}));
+}
+
+// --- a file's bytes bound as the text of their values ------------------------------
+
+TEST_F(SqlTest, ExecuteBytesBindsTheBodyAsTheTextOfItsByteValuesLast) {
+    const auto db = load("bytes.db");
+    exec(db, "CREATE TABLE f (id TEXT, name TEXT, data TEXT)");
+    const auto run = [&](const std::string& header, std::optional<ov::Bytes> body) {
+        ov::Request req;
+        req.cmd = "plugin:sql|execute_bytes";
+        if (!header.empty()) req.headers["args"] = header;
+        req.body = std::move(body);
+        std::promise<Reply> p;
+        auto f = p.get_future();
+        bridge_->dispatch(std::move(req), [&p](Reply r) { p.set_value(std::move(r)); });
+        return f.get();
+    };
+    // The page percent-encodes the arguments; a name may hold any character.
+    const std::string insert =
+        "%7B%22db%22%3A%22" + db +
+        "%22%2C%22query%22%3A%22INSERT%20INTO%20f%20VALUES%20(%241%2C%20%242%2C%20%243)%22%2C"
+        "%22values%22%3A%5B%22a%22%2C%22%C3%A9t%C3%A9.jpg%22%5D%7D";
+    const Reply stored = run(insert, ov::Bytes{0, 9, 10, 99, 100, 255, 7});
+    ASSERT_TRUE(stored.ok()) << stored.message();
+    EXPECT_EQ(stored.json(), Json::array({1, 1}));
+    ASSERT_TRUE(run(insert, std::nullopt).ok());
+    EXPECT_EQ(
+        select(db, "SELECT name, data FROM f"),
+        Json::parse(R"([{"name":"été.jpg","data":"[0,9,10,99,100,255,7]"},{"name":"été.jpg","data":"[]"}])"));
+    EXPECT_EQ(run("", ov::Bytes{1}).message(),
+              "invalid arguments for command execute_bytes: expected an object");
+    EXPECT_EQ(run("%5B%5D", ov::Bytes{1}).message(),
+              "invalid arguments for command execute_bytes: expected an object");
+    EXPECT_EQ(select(db, "SELECT count(*) AS n FROM f"), Json::parse(R"([{"n":2}])"));
 }
 
 // --- command errors ------------------------------------------------------------------

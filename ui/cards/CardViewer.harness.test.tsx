@@ -671,7 +671,14 @@ describe("the symbol library", () => {
         if (cmd === "plugin:sql|execute" && /Files/.test(query)) writes.push(query);
         return h.transport.invoke(cmd, args);
       },
-      invokeBytes: (...call) => h.transport.invokeBytes(...call),
+      // A file's bytes are written on the road that carries them raw.
+      invokeBytes: (cmd, args, body, headers) => {
+        const query = headers?.args
+          ? ((JSON.parse(decodeURIComponent(headers.args)) as { query?: string }).query ?? "")
+          : "";
+        if (cmd === "plugin:sql|execute_bytes" && /Files/.test(query)) writes.push(query);
+        return h.transport.invokeBytes(cmd, args, body, headers);
+      },
     });
     try {
       const save = within(dialog).getByRole("button", { name: button });

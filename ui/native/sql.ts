@@ -1,4 +1,4 @@
-import { invoke, invokeBytes } from "./invoke";
+import { invoke, invokeBytes, toWire } from "./invoke";
 
 export interface QueryResult {
   lastInsertId: number;
@@ -19,6 +19,24 @@ export async function execute(db: string, query: string, values?: readonly unkno
     db,
     query,
     values: values ?? [],
+  });
+  return { lastInsertId, rowsAffected };
+}
+
+/**
+ * Runs a statement whose last value is the JSON text of `bytes`' values
+ * ("[137,80,…]"), which the host makes from the bytes: they cross the bridge
+ * raw, not as a text three to four times as long.
+ */
+export async function executeWithByteText(
+  db: string,
+  query: string,
+  values: readonly unknown[],
+  bytes: Uint8Array,
+): Promise<QueryResult> {
+  const args = encodeURIComponent(JSON.stringify(toWire({ db, query, values })));
+  const [rowsAffected, lastInsertId] = await invokeBytes<[number, number]>("plugin:sql|execute_bytes", {}, bytes, {
+    args,
   });
   return { lastInsertId, rowsAffected };
 }

@@ -171,3 +171,71 @@ describe("a JPEG cut short", () => {
     }
   });
 });
+
+// A photo as big as a camera's: its check decodes it in a worker, which keeps
+// that decode for the renders that follow, and those get each picture's own
+// pixels at the size they ask for.
+describe("a photo's check", () => {
+  const photo = async (left: string, right: string, width = 1600, height = 1200) => {
+    const canvas = new OffscreenCanvas(width, height);
+    const ctx = canvas.getContext("2d")!;
+    ctx.fillStyle = left;
+    ctx.fillRect(0, 0, width / 2, height);
+    ctx.fillStyle = right;
+    ctx.fillRect(width / 2, 0, width / 2, height);
+    return new Uint8Array(await (await canvas.convertToBlob({ type: "image/jpeg", quality: 0.9 })).arrayBuffer());
+  };
+  const drawn = async (bytes: Uint8Array) => {
+    const image = await decodeImage(bytes, { maxSide: 4096, box: { width: 40, height: 30 } }, true);
+    try {
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.drawImage(image.source, 0, 0);
+      const at = (x: number) => Array.from(ctx.getImageData(x, 15, 1, 1).data.slice(0, 3));
+      return { width: image.width, height: image.height, left: at(5), right: at(35) };
+    } finally {
+      image.close();
+    }
+  };
+  const near = (rgb: number[], want: number[]) => rgb.every((v, i) => Math.abs(v - want[i]) < 40);
+
+  it("decodes nothing on the page's thread, and a render then draws each picture as it is", async () => {
+    const redBlue = await photo("#ff0000", "#0000ff");
+    const green = await photo("#00ff00", "#00ff00");
+    const pageDecode = globalThis.createImageBitmap;
+    const pageCalls: unknown[] = [];
+    globalThis.createImageBitmap = ((...args: Parameters<typeof createImageBitmap>) => {
+      pageCalls.push(args);
+      return pageDecode(...args);
+    }) as typeof createImageBitmap;
+    try {
+      expect(await pickedImageProblem(redBlue)).toBeUndefined();
+    } finally {
+      globalThis.createImageBitmap = pageDecode;
+    }
+    expect(pageCalls).toEqual([]);
+    for (const [bytes, left, right] of [
+      [redBlue, [255, 0, 0], [0, 0, 255]],
+      [green, [0, 255, 0], [0, 255, 0]],
+      [redBlue, [255, 0, 0], [0, 0, 255]],
+    ] as const) {
+      const seen = await drawn(bytes);
+      expect([seen.width, seen.height]).toEqual([40, 30]);
+      expect(near(seen.left, [...left]) && near(seen.right, [...right])).toBe(true);
+    }
+  });
+
+  it("draws a picture wider than a card ever needs at every size it is asked for", async () => {
+    const wide = await photo("#ff0000", "#0000ff", 5000, 1000);
+    expect(await pickedImageProblem(wide)).toBeUndefined();
+    expect(await drawn(wide)).toMatchObject({ width: 40, height: 30 });
+    const whole = await decodeImage(wide, { maxSide: Infinity }, true);
+    try {
+      expect([whole.width, whole.height]).toEqual([5000, 1000]);
+    } finally {
+      whole.close();
+    }
+  });
+});

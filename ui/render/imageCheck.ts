@@ -4,7 +4,8 @@
 // back, which would fail every later render of each card that shows it.
 
 import { decodeImage, imageTaints, type Bytes, type DecodedImage } from "./canvas";
-import { detectImageType } from "./imageType";
+import { decodeAndKeep } from "./imageWorkers";
+import { detectImageType, headerSize } from "./imageType";
 
 export const NOT_AN_IMAGE = "The chosen file is not an image.";
 
@@ -86,6 +87,32 @@ function wholeJpeg(image: DecodedImage): boolean {
   return true;
 }
 
+/**
+ * The picture at most the probe's size. A raster picture is decoded once,
+ * in a worker, which keeps that decode (at up to the largest size a card
+ * draws it) a few seconds for the card renders that follow its storing; so
+ * its full-size pixels never reach the page and its decode never holds the
+ * page's thread. An SVG, or any picture
+ * in a web view without such workers, is decoded here.
+ */
+async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImage> {
+  const fit = { maxSide: PROBE_SIDE };
+  if (type !== "image/svg+xml") {
+    // A copy goes to the worker: these bytes are the ones stored.
+    const bitmap = await decodeAndKeep(bytes.slice(), type, fit, headerSize(bytes));
+    if (bitmap !== null) {
+      return {
+        source: bitmap,
+        width: bitmap.width,
+        height: bitmap.height,
+        bytes: bitmap.width * bitmap.height * 4,
+        close: () => bitmap.close(),
+      };
+    }
+  }
+  return decodeImage(bytes, fit);
+}
+
 function toUint8(bytes: Bytes): Uint8Array {
   return bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
 }
@@ -105,7 +132,7 @@ export async function pickedImageProblem(bytes: Bytes): Promise<string | undefin
   }
   let decoded;
   try {
-    decoded = await decodeImage(view);
+    decoded = await decodeProbe(view, type);
   } catch {
     return NOT_AN_IMAGE;
   }

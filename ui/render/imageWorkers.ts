@@ -15,7 +15,28 @@ export interface RgbImage {
 type Job =
   | { kind: "png"; bitmap: ImageBitmap }
   | { kind: "rgb"; bytes: ArrayBuffer }
-  | { kind: "decode"; bytes: ArrayBuffer; type: string; fit: DecodeFit; size?: { width: number; height: number } };
+  | {
+      kind: "decode";
+      bytes: ArrayBuffer;
+      type: string;
+      fit: DecodeFit;
+      size?: { width: number; height: number };
+      /**
+       * Keep the decode a while, for the next decodes of the same bytes: it
+       * is made at `size` (at most `KEEP_SIDE` on a side) from a picture
+       * `natural` pixels large, and the reply is scaled from it to `fit`.
+       */
+      keep?: { natural?: { width: number; height: number } };
+    };
+
+/**
+ * How long a worker keeps a picture's decode after its last use: long
+ * enough for the renders that follow a check of the same bytes.
+ */
+const KEEP_MS = 5000;
+
+/** The longest side a kept decode has: the largest any card's image box decodes to. */
+const KEEP_SIDE = 4096;
 
 /**
  * How large a decoded image is kept: at most `maxSide` on either side, its
@@ -111,7 +132,7 @@ export async function decodeFitted(
   return bitmap;
 }
 
-function workerMain(): void {
+function workerMain(keepMs: number): void {
   const scope = self as unknown as {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
@@ -122,6 +143,63 @@ function workerMain(): void {
   const release = (canvas: OffscreenCanvas) => {
     canvas.width = 0;
     canvas.height = 0;
+  };
+  // A picture just checked, decoded whole once: its bytes and its pixels,
+  // from which the renders that follow scale their sizes without decoding
+  // it again.
+  let kept:
+    | {
+        bytes: Uint8Array;
+        full: ImageBitmap;
+        natural: { width: number; height: number };
+        timer: ReturnType<typeof setTimeout>;
+      }
+    | undefined;
+  const forget = () => {
+    if (kept === undefined) return;
+    clearTimeout(kept.timer);
+    kept.full.close();
+    kept = undefined;
+  };
+  const sameBytes = (a: Uint8Array, b: Uint8Array) => {
+    if (a.length !== b.length) return false;
+    const words = a.length >> 2;
+    const wa = new Int32Array(a.buffer, a.byteOffset, words);
+    const wb = new Int32Array(b.buffer, b.byteOffset, words);
+    for (let i = 0; i < words; i++) if (wa[i] !== wb[i]) return false;
+    for (let i = words << 2; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  };
+  const resized = async (full: ImageBitmap, to: { width: number; height: number }) =>
+    to.width >= full.width && to.height >= full.height
+      ? createImageBitmap(full)
+      : createImageBitmap(full, { resizeWidth: to.width, resizeHeight: to.height, resizeQuality: "high" });
+  const decode = async (job: Extract<Job, { kind: "decode" }>): Promise<ImageBitmap> => {
+    const bytes = new Uint8Array(job.bytes);
+    if (kept !== undefined && !job.keep && sameBytes(kept.bytes, bytes)) {
+      const { full, natural } = kept;
+      const to = job.size ?? decodedSize(natural.width, natural.height, job.fit);
+      // A size the kept decode holds fewer pixels than is decoded anew.
+      if (to.width <= full.width && to.height <= full.height) {
+        clearTimeout(kept.timer);
+        kept.timer = setTimeout(forget, keepMs);
+        return resized(full, to);
+      }
+    }
+    const blob = new Blob([job.bytes], job.type ? { type: job.type } : {});
+    if (!job.keep) return decodeFitted(blob, job.fit, job.size);
+    forget();
+    const full =
+      job.size === undefined
+        ? await createImageBitmap(blob)
+        : await createImageBitmap(blob, {
+            resizeWidth: job.size.width,
+            resizeHeight: job.size.height,
+            resizeQuality: "high",
+          });
+    const natural = job.keep.natural ?? { width: full.width, height: full.height };
+    kept = { bytes, full, natural, timer: setTimeout(forget, keepMs) };
+    return resized(full, decodedSize(natural.width, natural.height, job.fit));
   };
   scope.onmessage = async (event: MessageEvent) => {
     const { id, job } = event.data as { id: number; job: Job };
@@ -142,8 +220,7 @@ function workerMain(): void {
         return;
       }
       if (job.kind === "decode") {
-        const blob = new Blob([job.bytes], job.type ? { type: job.type } : {});
-        const bitmap = await decodeFitted(blob, job.fit, job.size);
+        const bitmap = await decode(job);
         scope.postMessage({ id, bitmap }, [bitmap]);
         return;
       }
@@ -178,13 +255,15 @@ class WorkerPool {
 
   constructor(size: number) {
     // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})()`;
+    const program = `${whiteRgbDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS})`;
     const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
     for (let i = 0; i < size; i++) {
       const worker = new Worker(url);
       const slot = { worker, busy: 0 };
       worker.onmessage = (event: MessageEvent<Reply>) => {
         slot.busy--;
+        // The worker forgets a kept decode that long after its last use.
+        if (this.kept?.slot === slot && this.kept.until === Infinity) this.kept.until = performance.now() + KEEP_MS;
         const waiting = this.pending.get(event.data.id);
         if (!waiting) return;
         this.pending.delete(event.data.id);
@@ -195,8 +274,19 @@ class WorkerPool {
     }
   }
 
-  send(job: Job, transfer: Transferable[]): Promise<Reply> {
-    const slot = this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
+  // The worker that keeps a checked picture's decode, and how to know its bytes again.
+  private kept: { slot: { worker: Worker; busy: number }; print: string; until: number } | undefined;
+
+  send(job: Job, transfer: Transferable[], print?: string): Promise<Reply> {
+    const kept = this.kept !== undefined && performance.now() < this.kept.until ? this.kept : undefined;
+    const slot =
+      print !== undefined && kept?.print === print && !(job.kind === "decode" && job.keep)
+        ? kept.slot
+        : this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
+    if (job.kind === "decode" && print !== undefined) {
+      if (job.keep) this.kept = { slot, print, until: Infinity };
+      else if (kept?.slot === slot && kept.print === print) this.kept = { ...kept, until: Infinity };
+    }
     const id = this.nextId++;
     slot.busy++;
     return new Promise<Reply>((resolve, reject) => {
@@ -268,15 +358,48 @@ export async function decodeInWorker(
   type: string | undefined,
   fit: DecodeFit,
   size?: { width: number; height: number },
+  keep?: { natural?: { width: number; height: number } },
 ): Promise<ImageBitmap | null> {
   const workers = workerPool();
   if (workers === null) return null;
+  // Taken before the bytes go: a transferred buffer reads as empty.
+  const print = bytesPrint(bytes);
   const copy =
     bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
-  const reply = await workers.send({ kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit, size }, [
-    copy as ArrayBuffer,
-  ]);
+  const reply = await workers.send(
+    { kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit, size, keep },
+    [copy as ArrayBuffer],
+    print,
+  );
   return reply.bitmap!;
+}
+
+/**
+ * Decodes a picture `natural` pixels large (as its header tells; undefined
+ * when it tells none) in a worker to `fit`, keeping the decode there a few
+ * seconds at up to `KEEP_SIDE` on a side: a decode of the same bytes in that
+ * time (the renders of a card showing a picture just picked) is scaled from
+ * it instead of decoding the picture once more. Null where there are no
+ * workers.
+ */
+export function decodeAndKeep(
+  bytes: Uint8Array,
+  type: string | undefined,
+  fit: DecodeFit,
+  natural: { width: number; height: number } | undefined,
+): Promise<ImageBitmap | null> {
+  const size = natural && decodedSize(natural.width, natural.height, { maxSide: KEEP_SIDE });
+  const smaller = size && (size.width < natural.width || size.height < natural.height) ? size : undefined;
+  return decodeInWorker(bytes, type, fit, smaller, { natural });
+}
+
+// Enough of the bytes to tell the kept picture's from others' at a glance,
+// in a few dozen reads; the worker compares them whole.
+function bytesPrint(bytes: Uint8Array): string {
+  const samples = [bytes.length];
+  const step = Math.max(1, Math.floor(bytes.length / 61));
+  for (let i = 0; i < bytes.length; i += step) samples.push(bytes[i]);
+  return samples.join(",");
 }
 
 /** A Blob's bytes as a base64 data URL. */

@@ -33,6 +33,8 @@ export const sql = {
   open: (connection: string) => host(() => database.load(connection)),
   execute: (db: string, query: string, values: readonly unknown[] = []) =>
     host(() => database.execute(db, query, values)),
+  executeWithByteText: (db: string, query: string, values: readonly unknown[], bytes: Uint8Array) =>
+    host(() => database.executeWithByteText(db, query, values, bytes)),
   select: (db: string, query: string, values: readonly unknown[] = []) =>
     host(() => database.select<Row[]>(db, query, values)),
   selectAsBytes: (db: string, query: string, values: readonly unknown[] = []) =>

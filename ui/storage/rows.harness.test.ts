@@ -258,11 +258,28 @@ describe("files", () => {
   it.each([
     [[], "[]"],
     [[137, 80, 78, 71], "[137,80,78,71]"],
+    [[0, 9, 10, 99, 100, 255], "[0,9,10,99,100,255]"],
   ])("stores %j as the text %s and reads it back", async (bytes, text) => {
     await storage.SaveFile(project, "bytes", "b.png", new Uint8Array(bytes));
     const [row] = await rowsOf("SELECT data, typeof(data) AS kind FROM Files WHERE id = 'bytes'");
     expect(row).toEqual({ data: text, kind: "text" });
     expect(await storage.LoadFile(project, "bytes")).toEqual(bytes);
+  });
+
+  it("stores a photo's bytes as the text of their values, on insert and on update", async () => {
+    let state = 1;
+    const photo = Uint8Array.from({ length: 3_000_001 }, () => (state = (state * 1103515245 + 12345) >>> 0) >>> 24);
+    for (const bytes of [photo, photo.subarray(1, 1_000_001)]) {
+      await storage.SaveFile(project, "photo", "photo.jpg", bytes);
+      const [row] = await rowsOf("SELECT name, data FROM Files WHERE id = 'photo'");
+      expect(row.name).toBe("photo.jpg");
+      expect(row.data === JSON.stringify(Array.from(bytes))).toBe(true);
+    }
+    await storage.UpdateFile(project, "photo", "small.jpg", photo.subarray(0, 3));
+    expect(await rowsOf("SELECT name, data FROM Files WHERE id = 'photo'")).toEqual([
+      { name: "small.jpg", data: JSON.stringify(Array.from(photo.subarray(0, 3))) },
+    ]);
+    await storage.RemoveFile(project, "photo");
   });
 
   it("replaces a stored file, lists entries in row order, and refuses to remove a missing one", async () => {

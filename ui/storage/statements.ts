@@ -28,6 +28,25 @@ async function write(project: Project, query: string, values: unknown[], log: (e
   }
 }
 
+// A stored file's bytes cross as bytes, and the host writes them as their
+// stored text; any other list of values is written here.
+async function writeFileRow(
+  project: Project,
+  query: string,
+  values: unknown[],
+  data: ArrayLike<number>,
+  log: (error: unknown) => unknown[],
+) {
+  const db = connectionOf(project);
+  try {
+    if (data instanceof Uint8Array && data.length > 0) await sql.executeWithByteText(db, query, values, data);
+    else await sql.execute(db, query, [...values, encodeFileData(data)]);
+  } catch (error) {
+    logFailure(...log(error));
+    throw error;
+  }
+}
+
 async function query(project: Project, text: string, values: unknown[] = []): Promise<Row[]> {
   const db = connectionOf(project);
   return sql.select(db, text, values);
@@ -67,10 +86,11 @@ export const InsertElement = (project: Project, layoutId: string, element: Layou
   runIfStored(project, () => writes.elementWrite("insert", layoutId, element, layer));
 
 export function InsertFile(project: Project, fileId: string, fileName: string, data: ArrayLike<number>): Promise<void> {
-  return write(
+  return writeFileRow(
     project,
     "INSERT INTO Files (id, name, data) VALUES ($1, $2, $3)",
-    [key(fileId), cell(fileName), encodeFileData(data)],
+    [key(fileId), cell(fileName)],
+    data,
     () => ["Failed to insert file into database"],
   );
 }
@@ -135,10 +155,11 @@ export const UpdateElement = (project: Project, layoutId: string, element: Layou
   runIfStored(project, () => writes.elementWrite("update", layoutId, element, layer));
 
 export function UpdateFile(project: Project, fileId: string, fileName: string, data: ArrayLike<number>): Promise<void> {
-  return write(
+  return writeFileRow(
     project,
     "UPDATE Files SET name = $2, data = $3 WHERE id = $1",
-    [key(fileId), cell(fileName), encodeFileData(data)],
+    [key(fileId), cell(fileName)],
+    data,
     () => ["Failed to update file ", fileName, "id:", fileId],
   );
 }

@@ -20,6 +20,7 @@
 #include "services/args.hpp"
 #include "services/sql_value.hpp"
 #include "services/sqlite_ptr.hpp"
+#include "text/percent.hpp"
 #include "text/utf8.hpp"
 
 namespace ov {
@@ -32,6 +33,22 @@ constexpr std::size_t kStatementCacheSize = 100;
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMaxBoundParameters = 32766;
 constexpr std::string_view kClosedPool = "attempted to acquire a connection on a closed pool";
+
+// Bytes as the JSON text of their values ("[137,80,78]"), the form a stored file keeps.
+std::string byte_values_text(const Bytes& bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 4 + 2);
+    out.push_back('[');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        const unsigned v = bytes[i];
+        if (v >= 100) out.push_back(static_cast<char>('0' + v / 100));
+        if (v >= 10) out.push_back(static_cast<char>('0' + v / 10 % 10));
+        out.push_back(static_cast<char>('0' + v % 10));
+    }
+    out.push_back(']');
+    return out;
+}
 
 template <typename T>
 using Result = std::variant<T, Error>;
@@ -422,6 +439,35 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
          }},
         {"execute", statement("execute")},
         {"select", statement("select")},
+        // A statement whose last value is the raw body as the JSON text of its byte values, made
+        // on the SQL worker: a stored file crosses the bridge as its bytes, not as a text three
+        // to four times as long. The other arguments come as percent-encoded JSON in `args`.
+        {"execute_bytes",
+         [state](Request req, Respond respond) {
+             const auto header = req.headers.find("args");
+             Json parsed = header == req.headers.end()
+                               ? Json(nullptr)
+                               : Json::parse(percent_decode(header->second), nullptr, false);
+             if (!parsed.is_object()) {
+                 respond(Reply::error("invalid arguments for command execute_bytes: expected an object"));
+                 return;
+             }
+             Args args("execute_bytes", parsed);
+             auto db = args.string("db");
+             auto query = args.string("query");
+             const bool has_values = args.list("values") != nullptr;
+             if (args.refused(respond)) return;
+             Json values = has_values ? std::move(parsed["values"]) : Json::array();
+             Bytes body = req.body ? std::move(*req.body) : Bytes{};
+             state->enqueue(
+                 [s = state, db = std::move(db), query = std::move(query), values = std::move(values),
+                  body = std::move(body)]() mutable {
+                     values.push_back(byte_values_text(body));
+                     Bytes().swap(body);
+                     return s->run(db, query, values, false);
+                 },
+                 std::move(respond));
+         }},
         {"close",
          [state](const Request& req, Respond respond) {
              Args args("close", req.args);

@@ -228,6 +228,8 @@ export interface Wanted {
   cards?: number;
   /** With images: each card shows one of them. */
   images?: ImageSet;
+  /** A project made by the caller, stored as it is. */
+  data?: Omit<ProjectData, "project" | "projectName">;
 }
 
 export async function generateProjects(appData: string, wanted: Wanted[]): Promise<Generated[]> {
@@ -238,7 +240,10 @@ export async function generateProjects(appData: string, wanted: Wanted[]): Promi
     for (const want of wanted) {
       const project = await CreateProject(want.name);
       let imageBytes = 0;
-      if (want.images) {
+      if (want.data) {
+        await SaveProjectData({ ...want.data, projectName: want.name, project });
+        made.push({ name: want.name, cards: want.data.cards.length, imageBytes });
+      } else if (want.images) {
         const { data, images } = imageProject(want.name, want.cards ?? 100, want.images);
         await SaveProjectData({ ...data, project });
         for (const image of images) {
