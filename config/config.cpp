@@ -14,6 +14,7 @@ Capability standard_capability() {
         "plugin:sql|load",
         "plugin:sql|execute",
         "plugin:sql|select",
+        "plugin:sql|select_bytes",
         "plugin:sql|close",
         // file
         "plugin:fs|exists",

@@ -11,6 +11,7 @@ const char* const kPageCommands[] = {
     "plugin:sql|load",
     "plugin:sql|execute",
     "plugin:sql|select",
+    "plugin:sql|select_bytes",
     "plugin:sql|close",
     // file
     "plugin:fs|exists",
