@@ -136,13 +136,13 @@ describe("stored pictures in the real window", () => {
     await app.run(`location.hash = "#/CardViewer"; done()`);
     await app.driver.wait(until.elementLocated(By.css('[data-slot="card-tile"]')), 30_000);
     const shown = await waitFor(async () => {
-      const tiles = await app.run<Array<{ name: string; src: string | null }>>(
+      const tiles = await app.run<Array<{ id: string; src: string | null }>>(
         `done([...document.querySelectorAll('[data-slot="card-tile"]')].map((tile) => ({
-           name: tile.textContent.trim(),
+           id: tile.dataset.cardId,
            src: tile.querySelector('[data-slot="card-display-image"]')?.getAttribute("src") ?? null,
          })))`,
       );
-      const gradient = tiles.find((t) => t.name.includes("Gradient"));
+      const gradient = tiles.find((t) => t.id === "c1");
       return gradient?.src ? { tiles, src: gradient.src } : undefined;
     }, 60_000).catch(() => {
       throw new Error("the stored picture's card was never shown");
@@ -169,7 +169,7 @@ describe("stored pictures in the real window", () => {
     ].map(([fx, fy]) => [fx * 255, fy * 255, BLUE, 255]);
     pixels.forEach((pixel, i) => pixel.forEach((value, c) => expect(Math.abs(value - expected[i][c])).toBeLessThan(6)));
     // The cards whose stored file is no picture show no image, as a failed render does.
-    const broken = shown.tiles.filter((t) => !t.name.includes("Gradient"));
+    const broken = shown.tiles.filter((t) => t.id !== "c1");
     expect(broken).toHaveLength(2);
     for (const tile of broken) expect(tile.src).toBeNull();
     // And the page still answers.

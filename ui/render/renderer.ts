@@ -156,11 +156,13 @@ export function decodeBox(box: ImageBox): ImageBox | undefined {
   return { width: step(box.width), height: step(box.height) };
 }
 
-// Stored images are read and decoded one at a time: each holds its file's
-// bytes several times over (the stored text, the bytes, the full-size
-// decode) until done, and two at once lift the web process's peak by
-// hundreds of megabytes on large pictures.
-const LOADS_AT_ONCE = 1;
+// Stored images are read and decoded two at a time, in two of the decoding
+// workers: a file arrives as its bytes (never as its stored text), so each
+// load holds little more than its full-size decode until done, and a grid
+// of large pictures waits on the decoder, which one at a time leaves the
+// other cores idle. More at once lift the web process's peak by another
+// full-size decode each.
+const LOADS_AT_ONCE = 2;
 
 // Drawing gives the page its thread back between elements once it has held
 // it this long: a layout of large pictures takes tens of milliseconds an
