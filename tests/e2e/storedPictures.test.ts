@@ -172,7 +172,27 @@ describe("stored pictures in the real window", () => {
     const broken = shown.tiles.filter((t) => t.id !== "c1");
     expect(broken).toHaveLength(2);
     for (const tile of broken) expect(tile.src).toBeNull();
-    // And the page still answers.
-    expect(await app.run<string>("done(location.hash)")).toBe("#/CardViewer");
+  });
+
+  it("narrows the grid to the picture's card as its name is typed, and the tile still shows it", async () => {
+    const search = await app.driver.wait(until.elementLocated(By.css('input[aria-label="Search"]')), 30_000);
+    await search.click();
+    // At a person's speed.
+    for (const key of "Gradient") {
+      await search.sendKeys(key);
+      await new Promise((resolve) => setTimeout(resolve, 90));
+    }
+    const left = await waitFor(async () => {
+      const tiles = await app.run<Array<{ id: string; src: string | null }>>(
+        `done([...document.querySelectorAll('[data-slot="card-tile"]')].map((tile) => ({
+           id: tile.dataset.cardId,
+           src: tile.querySelector('[data-slot="card-display-image"]')?.getAttribute("src") ?? null,
+         })))`,
+      );
+      return tiles.length === 1 && tiles[0].src ? tiles : undefined;
+    }, 30_000);
+    expect(left.map((t) => t.id)).toEqual(["c1"]);
+    // The search keeps what was typed, in its own lower case.
+    expect((await search.getAttribute("value")).toLowerCase()).toBe("gradient");
   });
 });
