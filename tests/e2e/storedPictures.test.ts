@@ -193,6 +193,6 @@ describe("stored pictures in the real window", () => {
     }, 30_000);
     expect(left.map((t) => t.id)).toEqual(["c1"]);
     // The search keeps what was typed, in its own lower case.
-    expect((await search.getAttribute("value")).toLowerCase()).toBe("gradient");
+    expect((await search.getAttribute("value"))?.toLowerCase()).toBe("gradient");
   });
 });
