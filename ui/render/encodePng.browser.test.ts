@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { encodePng } from "./imageWorkers";
+import { encodePng, rgbaPng, rgbaRowsDeflated } from "./imageWorkers";
 
 // A canvas with what cards hold: opaque colour, noise (a photo), text,
 // fully transparent corners and a half-transparent band.
@@ -40,7 +40,7 @@ const ownEncode = (canvas: HTMLCanvasElement) =>
     canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("no PNG"))), "image/png"),
   );
 
-describe("encodePng", () => {
+describe("encodePng, with whichever encoder it takes", () => {
   it.each([
     ["a card", 160, 120],
     ["a strip taller than the rows read at a time", 7, 300],
@@ -53,6 +53,21 @@ describe("encodePng", () => {
     const got = await pixelsOf(blob);
     expect([got.width, got.height]).toEqual([width, height]);
     // Compared whole: a single differing channel anywhere fails.
+    expect(got.data).toEqual(expected.data);
+  });
+});
+
+describe("PNG of deflated rows", () => {
+  it.each([
+    ["a card", 160, 120],
+    ["a strip taller than the rows read at a time", 7, 300],
+    ["a single pixel", 1, 1],
+  ])("holds the pixels of %s that the canvas's own PNG holds", async (_what, width, height) => {
+    const canvas = cardCanvas(width, height);
+    const expected = await pixelsOf(await ownEncode(canvas));
+    const rows = await rgbaRowsDeflated(canvas.getContext("2d", { willReadFrequently: true })!, width, height);
+    const got = await pixelsOf(rgbaPng(width, height, rows));
+    expect([got.width, got.height]).toEqual([width, height]);
     expect(got.data).toEqual(expected.data);
   });
 });

@@ -90,9 +90,9 @@ export async function whiteRgbDeflated(context: Drawable, image: ImageBitmap): P
 
 /**
  * The canvas's pixels as PNG image data: rows of RGBA, each led by filter
- * byte 0, zlib-deflated natively. Deflating them takes about a third of the
- * time the web view's own PNG encoder does on a card; the pixels are the
- * same. Rows are read back a strip at a time. The workers run it from its
+ * byte 0, zlib-deflated natively. In one web view this takes about a third
+ * of the time its own PNG encoder does on a card; the pixels are the same.
+ * Rows are read back a strip at a time. The workers run it from its
  * text: it uses nothing but its arguments and globals.
  */
 export async function rgbaRowsDeflated(
@@ -148,6 +148,10 @@ function workerMain(): void {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
+  // Which PNG encoder this worker uses, once it has timed both on a canvas
+  // of at least this many pixels.
+  const LEARN_FROM_PIXELS = 256 * 256;
+  let ownEncoderFaster: boolean | undefined;
   // A worker's heap is small and seldom collected, so a canvas left to the
   // collector keeps its pixels (a whole sheet's) for a long time: each is
   // emptied as soon as its job is done.
@@ -167,13 +171,24 @@ function workerMain(): void {
         context.drawImage(bitmap, 0, 0);
         bitmap.close();
         try {
-          if (typeof CompressionStream !== "function") {
-            const blob = await canvas.convertToBlob({ type: "image/png" });
-            scope.postMessage({ id, blob });
+          const rows = typeof CompressionStream === "function" && ownEncoderFaster !== true;
+          if (rows && ownEncoderFaster === false) {
+            const data = (await rgbaRowsDeflated(context, width, height)).buffer as ArrayBuffer;
+            scope.postMessage({ id, width, height, data }, [data]);
             return;
           }
-          const data = (await rgbaRowsDeflated(context, width, height)).buffer as ArrayBuffer;
-          scope.postMessage({ id, width, height, data }, [data]);
+          const start = performance.now();
+          const blob = await canvas.convertToBlob({ type: "image/png" });
+          scope.postMessage({ id, blob });
+          // The first card-sized canvas is encoded both ways, to learn which
+          // is faster in this web view: one web view's own encoder takes three
+          // times as long as deflating the rows, another's a fifth.
+          if (rows && width * height >= LEARN_FROM_PIXELS) {
+            const own = performance.now() - start;
+            const again = performance.now();
+            await rgbaRowsDeflated(context, width, height);
+            ownEncoderFaster = own <= performance.now() - again;
+          }
         } finally {
           release(canvas);
         }
