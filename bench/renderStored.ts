@@ -111,7 +111,7 @@ export interface PictureProfile {
  * across the bridge, reading those bytes as the file's bytes, the whole
  * load the renderer does, the header check, the decode to the element's
  * box, drawing it, the card's encode and the cache write of the encoded card.
- * `longestTaskMs` is the longest the page's thread was held during a cold
+ * `longest_task` is the longest the page's thread was held during a cold
  * render.
  */
 export async function profile(runs: number): Promise<PictureProfile> {
@@ -200,6 +200,6 @@ export async function profile(runs: number): Promise<PictureProfile> {
   }
   const out: PictureProfile = {};
   for (const [step, values] of Object.entries(steps)) out[step] = median(values);
-  out.longestTaskMs = longest;
+  out.longest_task = longest;
   return out;
 }
