@@ -156,13 +156,12 @@ export function decodeBox(box: ImageBox): ImageBox | undefined {
   return { width: step(box.width), height: step(box.height) };
 }
 
-// Stored images are read and decoded two at a time, in two of the decoding
-// workers: a file arrives as its bytes (never as its stored text), so each
-// load holds little more than its full-size decode until done, and a grid
-// of large pictures waits on the decoder, which one at a time leaves the
-// other cores idle. More at once lift the web process's peak by another
-// full-size decode each.
-const LOADS_AT_ONCE = 2;
+// Stored images are read and decoded one at a time. A file arrives as its
+// bytes, never as its stored text, so a load holds little but its decode;
+// yet the web view decodes a picture whole before scaling it, and two at
+// once, on a grid of large pictures, lift the web process's peak by about
+// 300 MB for half the wait.
+const LOADS_AT_ONCE = 1;
 
 // Drawing gives the page its thread back between elements once it has held
 // it this long: a layout of large pictures takes tens of milliseconds an
