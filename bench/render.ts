@@ -29,6 +29,9 @@ try {
     line("render.stored.encode.ms", encodeMs, "ms", 2);
     line("render.stored.cold.ratio", coldMs / encodeMs, "x_encode", 3);
     line("render.stored.warm.ratio", warmMs / encodeMs, "x_encode", 3);
+    // Where a stored picture's time goes, step by step.
+    const steps = await window.call<Record<string, number>>(module, "profile", storedRuns);
+    for (const [step, ms] of Object.entries(steps)) line(`render.stored.profile.${step}.ms`, ms, "ms", 2);
   } finally {
     await window.stop();
   }

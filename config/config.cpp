@@ -15,6 +15,7 @@ Capability standard_capability() {
         "plugin:sql|execute",
         "plugin:sql|execute_bytes",
         "plugin:sql|select",
+        "plugin:sql|select_bytes",
         "plugin:sql|close",
         // file
         "plugin:fs|exists",

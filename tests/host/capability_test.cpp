@@ -12,6 +12,7 @@ const char* const kPageCommands[] = {
     "plugin:sql|execute",
     "plugin:sql|execute_bytes",
     "plugin:sql|select",
+    "plugin:sql|select_bytes",
     "plugin:sql|close",
     // file
     "plugin:fs|exists",

@@ -1,8 +1,10 @@
 #include "services/sql.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -272,6 +274,76 @@ TEST_F(SqlTest, ACachedStatementSeesSchemaChanges) {
 }
 
 // --- execute's reply ---------------------------------------------------------------
+
+// --- a stored text of byte values as bytes --------------------------------------
+
+// What the page reads from the file a reply hands over.
+std::string file_text(const Reply& reply) {
+    std::string out;
+    char piece[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(reply.descriptor(), piece, sizeof piece, at);
+        if (n <= 0) break;
+        out.append(piece, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return out;
+}
+
+struct BytesCase {
+    const char* name;
+    const char* rows;   // SQL inserting the rows of t
+    const char* bytes;  // what the file holds, or nullptr for no file
+    int row_count;
+};
+
+class SelectBytes : public SqlTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(SelectBytes, HandsOverTheBytesOfOneRowsTextOrOnlyTheCount) {
+    const auto& c = GetParam();
+    const auto db = load("bytes.db");
+    exec(db, "CREATE TABLE t (id TEXT, data TEXT)");
+    if (*c.rows) exec(db, c.rows);
+    const Reply r =
+        call("select_bytes", {{"db", db}, {"query", "SELECT data FROM t WHERE id = $1"}, {"values", {"f"}}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.json()["rows"], c.row_count);
+    if (c.bytes == nullptr) {
+        EXPECT_EQ(r.descriptor(), -1);
+        EXPECT_FALSE(r.json().contains("size"));
+        return;
+    }
+    ASSERT_GE(r.descriptor(), 0);
+    EXPECT_EQ(file_text(r), std::string(c.bytes));
+    EXPECT_EQ(r.json()["size"], std::string(c.bytes).size());
+    EXPECT_EQ(::fcntl(r.descriptor(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectBytes,
+    ::testing::Values(BytesCase{"bytes", "INSERT INTO t VALUES ('f', '[79,86,1,255]')", "OV\x01\xff", 1},
+                      BytesCase{"spaces", "INSERT INTO t VALUES ('f', '[ 79, 86 ,32]')", "OV ", 1},
+                      BytesCase{"empty", "INSERT INTO t VALUES ('f', '[]')", "", 1},
+                      BytesCase{"no_row", "", nullptr, 0},
+                      BytesCase{"two_rows", "INSERT INTO t VALUES ('f', '[1]'), ('f', '[2]')", nullptr, 2},
+                      BytesCase{"over_255", "INSERT INTO t VALUES ('f', '[1,256]')", nullptr, 1},
+                      BytesCase{"trailing_comma", "INSERT INTO t VALUES ('f', '[1,]')", nullptr, 1},
+                      BytesCase{"lone_comma", "INSERT INTO t VALUES ('f', '[,1]')", nullptr, 1},
+                      BytesCase{"cut_short", "INSERT INTO t VALUES ('f', '[137,80,7')", nullptr, 1},
+                      BytesCase{"newline", "INSERT INTO t VALUES ('f', '[1,' || char(10) || '2]')", nullptr,
+                                1},
+                      BytesCase{"negative", "INSERT INTO t VALUES ('f', '[-1]')", nullptr, 1},
+                      BytesCase{"other_json", "INSERT INTO t VALUES ('f', '{\"a\":1}')", nullptr, 1},
+                      BytesCase{"null", "INSERT INTO t VALUES ('f', NULL)", nullptr, 1},
+                      BytesCase{"a_number", "INSERT INTO t VALUES ('f', 7)", nullptr, 1},
+                      BytesCase{"a_blob", "INSERT INTO t VALUES ('f', x'5b315d')", nullptr, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlTest, SelectBytesFailsAsSelectDoes) {
+    const auto db = load("bytes.db");
+    const Json args = {{"db", db}, {"query", "SELECT data FROM missing"}, {"values", Json::array()}};
+    EXPECT_EQ(error("select_bytes", args), error("select", args));
+}
 
 TEST_F(SqlTest, ExecuteRepliesRowsAffectedAndLastInsertId) {
     const auto db = load("exec.db");

@@ -1,4 +1,4 @@
-import { invoke, invokeBytes, toWire } from "./invoke";
+import { invoke, invokeBytes, pageFiles, toWire } from "./invoke";
 
 export interface QueryResult {
   lastInsertId: number;
@@ -54,6 +54,38 @@ export function selectAsBytes<T>(db: string, query: string, values?: readonly un
   return invokeBytes<Uint8Array | T>("plugin:sql|select", { db, query, values: values ?? [] }, undefined, {
     "X-Ov-Reply": "bytes",
   });
+}
+
+/**
+ * The value of a select's one row, a text of byte values, as those bytes:
+ * the host reads the text into bytes and hands them over in a file of
+ * memory that the page copies into its own buffer, so neither the text nor
+ * its reading ever costs the page. Undefined when the select finds no row;
+ * null when the host cannot hand them over so (no page-file channel here,
+ * more than one row, a value of another form): `selectAsBytes` reads those.
+ */
+export async function selectValueBytes(
+  db: string,
+  query: string,
+  values?: readonly unknown[],
+): Promise<Uint8Array | undefined | null> {
+  const channel = pageFiles();
+  if (channel === undefined) return null;
+  const { value, file } = await channel.invoke("plugin:sql|select_bytes", { db, query, values: values ?? [] });
+  const { rows, size } = value as { rows: number; size?: number };
+  if (file < 0) return rows === 0 ? undefined : null;
+  try {
+    if (typeof size !== "number") return null;
+    const bytes = new Uint8Array(size);
+    for (let at = 0; at < size;) {
+      const read = channel.read(file, at, bytes.subarray(at));
+      if (read === 0) return null;
+      at += read;
+    }
+    return bytes;
+  } finally {
+    channel.close(file);
+  }
 }
 
 export function close(db: string): Promise<boolean> {

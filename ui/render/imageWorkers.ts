@@ -5,6 +5,8 @@
 // Where the web view has no workers with OffscreenCanvas, the canvas encodes
 // itself on the page's thread.
 
+import { buf as crc32 } from "crc-32";
+
 /** A PDF page image: rows of RGB on white, zlib-deflated. */
 export interface RgbImage {
   width: number;
@@ -107,6 +109,36 @@ export async function whiteRgbDeflated(context: Drawable, image: ImageBitmap): P
   return new Uint8Array(await compressed);
 }
 
+/**
+ * The canvas's pixels as PNG image data: rows of RGBA, each led by filter
+ * byte 0, zlib-deflated natively. In one web view this takes about a third
+ * of the time its own PNG encoder does on a card; the pixels are the same.
+ * Rows are read back a strip at a time. The workers run it from its
+ * text: it uses nothing but its arguments and globals.
+ */
+export async function rgbaRowsDeflated(
+  context: Pick<CanvasRenderingContext2D, "getImageData">,
+  width: number,
+  height: number,
+): Promise<Uint8Array> {
+  const STRIP_ROWS = 128;
+  const rowBytes = 1 + width * 4;
+  const stream = new CompressionStream("deflate");
+  const compressed = new Response(stream.readable).arrayBuffer();
+  const writer = stream.writable.getWriter();
+  for (let top = 0; top < height; top += STRIP_ROWS) {
+    const rows = Math.min(STRIP_ROWS, height - top);
+    const rgba = context.getImageData(0, top, width, rows).data;
+    // Filter bytes stay 0: a fresh buffer is zeroed.
+    const out = new Uint8Array(rows * rowBytes);
+    for (let row = 0; row < rows; row++)
+      out.set(rgba.subarray(row * width * 4, (row + 1) * width * 4), row * rowBytes + 1);
+    await writer.write(out);
+  }
+  await writer.close();
+  return new Uint8Array(await compressed);
+}
+
 // The worker's whole program. It is shipped as the text of this function
 // (and of the one function it shares with the page), so it may use nothing
 // but the worker's own globals.
@@ -137,6 +169,10 @@ function workerMain(keepMs: number): void {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
+  // Which PNG encoder this worker uses, once it has timed both on a canvas
+  // of at least this many pixels.
+  const LEARN_FROM_PIXELS = 256 * 256;
+  let ownEncoderFaster: boolean | undefined;
   // A worker's heap is small and seldom collected, so a canvas left to the
   // collector keeps its pixels (a whole sheet's) for a long time: each is
   // emptied as soon as its job is done.
@@ -206,14 +242,31 @@ function workerMain(keepMs: number): void {
     try {
       if (job.kind === "png") {
         const { bitmap } = job;
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext("2d");
+        const { width, height } = bitmap;
+        const canvas = new OffscreenCanvas(width, height);
+        const context = canvas.getContext("2d", { willReadFrequently: true });
         if (!context) throw new Error("Unable to get canvas context");
         context.drawImage(bitmap, 0, 0);
         bitmap.close();
         try {
+          const rows = typeof CompressionStream === "function" && ownEncoderFaster !== true;
+          if (rows && ownEncoderFaster === false) {
+            const data = (await rgbaRowsDeflated(context, width, height)).buffer as ArrayBuffer;
+            scope.postMessage({ id, width, height, data }, [data]);
+            return;
+          }
+          const start = performance.now();
           const blob = await canvas.convertToBlob({ type: "image/png" });
           scope.postMessage({ id, blob });
+          // The first card-sized canvas is encoded both ways, to learn which
+          // is faster in this web view: one web view's own encoder takes three
+          // times as long as deflating the rows, another's a fifth.
+          if (rows && width * height >= LEARN_FROM_PIXELS) {
+            const own = performance.now() - start;
+            const again = performance.now();
+            await rgbaRowsDeflated(context, width, height);
+            ownEncoderFaster = own <= performance.now() - again;
+          }
         } finally {
           release(canvas);
         }
@@ -255,7 +308,7 @@ class WorkerPool {
 
   constructor(size: number) {
     // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS})`;
+    const program = `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS})`;
     const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
     for (let i = 0; i < size; i++) {
       const worker = new Worker(url);
@@ -334,9 +387,39 @@ function encodeHere(canvas: HTMLCanvasElement): Promise<Blob> {
 export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   const workers = workerPool();
   if (workers === null || canvas.width === 0 || canvas.height === 0) return encodeHere(canvas);
+  const { width, height } = canvas;
   const bitmap = await createImageBitmap(canvas);
   const reply = await workers.send({ kind: "png", bitmap }, [bitmap]);
-  return reply.blob!;
+  return reply.blob ?? rgbaPng(width, height, new Uint8Array(reply.data!));
+}
+
+const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+
+function pngChunk(type: string, body: Uint8Array): Uint8Array[] {
+  const head = new Uint8Array(8);
+  new DataView(head.buffer).setUint32(0, body.length);
+  for (let i = 0; i < 4; i++) head[4 + i] = type.charCodeAt(i);
+  const tail = new Uint8Array(4);
+  // The CRC covers the type and the body.
+  new DataView(tail.buffer).setUint32(0, crc32(body, crc32(head.subarray(4))) >>> 0);
+  return [head, body, tail];
+}
+
+/** An 8-bit RGBA PNG, not interlaced, of `width` × `height`, around zlib-deflated filtered rows. */
+export function rgbaPng(width: number, height: number, zlibRows: Uint8Array): Blob {
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, width);
+  view.setUint32(4, height);
+  header[8] = 8; // bits per sample
+  header[9] = 6; // RGBA
+  const parts = [
+    new Uint8Array(PNG_SIGNATURE),
+    ...pngChunk("IHDR", header),
+    ...pngChunk("IDAT", zlibRows),
+    ...pngChunk("IEND", new Uint8Array()),
+  ];
+  return new Blob(parts as BlobPart[], { type: "image/png" });
 }
 
 /** PNG bytes as a PDF page image (RGB on white, deflated), made by a worker; null where there are none. */

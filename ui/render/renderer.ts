@@ -156,10 +156,11 @@ export function decodeBox(box: ImageBox): ImageBox | undefined {
   return { width: step(box.width), height: step(box.height) };
 }
 
-// Stored images are read and decoded one at a time: each holds its file's
-// bytes several times over (the stored text, the bytes, the full-size
-// decode) until done, and two at once lift the web process's peak by
-// hundreds of megabytes on large pictures.
+// Stored images are read and decoded one at a time. A file arrives as its
+// bytes, never as its stored text, so a load holds little but its decode;
+// yet the web view decodes a picture whole before scaling it, and two at
+// once, on a grid of large pictures, lift the web process's peak by about
+// 300 MB for half the wait.
 const LOADS_AT_ONCE = 1;
 
 // Drawing gives the page its thread back between elements once it has held

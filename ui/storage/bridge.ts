@@ -39,6 +39,8 @@ export const sql = {
     host(() => database.select<Row[]>(db, query, values)),
   selectAsBytes: (db: string, query: string, values: readonly unknown[] = []) =>
     host(() => database.selectAsBytes<Row[]>(db, query, values)),
+  selectValueBytes: (db: string, query: string, values: readonly unknown[] = []) =>
+    host(() => database.selectValueBytes(db, query, values)),
   close: (db: string) => host(() => database.close(db)),
 };
 

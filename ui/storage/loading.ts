@@ -23,6 +23,7 @@ import {
   QueryFieldValues,
   QueryFields,
   QueryFile,
+  queryFileBytes,
   queryFileData,
   QueryLayout,
   QueryLayouts,
@@ -322,6 +323,8 @@ export function LoadFile(project: Project, fileId: string): Promise<number[] | u
 /** The stored file's bytes as bytes, for drawing: the same file as `LoadFile` gives. */
 export function LoadFileBytes(project: Project, fileId: string): Promise<Uint8Array | undefined> {
   return logged(["Error loading file: ", fileId], async () => {
+    const read = await queryFileBytes(project, fileId);
+    if (read !== null) return read;
     const files = fileBytesOfReply(await queryFileData(project, fileId));
     if (files.length === 0) return undefined;
     if (files.length > 1) throw new Error("There are " + files.length + " files matching file id: " + fileId);

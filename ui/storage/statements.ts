@@ -134,6 +134,12 @@ export const queryFileEntries = (project: Project) => query(project, "SELECT id,
 /** The file's stored text, as the bytes of the reply where the host sends them so (see `fileBytesOfReply`). */
 export const queryFileData = (project: Project, fileId: string) =>
   sql.selectAsBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]);
+/**
+ * The file's bytes as the host reads them from the stored text; undefined for
+ * no such file, null where the host hands none over (then `queryFileData`).
+ */
+export const queryFileBytes = (project: Project, fileId: string) =>
+  sql.selectValueBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]);
 
 // Update
 

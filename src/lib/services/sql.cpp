@@ -1,5 +1,7 @@
 #include "services/sql.hpp"
 
+#include <sys/mman.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -18,6 +20,7 @@
 #include <variant>
 
 #include "services/args.hpp"
+#include "services/file_io.hpp"
 #include "services/sql_value.hpp"
 #include "services/sqlite_ptr.hpp"
 #include "text/percent.hpp"
@@ -397,6 +400,30 @@ struct SqlService::State {
         return Reply::value(Json::array({changes, last_id}));
     }
 
+    // The select's one value, a text of byte values, as those bytes in a file
+    // of memory the page reads itself: the text is three to four times the
+    // bytes, and reading it into bytes here is many times faster than in the
+    // page. With the row count; without a file when there is not exactly one
+    // row, its first value is no such text, or no file could be made, and the
+    // page then reads the rows as a select gives them.
+    Reply run_bytes(const std::string& db, const std::string& query, const Json& values) {
+        Reply selected = run(db, query, values, true);
+        if (!selected.ok()) return selected;
+        const Json& rows = selected.json();
+        Json answer{{"rows", rows.size()}};
+        if (rows.size() != 1 || !rows.front().is_object() || rows.front().empty())
+            return Reply::value(answer);
+        const Json& first = rows.front().begin().value();
+        if (!first.is_string()) return Reply::value(answer);
+        const auto bytes = byte_list_bytes(first.get_ref<const std::string&>());
+        if (!bytes) return Reply::value(answer);
+        UniqueFd fd(::memfd_create("ov-sql-value", MFD_CLOEXEC));
+        if (fd.get() < 0 || write_all(fd.get(), bytes->data(), bytes->size(), 0) != 0)
+            return Reply::value(answer);
+        answer["size"] = bytes->size();
+        return Reply::file(std::move(answer), fd.release());
+    }
+
     Reply close(const std::optional<std::string>& db) {
         if (!db) {
             for (const auto& [name, conn] : registry) closed.insert(name);
@@ -413,10 +440,11 @@ struct SqlService::State {
 
 SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dirs))) {
     State* const state = state_.get();
-    // execute and select read the same arguments; select answers with the rows.
+    // execute, select and select_bytes read the same arguments; select answers with the rows.
     const auto statement = [state](std::string_view command) -> Command {
         const bool select = command == "select";
-        return [state, command, select](Request req, Respond respond) {
+        const bool as_bytes = command == "select_bytes";
+        return [state, command, select, as_bytes](Request req, Respond respond) {
             Args args(command, req.args);
             auto db = args.string("db");
             auto query = args.string("query");
@@ -424,9 +452,12 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
             if (args.refused(respond)) return;
             // Moved, not copied: a large save binds tens of thousands of values.
             Json values = has_values ? std::move(req.args["values"]) : Json::array();
-            state->enqueue([s = state, db = std::move(db), query = std::move(query),
-                            values = std::move(values), select] { return s->run(db, query, values, select); },
-                           std::move(respond));
+            state->enqueue(
+                [s = state, db = std::move(db), query = std::move(query), values = std::move(values), select,
+                 as_bytes] {
+                    return as_bytes ? s->run_bytes(db, query, values) : s->run(db, query, values, select);
+                },
+                std::move(respond));
         };
     };
     commands_ = {
@@ -475,6 +506,7 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
              if (args.refused(respond)) return;
              state->enqueue([s = state, db = std::move(db)] { return s->close(db); }, std::move(respond));
          }},
+        {"select_bytes", statement("select_bytes")},
     };
 }
 
