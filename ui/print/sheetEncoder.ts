@@ -1,0 +1,186 @@
+// Sheets go from their canvas to a PNG without the web view's own encoder:
+// workers, one per core the page has, read the drawn pixels back and deflate
+// them as rows of RGB, each row led by PNG filter 0. Those rows are at once
+// the image data of an RGB PNG and what a PDF image with the PNG predictor
+// reads, so the PDF writer takes the sheet's deflated data as it stands and
+// nothing the page drew is ever decoded to be compressed again.
+// Where the web view has no such workers, the canvas encodes as before.
+import { buf as crc32 } from "crc-32";
+import { encodePng } from "../render/imageWorkers";
+
+interface Reply {
+  id: number;
+  data?: ArrayBuffer;
+  error?: string;
+}
+
+// The worker's whole program, shipped as the text of this function: it may
+// use nothing but the worker's own globals.
+function workerMain(): void {
+  const scope = self as unknown as {
+    onmessage: ((event: MessageEvent) => void) | null;
+    postMessage(message: unknown, transfer?: Transferable[]): void;
+  };
+  // Rows read back at a time: a sheet never exists whole as RGBA and RGB in
+  // the worker's memory at once.
+  const STRIP_ROWS = 64;
+  scope.onmessage = async (event: MessageEvent) => {
+    const { id, bitmap } = event.data as { id: number; bitmap: ImageBitmap };
+    const { width, height } = bitmap;
+    const canvas = new OffscreenCanvas(width, height);
+    try {
+      const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+      if (!context) throw new Error("Unable to get canvas context");
+      // Anything transparent is seen against paper.
+      context.fillStyle = "white";
+      context.fillRect(0, 0, width, height);
+      context.drawImage(bitmap, 0, 0);
+      bitmap.close();
+      const stream = new CompressionStream("deflate");
+      const compressed = new Response(stream.readable).arrayBuffer();
+      const writer = stream.writable.getWriter();
+      const rowBytes = 1 + width * 3;
+      for (let top = 0; top < height; top += STRIP_ROWS) {
+        const rows = Math.min(STRIP_ROWS, height - top);
+        const rgba = context.getImageData(0, top, width, rows).data;
+        // Filter bytes stay 0: a fresh buffer is zeroed.
+        const out = new Uint8Array(rows * rowBytes);
+        for (let row = 0, i = 0; row < rows; row++) {
+          let o = row * rowBytes + 1;
+          for (const end = i + width * 4; i < end; i += 4, o += 3) {
+            out[o] = rgba[i];
+            out[o + 1] = rgba[i + 1];
+            out[o + 2] = rgba[i + 2];
+          }
+        }
+        await writer.write(out);
+      }
+      await writer.close();
+      const data = await compressed;
+      scope.postMessage({ id, data }, [data]);
+    } catch (error) {
+      bitmap.close();
+      scope.postMessage({ id, error: String(error) });
+    } finally {
+      // A worker's heap is seldom collected: the sheet's pixels go now.
+      canvas.width = 0;
+      canvas.height = 0;
+    }
+  };
+}
+
+class DeflatePool {
+  private readonly workers: { worker: Worker; busy: number }[] = [];
+  private readonly pending = new Map<number, { resolve(data: ArrayBuffer): void; reject(error: Error): void }>();
+  private nextId = 0;
+
+  constructor(readonly size: number) {
+    const url = URL.createObjectURL(new Blob([`(${workerMain.toString()})()`], { type: "text/javascript" }));
+    for (let i = 0; i < size; i++) {
+      const slot = { worker: new Worker(url), busy: 0 };
+      slot.worker.onmessage = (event: MessageEvent<Reply>) => {
+        slot.busy--;
+        const waiting = this.pending.get(event.data.id);
+        if (!waiting) return;
+        this.pending.delete(event.data.id);
+        if (event.data.error !== undefined) waiting.reject(new Error(event.data.error));
+        else waiting.resolve(event.data.data!);
+      };
+      this.workers.push(slot);
+    }
+  }
+
+  deflate(bitmap: ImageBitmap): Promise<ArrayBuffer> {
+    const slot = this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
+    const id = this.nextId++;
+    slot.busy++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      slot.worker.postMessage({ id, bitmap }, [bitmap]);
+    });
+  }
+}
+
+let pool: DeflatePool | null | undefined;
+
+function deflatePool(): DeflatePool | null {
+  if (pool !== undefined) return pool;
+  try {
+    pool =
+      typeof Worker === "function" &&
+      typeof OffscreenCanvas === "function" &&
+      typeof CompressionStream === "function" &&
+      typeof createImageBitmap === "function"
+        ? new DeflatePool(Math.max(1, globalThis.navigator?.hardwareConcurrency || 2))
+        : null;
+  } catch {
+    pool = null;
+  }
+  return pool;
+}
+
+/** How many sheets can be encoded at once: one per worker (one where the canvas encodes itself). */
+export function sheetEncoders(): number {
+  return deflatePool()?.size ?? 1;
+}
+
+const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+
+function chunk(type: string, body: Uint8Array): Uint8Array[] {
+  const head = new Uint8Array(8);
+  const view = new DataView(head.buffer);
+  view.setUint32(0, body.length);
+  for (let i = 0; i < 4; i++) head[4 + i] = type.charCodeAt(i);
+  const tail = new Uint8Array(4);
+  // The CRC covers the type and the body.
+  new DataView(tail.buffer).setUint32(0, crc32(body, crc32(head.subarray(4))) >>> 0);
+  return [head, body, tail];
+}
+
+/** An 8-bit RGB PNG, not interlaced, of `width` × `height`, around zlib-deflated filtered rows. */
+export function rgbPng(width: number, height: number, zlibRows: Uint8Array): Blob {
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, width);
+  view.setUint32(4, height);
+  header[8] = 8; // bits per sample
+  header[9] = 2; // RGB
+  return new Blob(
+    [
+      new Uint8Array(SIGNATURE),
+      ...chunk("IHDR", header),
+      ...chunk("IDAT", zlibRows),
+      ...chunk("IEND", new Uint8Array()),
+    ].map((part) => part as BlobPart),
+    { type: "image/png" },
+  );
+}
+
+// Lets the canvas's pixels go now rather than when the element is collected.
+function empty(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+/**
+ * The drawn sheet as an RGB PNG Blob. The canvas is taken: it is emptied as
+ * soon as its pixels are copied, and the workers deflate the copy.
+ */
+export async function encodeSheet(canvas: HTMLCanvasElement): Promise<Blob> {
+  const workers = deflatePool();
+  const { width, height } = canvas;
+  if (workers === null || width === 0 || height === 0) {
+    try {
+      return await encodePng(canvas);
+    } finally {
+      empty(canvas);
+    }
+  }
+  let bitmap: ImageBitmap;
+  try {
+    bitmap = await createImageBitmap(canvas);
+  } finally {
+    empty(canvas);
+  }
+  return rgbPng(width, height, new Uint8Array(await workers.deflate(bitmap)));
+}
