@@ -303,6 +303,49 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   line("scale.print300.ratio", (result.sheetsMs + writerMs) / result.floorMs, "x_floor");
 }
 
+// 36 cards with their backs: the preview, timed from ticking the backs to
+// the first sheet shown; then 108 copies (three of each) printed as a PDF,
+// timed from the quantities set and "Print" clicked to the file written.
+async function measureBacks(app: AppSession, outDir: string): Promise<void> {
+  await app.run(`location.hash = "#/printpage"; done()`);
+  await click(app, "Add All");
+  const previewMs = await app.run<number>(
+    `const start = performance.now();
+     document.getElementById("print-backside").click();
+     await new Promise((r) => setTimeout(r, 0));
+     [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Print Preview").click();
+     for (;;) {
+       await new Promise((r) => requestAnimationFrame(r));
+       const img = document.querySelector('img[alt="Sheet 1"]');
+       if (img && img.complete && img.naturalWidth > 0) { await img.decode(); done(performance.now() - start); return; }
+       if (performance.now() - start > 300000) { done(-1); return; }
+     }`,
+  );
+  await app.run(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); done();`);
+  const pdf = join(outDir, "print108.pdf");
+  await app.invoke("plugin:e2e|dialog", { answers: [pdf] });
+  const start = performance.now();
+  await app.run(
+    `const add = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add All");
+     add.click(); add.click();
+     await new Promise((r) => setTimeout(r, 0));
+     done();`,
+  );
+  await click(app, "Print", "button");
+  const pages = await waitFor(() => {
+    try {
+      const info = statSync(pdf).size > 0 ? execFileSync("pdfinfo", [pdf], { encoding: "utf8" }) : "";
+      const match = /^Pages:\s+(\d+)/m.exec(info);
+      return match ? Number(match[1]) : undefined;
+    } catch {
+      return undefined;
+    }
+  }, 300_000);
+  line("scale.backs.preview.ms", previewMs, "ms");
+  line("scale.backs.print108.ms", performance.now() - start, "ms");
+  line("scale.backs.print108.pages", pages, "pages");
+}
+
 const only = process.argv.slice(2);
 const wanted = (name: string) => only.length === 0 || only.includes(name);
 
@@ -371,5 +414,12 @@ if (wanted("print")) {
   await session([{ name: "print 20", cards: 20 }], async (app, root) => {
     await openProject(app, "print 20");
     await measurePrint(app, root);
+  });
+}
+
+if (wanted("print")) {
+  await session([{ name: "backs 36", cards: 36 }], async (app, root) => {
+    await openProject(app, "backs 36");
+    await measureBacks(app, root);
   });
 }
