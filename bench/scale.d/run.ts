@@ -158,6 +158,7 @@ async function measurePreview(app: AppSession, label: string): Promise<void> {
   resetPeak(web);
   const ms = await app.run<number>(
     `const start = performance.now();
+     window.__previewStart = start;
      const add = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add All");
      for (let i = 1; i < 10; i++) add.click();
      await new Promise((r) => setTimeout(r, 0));
@@ -169,13 +170,26 @@ async function measurePreview(app: AppSession, label: string): Promise<void> {
        if (performance.now() - start > 300000) { done(-1); return; }
      }`,
   );
-  const sheets = await app.run<number>(
-    `const next = document.querySelector('[aria-label="Next sheet"]');
-     let n = 1; while (next && !next.disabled && n < 100000) { next.click(); n++; await new Promise((r) => setTimeout(r, 0)); }
+  // The later sheets follow the first: each is waited for, up to the count
+  // the copies make (nine cards a sheet), or until none comes for a minute.
+  const { sheets, allMs } = await app.run<{ sheets: number; allMs: number }>(
+    `const [expected] = args;
+     const start = window.__previewStart;
+     const next = document.querySelector('[aria-label="Next sheet"]');
+     let n = 1;
+     while (next && n < expected) {
+       let waited = 0;
+       while (next.disabled && waited < 60000) { await new Promise((r) => setTimeout(r, 10)); waited += 10; }
+       if (next.disabled) break;
+       next.click(); n++; await new Promise((r) => setTimeout(r, 0));
+     }
+     const allMs = performance.now() - start;
      document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
-     done(n);`,
+     done({ sheets: n, allMs });`,
+    Math.ceil(1000 / 9),
   );
   line(`scale.preview.ms.${label}`, ms, "ms");
+  line(`scale.preview.all.ms.${label}`, allMs, "ms");
   line(`scale.preview.sheets.${label}`, sheets, "sheets");
   line(`scale.preview.peak.mb.${label}`, statusMb(web, "VmHWM"), "MiB");
 }
@@ -237,7 +251,7 @@ async function measureDrag(app: AppSession): Promise<void> {
 async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   await app.run(`location.hash = "#/printpage"; done()`);
   await click(app, "Add All");
-  const result = await app.run<{ sheetsMs: number; floorMs: number; count: number }>(
+  const result = await app.run<{ firstMs: number; sheetsMs: number; floorMs: number; count: number }>(
     `const dpi = document.getElementById("print-dpi");
      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
      const add = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add All");
@@ -254,10 +268,13 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        if (img && img.complete && img.naturalWidth > 0) break;
      }
      await img.decode();
-     const sheetsMs = performance.now() - start;
+     const firstMs = performance.now() - start;
      const urls = [img.src];
      const next = document.querySelector('[aria-label="Next sheet"]');
-     for (let n = 2; !next.disabled && n < 10000; n++) {
+     // The later sheets follow the first: 200 copies make 23 sheets.
+     for (let n = 2; n <= 23; n++) {
+       for (let wait = 0; next.disabled && wait < 6000; wait++) await new Promise((r) => setTimeout(r, 10));
+       if (next.disabled) break;
        next.click();
        let shown;
        for (let wait = 0; wait < 200; wait++) {
@@ -268,6 +285,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        if (!shown) break;
        urls.push(shown.src);
      }
+     const sheetsMs = performance.now() - start;
      // The floor: each sheet's pixels encoded once as PNG, one after another.
      let floorMs = 0;
      for (const url of urls) {
@@ -280,7 +298,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        canvas.width = 0;
      }
      document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
-     done({ sheetsMs, floorMs, count: urls.length });`,
+     done({ firstMs, sheetsMs, floorMs, count: urls.length });`,
   );
   const pdf = join(outDir, "print200.pdf");
   await app.invoke("plugin:e2e|dialog", { answers: [pdf] });
@@ -297,6 +315,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   }, 300_000);
   const writerMs = performance.now() - start;
   line("scale.print300.sheets.count", result.count, "sheets");
+  line("scale.print300.first.ms", result.firstMs, "ms");
   line("scale.print300.sheets.ms", result.sheetsMs, "ms");
   line("scale.print300.pdf.ms", writerMs, "ms");
   line("scale.print300.floor.ms", result.floorMs, "ms");

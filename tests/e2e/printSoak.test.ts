@@ -6,7 +6,7 @@
 // file. OV_SOAK_ROUNDS sets how many rounds of three (bench/print-soak-asan
 // runs many more under AddressSanitizer).
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeHome, startApp, type AppSession, type Home } from "./support/app";
@@ -67,7 +67,9 @@ function sameSheets(pdf: string, zip: string, dir: string): void {
   const bytes = readFileSync(pdf).toString("latin1");
   expect(bytes.match(/\/Predictor 15/g)).toHaveLength(2);
   for (const n of [1, 2]) {
-    const sheet = join(dir, `${PROJECT}[${n}].png`);
+    // ImageMagick would read "[1]" in a name as the frame to take.
+    const sheet = join(dir, `sheet-${n}.png`);
+    copyFileSync(join(dir, `${PROJECT}[${n}].png`), sheet);
     // Colour type 2: RGB, 8 bits.
     expect([...readFileSync(sheet).subarray(24, 26)]).toEqual([8, 2]);
     const compared = spawnSync("compare", ["-metric", "AE", sheet, join(dir, `page-00${n - 1}.png`), "null:"], {

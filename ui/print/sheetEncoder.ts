@@ -10,6 +10,7 @@ import { encodePng } from "../render/imageWorkers";
 
 interface Reply {
   id: number;
+  able?: boolean;
   data?: ArrayBuffer;
   error?: string;
 }
@@ -24,6 +25,8 @@ function workerMain(): void {
   // Rows read back at a time: a sheet never exists whole as RGBA and RGB in
   // the worker's memory at once.
   const STRIP_ROWS = 64;
+  // What the page learns first: whether this worker can do the job at all.
+  scope.postMessage({ id: -1, able: typeof CompressionStream === "function" && typeof OffscreenCanvas === "function" });
   scope.onmessage = async (event: MessageEvent) => {
     const { id, bitmap } = event.data as { id: number; bitmap: ImageBitmap };
     const { width, height } = bitmap;
@@ -74,11 +77,21 @@ class DeflatePool {
   private readonly pending = new Map<number, { resolve(data: ArrayBuffer): void; reject(error: Error): void }>();
   private nextId = 0;
 
+  /** Whether the workers can deflate sheets; where they cannot, the canvas encodes itself. */
+  readonly able: Promise<boolean>;
+
   constructor(readonly size: number) {
     const url = URL.createObjectURL(new Blob([`(${workerMain.toString()})()`], { type: "text/javascript" }));
+    let answer!: (able: boolean) => void;
+    this.able = new Promise((resolve) => (answer = resolve));
     for (let i = 0; i < size; i++) {
       const slot = { worker: new Worker(url), busy: 0 };
+      slot.worker.onerror = () => answer(false);
       slot.worker.onmessage = (event: MessageEvent<Reply>) => {
+        if (event.data.id === -1) {
+          answer(event.data.able === true);
+          return;
+        }
         slot.busy--;
         const waiting = this.pending.get(event.data.id);
         if (!waiting) return;
@@ -169,7 +182,7 @@ function empty(canvas: HTMLCanvasElement): void {
 export async function encodeSheet(canvas: HTMLCanvasElement): Promise<Blob> {
   const workers = deflatePool();
   const { width, height } = canvas;
-  if (workers === null || width === 0 || height === 0) {
+  if (workers === null || width === 0 || height === 0 || !(await workers.able)) {
     try {
       return await encodePng(canvas);
     } finally {
