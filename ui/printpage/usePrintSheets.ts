@@ -40,14 +40,20 @@ export function usePrintSheets(
   const [selectedPageIndex, setSelectedPageIndex] = useState(0);
   const [rebuildError, setRebuildError] = useState<string | undefined>(undefined);
 
+  // The sheets last handed to the screen: a dropped rebuild keeps those until they are replaced.
+  const given = useRef<readonly string[]>([]);
   const rebuilds = useRef<SheetRebuilds>(undefined);
   rebuilds.current ??= new SheetRebuilds(
     (outcome: RebuildOutcome, fresh: boolean) => {
+      given.current = outcome.pages;
       setPages(outcome.pages);
       if (fresh) setSelectedPageIndex(0);
       setRebuildError(outcome.error);
     },
-    (dropped) => releaseSheets(dropped.pages),
+    (dropped) => {
+      const onScreen = new Set(given.current);
+      releaseSheets(dropped.pages.filter((page) => !onScreen.has(page)));
+    },
   );
   useEffect(() => {
     const current = rebuilds.current!;
@@ -61,7 +67,7 @@ export function usePrintSheets(
     releaseSheets(shown.current.filter((page) => !kept.has(page)));
     shown.current = pages;
   }, [pages]);
-  useEffect(() => () => releaseSheets(shown.current), []);
+  useEffect(() => () => releaseSheets([...shown.current, ...given.current]), []);
 
   useEffect(() => {
     const print = readPrintSettings(settings);
