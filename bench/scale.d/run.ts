@@ -155,6 +155,8 @@ async function measurePreview(app: AppSession, label: string): Promise<void> {
   const web = webProcess(app);
   await app.run(`location.hash = "#/printpage"; done()`);
   await click(app, "Add All");
+  // What the web process holds already (the card pages' pictures among it).
+  line(`scale.preview.base.mb.${label}`, statusMb(web, "VmRSS"), "MiB");
   resetPeak(web);
   const ms = await app.run<number>(
     `const start = performance.now();

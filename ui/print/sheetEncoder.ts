@@ -43,11 +43,13 @@ function workerMain(): void {
       const compressed = new Response(stream.readable).arrayBuffer();
       const writer = stream.writable.getWriter();
       const rowBytes = 1 + width * 3;
+      // One buffer for every strip: a written chunk is compressed before
+      // the write settles. Filter bytes stay 0, as the buffer was made.
+      const strip = new Uint8Array(STRIP_ROWS * rowBytes);
       for (let top = 0; top < height; top += STRIP_ROWS) {
         const rows = Math.min(STRIP_ROWS, height - top);
         const rgba = context.getImageData(0, top, width, rows).data;
-        // Filter bytes stay 0: a fresh buffer is zeroed.
-        const out = new Uint8Array(rows * rowBytes);
+        const out = strip.subarray(0, rows * rowBytes);
         for (let row = 0, i = 0; row < rows; row++) {
           let o = row * rowBytes + 1;
           for (const end = i + width * 4; i < end; i += 4, o += 3) {
