@@ -129,12 +129,15 @@ describe("PDF of sheets", () => {
       const rows = unzlibSync(pngAsPdfImage(pngs[i])!.data);
       const stride = 1 + drawn.width * 3;
       expect(rows.length).toBe(stride * drawn.height);
+      // Each row is the difference from the row above (PNG filter "Up").
       let unequal = 0;
+      const above = new Uint8Array(drawn.width * 3);
       for (let y = 0; y < drawn.height; y++) {
-        expect(rows[y * stride]).toBe(0);
+        expect(rows[y * stride]).toBe(2);
         for (let x = 0; x < drawn.width; x++) {
           const at = y * stride + 1 + x * 3;
-          if (drawn.at(x, y).some((c, k) => c !== rows[at + k])) unequal++;
+          const value = [0, 1, 2].map((k) => (above[x * 3 + k] = (rows[at + k] + above[x * 3 + k]) & 255));
+          if (drawn.at(x, y).some((c, k) => c !== value[k])) unequal++;
         }
       }
       expect(unequal).toBe(0);

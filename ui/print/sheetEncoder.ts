@@ -1,6 +1,6 @@
 // Sheets go from their canvas to a PNG without the web view's own encoder:
 // workers, one per core the page has, read the drawn pixels back and deflate
-// them as rows of RGB, each row led by PNG filter 0. Those rows are at once
+// them as rows of RGB, each row led by its PNG filter. Those rows are at once
 // the image data of an RGB PNG and what a PDF image with the PNG predictor
 // reads, so the PDF writer takes the sheet's deflated data as it stands and
 // nothing the page drew is ever decoded to be compressed again.
@@ -44,18 +44,28 @@ function workerMain(): void {
       const writer = stream.writable.getWriter();
       const rowBytes = 1 + width * 3;
       // One buffer for every strip: a written chunk is compressed before
-      // the write settles. Filter bytes stay 0, as the buffer was made.
+      // the write settles. Every row is filtered "Up" (type 2), as the
+      // difference from the row above it (zeros above the first): printed
+      // pictures deflate much smaller so, for one subtraction a byte.
       const strip = new Uint8Array(STRIP_ROWS * rowBytes);
+      for (let row = 0; row < STRIP_ROWS; row++) strip[row * rowBytes] = 2;
+      const above = new Uint8Array(width * 3);
       for (let top = 0; top < height; top += STRIP_ROWS) {
         const rows = Math.min(STRIP_ROWS, height - top);
         const rgba = context.getImageData(0, top, width, rows).data;
         const out = strip.subarray(0, rows * rowBytes);
         for (let row = 0, i = 0; row < rows; row++) {
           let o = row * rowBytes + 1;
-          for (const end = i + width * 4; i < end; i += 4, o += 3) {
-            out[o] = rgba[i];
-            out[o + 1] = rgba[i + 1];
-            out[o + 2] = rgba[i + 2];
+          for (let j = 0; j < above.length; i += 4, j += 3, o += 3) {
+            const r = rgba[i];
+            const g = rgba[i + 1];
+            const b = rgba[i + 2];
+            out[o] = r - above[j];
+            out[o + 1] = g - above[j + 1];
+            out[o + 2] = b - above[j + 2];
+            above[j] = r;
+            above[j + 1] = g;
+            above[j + 2] = b;
           }
         }
         await writer.write(out);
