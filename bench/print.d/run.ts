@@ -86,6 +86,9 @@ async function measure(page: PageSession, prefix: string, writers: readonly stri
   line(`${prefix}total.pdf.ms`, median(totals.map((t) => t.pdfMs)), "ms");
   line(`${prefix}total.ms`, totalMs, "ms");
   line(`${prefix}total.ratio`, totalMs / floorMs, "x_floor");
+  // Against what deflating the same sheets' pixels costs: the floor of a
+  // writer that never encodes a sheet as anything but its deflated rows.
+  line(`${prefix}total.ratio.deflate`, totalMs / median(deflateFloor), "x_floor");
   line(`${prefix}total.peak.mb`, totalPeak, "MiB");
 }
 

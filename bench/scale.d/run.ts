@@ -157,9 +157,12 @@ async function measurePreview(app: AppSession, label: string): Promise<void> {
   const web = webProcess(app);
   await app.run(`location.hash = "#/printpage"; done()`);
   await click(app, "Add All");
+  // What the web process holds already (the card pages' pictures among it).
+  line(`scale.preview.base.mb.${label}`, statusMb(web, "VmRSS"), "MiB");
   resetPeak(web);
   const ms = await app.run<number>(
     `const start = performance.now();
+     window.__previewStart = start;
      const add = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add All");
      for (let i = 1; i < 10; i++) add.click();
      await new Promise((r) => setTimeout(r, 0));
@@ -171,13 +174,26 @@ async function measurePreview(app: AppSession, label: string): Promise<void> {
        if (performance.now() - start > 300000) { done(-1); return; }
      }`,
   );
-  const sheets = await app.run<number>(
-    `const next = document.querySelector('[aria-label="Next sheet"]');
-     let n = 1; while (next && !next.disabled && n < 100000) { next.click(); n++; await new Promise((r) => setTimeout(r, 0)); }
+  // The later sheets follow the first: each is waited for, up to the count
+  // the copies make (nine cards a sheet), or until none comes for a minute.
+  const { sheets, allMs } = await app.run<{ sheets: number; allMs: number }>(
+    `const [expected] = args;
+     const start = window.__previewStart;
+     const next = document.querySelector('[aria-label="Next sheet"]');
+     let n = 1;
+     while (next && n < expected) {
+       let waited = 0;
+       while (next.disabled && waited < 60000) { await new Promise((r) => setTimeout(r, 10)); waited += 10; }
+       if (next.disabled) break;
+       next.click(); n++; await new Promise((r) => setTimeout(r, 0));
+     }
+     const allMs = performance.now() - start;
      document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
-     done(n);`,
+     done({ sheets: n, allMs });`,
+    Math.ceil(1000 / 9),
   );
   line(`scale.preview.ms.${label}`, ms, "ms");
+  line(`scale.preview.all.ms.${label}`, allMs, "ms");
   line(`scale.preview.sheets.${label}`, sheets, "sheets");
   line(`scale.preview.peak.mb.${label}`, statusMb(web, "VmHWM"), "MiB");
 }
@@ -239,7 +255,7 @@ async function measureDrag(app: AppSession): Promise<void> {
 async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   await app.run(`location.hash = "#/printpage"; done()`);
   await click(app, "Add All");
-  const result = await app.run<{ sheetsMs: number; floorMs: number; count: number }>(
+  const result = await app.run<{ firstMs: number; sheetsMs: number; floorMs: number; count: number }>(
     `const dpi = document.getElementById("print-dpi");
      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
      const add = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add All");
@@ -256,10 +272,13 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        if (img && img.complete && img.naturalWidth > 0) break;
      }
      await img.decode();
-     const sheetsMs = performance.now() - start;
+     const firstMs = performance.now() - start;
      const urls = [img.src];
      const next = document.querySelector('[aria-label="Next sheet"]');
-     for (let n = 2; !next.disabled && n < 10000; n++) {
+     // The later sheets follow the first: 200 copies make 23 sheets.
+     for (let n = 2; n <= 23; n++) {
+       for (let wait = 0; next.disabled && wait < 6000; wait++) await new Promise((r) => setTimeout(r, 10));
+       if (next.disabled) break;
        next.click();
        let shown;
        for (let wait = 0; wait < 200; wait++) {
@@ -270,6 +289,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        if (!shown) break;
        urls.push(shown.src);
      }
+     const sheetsMs = performance.now() - start;
      // The floor: each sheet's pixels encoded once as PNG, one after another.
      let floorMs = 0;
      for (const url of urls) {
@@ -282,7 +302,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
        canvas.width = 0;
      }
      document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
-     done({ sheetsMs, floorMs, count: urls.length });`,
+     done({ firstMs, sheetsMs, floorMs, count: urls.length });`,
   );
   const pdf = join(outDir, "print200.pdf");
   await app.invoke("plugin:e2e|dialog", { answers: [pdf] });
@@ -299,6 +319,7 @@ async function measurePrint(app: AppSession, outDir: string): Promise<void> {
   }, 300_000);
   const writerMs = performance.now() - start;
   line("scale.print300.sheets.count", result.count, "sheets");
+  line("scale.print300.first.ms", result.firstMs, "ms");
   line("scale.print300.sheets.ms", result.sheetsMs, "ms");
   line("scale.print300.pdf.ms", writerMs, "ms");
   line("scale.print300.floor.ms", result.floorMs, "ms");
@@ -485,6 +506,49 @@ function expectOk(outcome: { ok: boolean; error?: unknown }): void {
   if (!outcome.ok) throw new Error(`the host refused: ${String(outcome.error)}`);
 }
 
+// 36 cards with their backs: the preview, timed from ticking the backs to
+// the first sheet shown; then 108 copies (three of each) printed as a PDF,
+// timed from the quantities set and "Print" clicked to the file written.
+async function measureBacks(app: AppSession, outDir: string): Promise<void> {
+  await app.run(`location.hash = "#/printpage"; done()`);
+  await click(app, "Add All");
+  const previewMs = await app.run<number>(
+    `const start = performance.now();
+     document.getElementById("print-backside").click();
+     await new Promise((r) => setTimeout(r, 0));
+     [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Print Preview").click();
+     for (;;) {
+       await new Promise((r) => requestAnimationFrame(r));
+       const img = document.querySelector('img[alt="Sheet 1"]');
+       if (img && img.complete && img.naturalWidth > 0) { await img.decode(); done(performance.now() - start); return; }
+       if (performance.now() - start > 300000) { done(-1); return; }
+     }`,
+  );
+  await app.run(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); done();`);
+  const pdf = join(outDir, "print108.pdf");
+  await app.invoke("plugin:e2e|dialog", { answers: [pdf] });
+  const start = performance.now();
+  await app.run(
+    `const add = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Add All");
+     add.click(); add.click();
+     await new Promise((r) => setTimeout(r, 0));
+     done();`,
+  );
+  await click(app, "Print", "button");
+  const pages = await waitFor(() => {
+    try {
+      const info = statSync(pdf).size > 0 ? execFileSync("pdfinfo", [pdf], { encoding: "utf8" }) : "";
+      const match = /^Pages:\s+(\d+)/m.exec(info);
+      return match ? Number(match[1]) : undefined;
+    } catch {
+      return undefined;
+    }
+  }, 300_000);
+  line("scale.backs.preview.ms", previewMs, "ms");
+  line("scale.backs.print108.ms", performance.now() - start, "ms");
+  line("scale.backs.print108.pages", pages, "pages");
+}
+
 const only = process.argv.slice(2);
 const wanted = (name: string) => only.length === 0 || only.includes(name);
 
@@ -553,6 +617,13 @@ if (wanted("print")) {
   await session([{ name: "print 20", cards: 20 }], async (app, root) => {
     await openProject(app, "print 20");
     await measurePrint(app, root);
+  });
+}
+
+if (wanted("print")) {
+  await session([{ name: "backs 36", cards: 36 }], async (app, root) => {
+    await openProject(app, "backs 36");
+    await measureBacks(app, root);
   });
 }
 

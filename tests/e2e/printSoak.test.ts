@@ -5,6 +5,8 @@
 // requests and replies back to the engine shows here as a crash or a torn
 // file. OV_SOAK_ROUNDS sets how many rounds of three (bench/print-soak-asan
 // runs many more under AddressSanitizer).
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeHome, startApp, type AppSession, type Home } from "./support/app";
@@ -55,6 +57,28 @@ async function printed(path: string, items: number, what: string): Promise<void>
   }
 }
 
+// The PDF's pages are the ZIP's sheets, pixel for pixel: each sheet an RGB
+// PNG whose deflated rows went into its page as they stand (the PNG
+// predictor), not decoded and compressed again.
+function sameSheets(pdf: string, zip: string, dir: string): void {
+  mkdirSync(dir, { recursive: true });
+  tool("unzip", "-o", "-q", zip, "-d", dir);
+  tool("pdfimages", "-png", pdf, join(dir, "page"));
+  const bytes = readFileSync(pdf).toString("latin1");
+  expect(bytes.match(/\/Predictor 15/g)).toHaveLength(2);
+  for (const n of [1, 2]) {
+    // ImageMagick would read "[1]" in a name as the frame to take.
+    const sheet = join(dir, `sheet-${n}.png`);
+    copyFileSync(join(dir, `${PROJECT}[${n}].png`), sheet);
+    // Colour type 2: RGB, 8 bits.
+    expect([...readFileSync(sheet).subarray(24, 26)]).toEqual([8, 2]);
+    const compared = spawnSync("compare", ["-metric", "AE", sheet, join(dir, `page-00${n - 1}.png`), "null:"], {
+      encoding: "utf8",
+    });
+    expect(compared.stderr.trim()).toBe("0");
+  }
+}
+
 describe("printing many times in one run", () => {
   it(
     `writes PDF, ZIP and quick-print ZIP ${ROUNDS} times each, with backs`,
@@ -86,6 +110,7 @@ describe("printing many times in one run", () => {
         await printed(zip, 2, `round ${round}, the sheets as ZIP`);
         expect(tool("unzip", "-t", zip)).toMatch(/No errors detected/);
         expect(tool("unzip", "-Z1", zip).trim().split("\n")).toEqual([`${PROJECT}[1].png`, `${PROJECT}[2].png`]);
+        if (round === 1) sameSheets(pdf, zip, join(home.tmp, "sheets-1"));
 
         const quick = join(home.tmp, `quick-${round}.zip`);
         await page.answerNextDialog(quick);

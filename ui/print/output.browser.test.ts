@@ -1,13 +1,15 @@
 // The writers against the real file service: sheets drawn in Chromium, files
 // written through the harness, and checked on disk with poppler, qpdf and
 // unzip.
-import { unzipSync } from "fflate";
+import { unzipSync, unzlibSync } from "fflate";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { save } from "../native/dialog";
 import { exists, readFile } from "../native/fs";
 import { defaultTransport, setTransport } from "../native/invoke";
 import { downloadCard, downloadCardsPdf, downloadImagesZip } from "./output";
+import { pngAsPdfImage } from "./pngStream";
 import { getPDFPageAsDataURL } from "./sheet";
+import { imageBytes } from "./sheetImages";
 import { startHost, toBase64, type Host } from "../native/testing/hostBridge";
 import { PALETTE, pixelsOf, solidCard, type Rgb } from "./testing/images";
 
@@ -105,6 +107,61 @@ describe("PDF of sheets", () => {
     );
     expect(near(second.at(30, 8), PALETTE[9])).toBe(true);
     expect(near(second.at(160, 8), [255, 255, 255])).toBe(true);
+  });
+
+  it("puts each sheet's deflated rows into its page unchanged, and the page is the sheet pixel for pixel", async () => {
+    const pages = await sheets(12, 40, [8.5, 11]);
+    expect(pages).toHaveLength(2);
+    const pngs = await Promise.all(pages.map(imageBytes));
+    // 8-bit RGB: what a PDF image reads with the PNG predictor.
+    for (const png of pngs) expect([png[24], png[25]]).toEqual([8, 2]);
+    const path = await picked("streams.pdf");
+    await downloadCardsPdf(pages, path, [8.5, 11]);
+    expect((await host.tool("qpdf", "--check", path)).code).toBe(0);
+    const latin1 = new TextDecoder("latin1");
+    const pdf = latin1.decode(await host.readFile(path));
+    for (const png of pngs) expect(pdf.includes(latin1.decode(pngAsPdfImage(png)!.data))).toBe(true);
+
+    await host.tool("pdftoppm", "-r", "40", "-png", path, `${host.documents}/exact`);
+    for (const [i, sheet] of pages.entries()) {
+      const drawn = await pixelsOf(sheet);
+      // The page image's own rows, inflated, are the sheet's pixels exactly.
+      const rows = unzlibSync(pngAsPdfImage(pngs[i])!.data);
+      const stride = 1 + drawn.width * 3;
+      expect(rows.length).toBe(stride * drawn.height);
+      // Each row is the difference from the row above (PNG filter "Up").
+      let unequal = 0;
+      const above = new Uint8Array(drawn.width * 3);
+      for (let y = 0; y < drawn.height; y++) {
+        expect(rows[y * stride]).toBe(2);
+        for (let x = 0; x < drawn.width; x++) {
+          const at = y * stride + 1 + x * 3;
+          const value = [0, 1, 2].map((k) => (above[x * 3 + k] = (rows[at + k] + above[x * 3 + k]) & 255));
+          if (drawn.at(x, y).some((c, k) => c !== value[k])) unequal++;
+        }
+      }
+      expect(unequal).toBe(0);
+      // As poppler shows the page: the sheet, but where poppler's sampling
+      // meets a card's edge.
+      const page = await pixelsOf(
+        "data:image/png;base64," + toBase64(await host.readFile(`${host.documents}/exact-${i + 1}.png`)),
+      );
+      expect([page.width, page.height]).toEqual([drawn.width, drawn.height]);
+      const edge = (x: number, y: number) =>
+        [-1, 0, 1].some((dy) =>
+          [-1, 0, 1].some((dx) => {
+            const [nx, ny] = [
+              Math.min(drawn.width - 1, Math.max(0, x + dx)),
+              Math.min(drawn.height - 1, Math.max(0, y + dy)),
+            ];
+            return !near(drawn.at(nx, ny), drawn.at(x, y));
+          }),
+        );
+      let differing = 0;
+      for (let y = 0; y < page.height; y++)
+        for (let x = 0; x < page.width; x++) if (!near(page.at(x, y), drawn.at(x, y)) && !edge(x, y)) differing++;
+      expect(differing).toBe(0);
+    }
   });
 
   it("takes sheets with transparency too, seen on white", async () => {

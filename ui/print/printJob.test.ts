@@ -248,6 +248,33 @@ describe("sheets", () => {
     if (backs && quantity) expect(pages[1].split("|")[0]).toBe("second:g:back");
   });
 
+  it("draws each sheet once its own cards are rendered, and hands the sheets over first to last", async () => {
+    // 18 copies of one card, then one of another: the third sheet waits for the second card.
+    const cards = [goblin, orc];
+    const quantities = [
+      { card: goblin, quantity: 18 },
+      { card: orc, quantity: 1 },
+    ];
+    const render = fakeRenderer();
+    const late = gate<RenderedPair>();
+    const usual = render.getMockImplementation()!;
+    render.mockImplementation((c, ...rest) => (c.id === "o" ? late.promise : usual(c, ...rest)));
+    const shown: string[][] = [];
+    const building = buildSheets(
+      { data: { ...data, cards }, quantities, settings, backs: false, bleed: false },
+      render,
+      fakeSheet,
+      undefined,
+      (pages) => shown.push([...pages]),
+    );
+    await vi.waitFor(() => expect(shown.map((pages) => pages.length)).toEqual([1, 2]));
+    late.open(["first:o:front", "second:o:front"]);
+    const pages = await building;
+    expect(shown.map((p) => p.length)).toEqual([1, 2, 3]);
+    expect(shown.at(-1)).toEqual(pages);
+    expect(pages[2]).toBe("first:o:front");
+  });
+
   it.each<[string, Partial<typeof DEFAULT_PRINT_SETTINGS>, string]>([
     ["a DPI of 0", { dpi: "0" }, "The DPI must be a number greater than 0."],
     ["a page height beyond any number", { pageY: "1e999" }, "The page height must be a number greater than 0."],

@@ -5,6 +5,8 @@ import { isEmptyImage, type Renderer } from "../render/renderer";
 import type { Card, Category, FileEntry, Layout, ProjectData } from "../storage/types";
 import type { PrintSettings } from "./printSettings";
 import { checkPrintSettings } from "./printSettings";
+import { planSheet, sheetCount, sheetPixels } from "./imposition";
+import { sheetEncoders } from "./sheetEncoder";
 import { releaseSheets } from "./sheetImages";
 
 export interface CardQuantity {
@@ -145,7 +147,7 @@ export interface CopyImages {
 export const PRINT_RENDERS_AT_ONCE = 3;
 
 // `make` for every item, at most `limit` at a time, results in item order.
-// Once `signal` is aborted no further item is started.
+// Once `signal` is aborted, or an item has failed, no further item is started.
 async function inOrder<T, R>(
   items: readonly T[],
   limit: number,
@@ -154,31 +156,69 @@ async function inOrder<T, R>(
 ): Promise<R[]> {
   const results: R[] = new Array(items.length);
   let next = 0;
+  // After a failure no lane starts another item.
+  let failed = false;
   const lane = async () => {
-    while (next < items.length) {
+    while (next < items.length && !failed) {
       stopIfAborted(signal);
       const at = next++;
-      results[at] = await make(items[at]);
+      try {
+        results[at] = await make(items[at]);
+      } catch (error) {
+        failed = true;
+        throw error;
+      }
     }
   };
   await Promise.all(Array.from({ length: Math.min(limit, items.length) }, lane));
   return results;
 }
 
-// Front (and back) images of every copy. Each card is rendered once however
-// many copies it has; its copies share the image.
-export async function renderCopies(
+// A promise settled from outside, its failure seen even when no one waits on it.
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  promise.catch(() => undefined);
+  return { promise, resolve, reject };
+}
+
+/** Copy images still being rendered: entries are filled in as their renders end. */
+export interface RenderingCopies {
+  images: CopyImages;
+  /** Settles once copy n's front (and back) are in `images`, or rejects with the renders' failure. */
+  ready(copy: number): Promise<void>;
+  /** Settles with `images` once every render has ended. */
+  all: Promise<CopyImages>;
+}
+
+// Front (and back) images of every copy, started at once and handed over as
+// each one ends, so the first sheets need not wait for the last cards. Each
+// card is rendered once however many copies it has; its copies share the
+// image. Every card is checked before any is rendered.
+export async function startCopies(
   copies: readonly Card[],
   data: ProjectData,
   options: CopyOptions,
   generateCard: GenerateCard,
   signal?: AbortSignal,
-): Promise<CopyImages> {
+): Promise<RenderingCopies> {
   const distinct = [...new Set(copies)];
-  // Every card is checked before any is rendered.
   const sides = distinct.map((card) => sidesOf(card, data));
   const files = options.files && distinct.length > 0 ? await options.files() : undefined;
   const project = data.project;
+  const images: CopyImages = { fronts: new Array<string>(copies.length).fill(""), backs: [] };
+  if (options.backs) images.backs = new Array<string>(copies.length).fill("");
+  const copiesOfCard = new Map<Card, number[]>();
+  copies.forEach((card, i) => {
+    const list = copiesOfCard.get(card);
+    if (list) list.push(i);
+    else copiesOfCard.set(card, [i]);
+  });
+  const rendered = distinct.map(() => deferred<void>());
   // Held renders (see sheetImages.ts) are let go when the whole set fails.
   const made: string[] = [];
   let failed = false;
@@ -192,55 +232,91 @@ export async function renderCopies(
     else made.push(image);
     return image;
   };
-  let images: { front: string; back: string }[];
-  try {
-    images = await inOrder(
-      distinct.map((card, i) => ({ card, ...sides[i] })),
-      PRINT_RENDERS_AT_ONCE,
-      async ({ card, category, front, back }) => {
-        try {
-          const frontImage = await render(0, card, front, category);
+  const all = inOrder(
+    distinct.map((card, i) => ({ card, i, ...sides[i] })),
+    PRINT_RENDERS_AT_ONCE,
+    async ({ card, i, category, front, back }) => {
+      try {
+        const frontImage = await render(0, card, front, category);
+        stopIfAborted(signal);
+        let backImage = "";
+        if (options.backs) {
+          // A category without a back layout prints its front on the back.
+          backImage = await render(1, card, back ?? front, category);
           stopIfAborted(signal);
-          let backImage = "";
-          if (options.backs) {
-            // A category without a back layout prints its front on the back.
-            backImage = await render(1, card, back ?? front, category);
-            stopIfAborted(signal);
-          }
-          return { front: frontImage, back: backImage };
-        } catch (error) {
-          throw isAbort(error) ? error : new CardRenderError(card, error);
         }
-      },
-      signal,
-    );
-  } catch (error) {
-    failed = true;
-    releaseSheets(made);
-    throw error;
-  }
-  const rendered = new Map(distinct.map((card, i) => [card, images[i]]));
-  const fronts: string[] = [];
-  const backs: string[] = [];
-  for (const card of copies) {
-    const { front, back } = rendered.get(card)!;
-    fronts.push(front);
-    if (options.backs) backs.push(back);
-  }
-  return { fronts, backs };
+        for (const copy of copiesOfCard.get(card)!) {
+          images.fronts[copy] = frontImage;
+          if (options.backs) images.backs[copy] = backImage;
+        }
+        rendered[i].resolve();
+      } catch (error) {
+        throw isAbort(error) ? error : new CardRenderError(card, error);
+      }
+    },
+    signal,
+  ).then(
+    () => images,
+    (error: unknown) => {
+      failed = true;
+      releaseSheets(made);
+      for (const each of rendered) each.reject(error);
+      throw error;
+    },
+  );
+  all.catch(() => undefined);
+  const indexOf = new Map(distinct.map((card, i) => [card, i]));
+  return { images, ready: (copy) => rendered[indexOf.get(copies[copy])!].promise, all };
 }
 
-// Sheets 0, 1, 2, … until the first one that holds no card.
+// Front (and back) images of every copy, once all are rendered.
+export async function renderCopies(
+  copies: readonly Card[],
+  data: ProjectData,
+  options: CopyOptions,
+  generateCard: GenerateCard,
+  signal?: AbortSignal,
+): Promise<CopyImages> {
+  return (await startCopies(copies, data, options, generateCard, signal)).all;
+}
+
+// The bytes of sheets being drawn and encoded at once may take about this
+// much: each one is its canvas, the copy a worker reads and the worker's own.
+const SHEETS_IN_FLIGHT_BYTES = 384 * 2 ** 20;
+
+function sheetsAtOnce(settings: PrintSettings): number {
+  const { width, height } = sheetPixels(settings.sheet);
+  const fit = Math.floor(SHEETS_IN_FLIGHT_BYTES / (3 * 4 * width * height));
+  return Math.max(1, Math.min(sheetEncoders(), fit));
+}
+
+export interface SheetOptions {
+  /** Waits until copy n's images are in the lists; without it they all are. */
+  ready?: (copy: number) => Promise<void>;
+  /** Given the sheets made so far, first to last, each time one more is ready. */
+  onSheets?: (pages: readonly string[]) => void;
+}
+
+// Every sheet, each drawn as soon as its own cards are rendered, several at
+// once, in order; a sheet that comes back holding no card ends the list.
 export async function makeSheets(
   images: CopyImages,
   backs: boolean,
   settings: PrintSettings,
   makeSheet: MakeSheet,
   signal?: AbortSignal,
+  options: SheetOptions = {},
 ): Promise<string[]> {
   const { sheet, border } = settings;
-  const make = (n: number) =>
-    makeSheet(
+  const count = Math.min(MAX_SHEETS, sheetCount(images.fronts.length, images.backs.length, backs, sheet));
+  const made: (string | undefined)[] = new Array(count);
+  const pages: string[] = [];
+  let ended = false;
+  const make = async (n: number) => {
+    const plan = planSheet(images.fronts.length, images.backs.length, backs, n, sheet);
+    if (options.ready && plan) await Promise.all(plan.slots.map((slot) => options.ready!(slot.image)));
+    stopIfAborted(signal);
+    made[n] = await makeSheet(
       images.fronts,
       images.backs,
       backs,
@@ -253,16 +329,21 @@ export async function makeSheets(
       sheet.centered,
       border,
     );
-  const pages: string[] = [];
-  for (let n = 0; n < MAX_SHEETS; n += PRINT_RENDERS_AT_ONCE) {
-    const batch = Array.from({ length: Math.min(PRINT_RENDERS_AT_ONCE, MAX_SHEETS - n) }, (_, k) => make(n + k));
-    // A sheet past the end costs only its plan; every failure still surfaces.
-    const made = await Promise.all(batch);
     stopIfAborted(signal);
-    const end = made.indexOf("");
-    pages.push(...(end < 0 ? made : made.slice(0, end)));
-    if (end >= 0) break;
-  }
+    const before = pages.length;
+    while (!ended && pages.length < count && made[pages.length] !== undefined) {
+      const page = made[pages.length]!;
+      if (page === "") ended = true;
+      else pages.push(page);
+    }
+    if (pages.length > before) options.onSheets?.(pages.slice());
+  };
+  await inOrder(
+    Array.from({ length: count }, (_, n) => n),
+    sheetsAtOnce(settings),
+    make,
+    signal,
+  );
   return pages;
 }
 
@@ -282,11 +363,12 @@ export async function buildSheets(
   generateCard: GenerateCard,
   makeSheet: MakeSheet,
   signal?: AbortSignal,
+  onSheets?: SheetOptions["onSheets"],
 ): Promise<string[]> {
   const copies = copiesOf(job.quantities);
   if (copies.length === 0) return [];
   checkPrintSettings(job.settings.sheet);
-  const images = await renderCopies(
+  const rendering = await startCopies(
     copies,
     job.data,
     { backs: job.backs, bleed: job.bleed, files: job.files },
@@ -294,10 +376,16 @@ export async function buildSheets(
     signal,
   );
   try {
-    return await makeSheets(images, job.backs, job.settings, makeSheet, signal);
+    const pages = await makeSheets(rendering.images, job.backs, job.settings, makeSheet, signal, {
+      ready: (copy) => rendering.ready(copy),
+      onSheets,
+    });
+    await rendering.all;
+    return pages;
   } finally {
     // The sheets hold their cards now; held card renders are done with.
-    releaseCopyImages(images);
+    // Renders still running when the sheets failed are let go as they end.
+    void rendering.all.then(releaseCopyImages, () => undefined);
   }
 }
 
@@ -360,28 +448,54 @@ export interface RebuildOutcome {
 
 // Sheet rebuilds, one after another change: starting one aborts the one
 // before, whose result is then dropped, so what is applied always belongs to
-// the newest settings and quantities.
+// the newest settings and quantities. A rebuild may show the sheets it has
+// made so far before it ends.
 export class SheetRebuilds {
   private generation = 0;
   private controller: AbortController | undefined;
   private running: Promise<void> | undefined;
   private outcome: RebuildOutcome = { pages: [] };
+  // The newest rebuild's sheets shown so far, and who waits for the first.
+  private shown: Omit<RebuildOutcome, "error"> | undefined;
+  private waitingForFirst: (() => void)[] = [];
 
-  /** `discard` is given each finished outcome that is dropped instead of applied. */
+  /**
+   * `apply` is given each outcome shown, `fresh` when it is the first of its
+   * rebuild; `discard` each finished outcome that is dropped instead.
+   */
   constructor(
-    private readonly apply: (outcome: RebuildOutcome) => void,
+    private readonly apply: (outcome: RebuildOutcome, fresh: boolean) => void,
     private readonly discard: (outcome: RebuildOutcome) => void = () => {},
   ) {}
 
-  start(job: (signal: AbortSignal) => Promise<Omit<RebuildOutcome, "error">>): void {
+  start(
+    job: (
+      signal: AbortSignal,
+      // Whether the sheets were shown: not once the rebuild is replaced.
+      show: (partial: Omit<RebuildOutcome, "error">) => boolean,
+    ) => Promise<Omit<RebuildOutcome, "error">>,
+  ): void {
     this.controller?.abort();
     const controller = new AbortController();
     this.controller = controller;
     const generation = ++this.generation;
+    this.shown = undefined;
+    let fresh = true;
+    const show = (outcome: RebuildOutcome) => {
+      this.apply(outcome, fresh);
+      fresh = false;
+    };
     const run = (async () => {
       let outcome: RebuildOutcome;
       try {
-        outcome = await job(controller.signal);
+        outcome = await job(controller.signal, (partial) => {
+          if (generation !== this.generation) return false;
+          if (partial.pages.length === 0) return true;
+          this.shown = partial;
+          show(partial);
+          this.wakeFirst();
+          return true;
+        });
       } catch (error) {
         outcome = { pages: [], error: errorText(error) };
       }
@@ -390,12 +504,20 @@ export class SheetRebuilds {
         return;
       }
       this.outcome = outcome;
-      this.apply(outcome);
+      this.shown = undefined;
+      show(outcome);
     })();
     this.running = run;
     void run.finally(() => {
       if (this.running === run) this.running = undefined;
+      this.wakeFirst();
     });
+  }
+
+  private wakeFirst(): void {
+    const waiting = this.waitingForFirst;
+    this.waitingForFirst = [];
+    for (const wake of waiting) wake();
   }
 
   // The outcome of the newest rebuild, once it has ended; a rebuild started
@@ -409,10 +531,22 @@ export class SheetRebuilds {
     }
   }
 
+  // The newest rebuild's first sheets as soon as it has shown some, else its
+  // outcome once it has ended.
+  async firstShown(): Promise<RebuildOutcome> {
+    for (;;) {
+      if (this.shown) return this.shown;
+      if (!this.running) return this.outcome;
+      await new Promise<void>((wake) => this.waitingForFirst.push(wake));
+    }
+  }
+
   stop(): void {
     this.generation++;
     this.controller?.abort();
     this.controller = undefined;
     this.running = undefined;
+    this.shown = undefined;
+    this.wakeFirst();
   }
 }

@@ -1,10 +1,11 @@
 // Draws one print sheet from the plan that imposition.ts makes.
 import { decodeImage, type DecodedImage } from "../render/canvas";
 import { DecodedImageCache } from "../render/decodedImages";
-import { encodePng } from "../render/imageWorkers";
+import { headerSize } from "../render/imageType";
 import { isEmptyImage } from "../render/renderer";
 import { dataUrlBytes } from "./dataUrl";
 import { fitImage, planSheet, type SheetPlan } from "./imposition";
+import { encodeSheet } from "./sheetEncoder";
 import { heldSheet, holdSheet } from "./sheetImages";
 
 // Card images decoded for the latest sheets. Copies of a card stand together,
@@ -15,23 +16,40 @@ const recentCards = new DecodedImageCache(64 * 2 ** 20);
 
 interface CardImage {
   source: CanvasImageSource;
+  // The render's own size, which places it in its slot, whatever size it was decoded to.
   width: number;
   height: number;
   release(): void;
 }
 
-async function decodeCard(url: string): Promise<DecodedImage> {
+// A card is decoded no larger than its slot: its sheets then draw it as it
+// is, not scaled down on the page's thread each time, and many more cards fit
+// in the cache of recent ones. Its own size, read from its header, is kept
+// beside it.
+const renderSizes = new Map<string, { width: number; height: number }>();
+
+async function decodeCard(url: string, slotWidth: number, slotHeight: number): Promise<DecodedImage> {
   const held = heldSheet(url);
   const bytes = held !== undefined ? new Uint8Array(await held.arrayBuffer()) : dataUrlBytes(url);
+  const size = headerSize(bytes);
+  let maxSide = Infinity;
+  if (size) {
+    // Data URLs are never released: the list is kept short instead.
+    if (renderSizes.size >= 1024) renderSizes.clear();
+    renderSizes.set(url, size);
+    const fitted = fitImage(size.width, size.height, slotWidth, slotHeight);
+    maxSide = Math.ceil(Math.max(fitted.width, fitted.height));
+  }
   // Off the page's thread where the web view can.
-  return decodeImage(bytes, { maxSide: Infinity }, true);
+  return decodeImage(bytes, { maxSide }, true);
 }
 
-async function leaseCard(url: string): Promise<CardImage> {
-  const lease = await recentCards.acquire(url, () => decodeCard(url));
+async function leaseCard(url: string, slotWidth: number, slotHeight: number): Promise<CardImage> {
+  const key = `${slotWidth}x${slotHeight} ${url}`;
+  const lease = await recentCards.acquire(key, () => decodeCard(url, slotWidth, slotHeight));
   if (lease === undefined) throw new Error("The card image did not decode.");
   // Card renders decode to bitmaps (an image element, detached, gives its natural size too).
-  const { width, height } = lease.source as ImageBitmap | HTMLImageElement;
+  const { width, height } = renderSizes.get(url) ?? (lease.source as ImageBitmap | HTMLImageElement);
   return { source: lease.source, width, height, release: lease.release };
 }
 
@@ -65,11 +83,16 @@ export async function getPDFPageAsDataURL(
   // Copies of one card share their image: decode each once, all of them at
   // the same time. A card whose layout has no pixels keeps its slot and is
   // drawn as nothing. Held renders no longer held are forgotten first.
-  recentCards.forget((url) => url.startsWith("blob:") && heldSheet(url) === undefined);
+  recentCards.forget((key) => {
+    const url = key.slice(key.indexOf(" ") + 1);
+    return url.startsWith("blob:") && heldSheet(url) === undefined;
+  });
+  for (const url of renderSizes.keys())
+    if (url.startsWith("blob:") && heldSheet(url) === undefined) renderSizes.delete(url);
   const decoded = new Map<string, Promise<CardImage>>();
   for (const slot of plan.slots) {
     const url = list[slot.image];
-    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, leaseCard(url));
+    if (!decoded.has(url) && !isEmptyImage(url)) decoded.set(url, leaseCard(url, plan.slotWidth, plan.slotHeight));
   }
   const leases = [...decoded.values()];
   try {
@@ -92,8 +115,6 @@ async function drawSheet(
   const canvas = document.createElement("canvas");
   canvas.width = plan.width;
   canvas.height = plan.height;
-  // An opaque canvas encodes as an RGB PNG, which is smaller, quicker to
-  // make, and goes into a PDF without being decoded again.
   const context = canvas.getContext("2d", { alpha: false });
   if (!context) throw new Error("Unable to get canvas context");
   context.fillStyle = "white";
@@ -112,12 +133,7 @@ async function drawSheet(
     if (borderWidth >= 1) context.strokeRect(slot.x, slot.y, width, height);
   });
 
-  try {
-    // Encoded by a worker from a copy.
-    return holdSheet(await encodePng(canvas));
-  } finally {
-    // Let the pixels go now rather than when the element is collected.
-    canvas.width = 0;
-    canvas.height = 0;
-  }
+  // Deflated by a worker from a copy into an RGB PNG, which goes into a PDF
+  // as it stands.
+  return holdSheet(await encodeSheet(canvas));
 }

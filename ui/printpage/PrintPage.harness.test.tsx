@@ -370,12 +370,45 @@ describe("print page", { timeout: 30_000 }, () => {
     await user.click(screen.getByRole("button", { name: "Print Preview" }));
     release();
     const preview = await screen.findByRole("dialog", { name: "Print Preview" });
-    // 10 Goblins and 1 Orc: two sheets, the second holding two cards.
-    await user.click(within(preview).getByRole("button", { name: "Next sheet" }));
+    // 10 Goblins and 1 Orc: two sheets, the second holding two cards; the
+    // preview opens on the first, the second follows.
+    const next = within(preview).getByRole("button", { name: "Next sheet" }) as HTMLButtonElement;
+    await waitFor(() => expect(next.disabled).toBe(false));
+    await user.click(next);
     expect(within(preview).getByTestId("sheet-number").textContent).toBe("2");
     const sheet = within(preview).getByRole("img", { name: "Sheet 2" }) as HTMLImageElement;
     expect(pngWidth(Buffer.from(sheet.src.split(",")[1], "base64"))).toBe(2);
     expect((within(preview).getByRole("button", { name: "Next sheet" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("opens the preview on the first sheet while the later ones are still being made", async () => {
+    const user = userEvent.setup();
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const laterWait: MakeSheet = async (fronts, backs, usingBacks, n, ...rest) => {
+      if (n > 0) await held;
+      return makeSheet(fronts, backs, usingBacks, n, ...rest);
+    };
+    show(laterWait);
+    // 20 copies: three sheets of 9, 9 and 2 cards.
+    await raise(user, "Goblin", 20);
+    await user.click(screen.getByRole("button", { name: "Print Preview" }));
+    const preview = await screen.findByRole("dialog", { name: "Print Preview" });
+    const sheet = () => within(preview).getByRole("img", { name: /^Sheet / }) as HTMLImageElement;
+    expect(sheet().alt).toBe("Sheet 1");
+    expect(pngWidth(Buffer.from(sheet().src.split(",")[1], "base64"))).toBe(9);
+    const next = within(preview).getByRole("button", { name: "Next sheet" }) as HTMLButtonElement;
+    expect(next.disabled).toBe(true);
+
+    release();
+    await waitFor(() => expect(next.disabled).toBe(false));
+    await user.click(next);
+    await user.click(next);
+    await waitFor(() => expect(sheet().alt).toBe("Sheet 3"));
+    expect(pngWidth(Buffer.from(sheet().src.split(",")[1], "base64"))).toBe(2);
+    expect(next.disabled).toBe(true);
+    // Every sheet came in without sending the preview back to the first.
+    expect(within(preview).getByTestId("sheet-number").textContent).toBe("3");
   });
 
   it("keeps a field's text when an edit has no leading number, and searches card ids", async () => {

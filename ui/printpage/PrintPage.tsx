@@ -183,7 +183,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   }
 
   // updatePages: every change of quantities or settings makes the sheets anew.
-  const { pages, selectedPageIndex, setSelectedPageIndex, rebuildError, settled } = usePrintSheets(
+  const { pages, selectedPageIndex, setSelectedPageIndex, rebuildError, settled, firstShown } = usePrintSheets(
     {
       data: appData,
       quantities: cardsWithQuantity,
@@ -239,8 +239,8 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
   // The sheets of the newest settings and quantities, or none when that
   // rebuild failed (its error is shown beside the settings, and in the
   // message box when `tell`).
-  const currentSheets = async (tell = false): Promise<RebuildOutcome | undefined> => {
-    const outcome = await settled();
+  const currentSheets = async (tell = false, first = false): Promise<RebuildOutcome | undefined> => {
+    const outcome = await (first ? firstShown() : settled());
     if (outcome.error !== undefined) {
       if (tell) pageAlert(`The sheets were not printed. ${outcome.error}`);
       return undefined;
@@ -252,8 +252,9 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
     return outcome;
   };
 
+  // The preview opens on the first sheet; the others follow as they are made.
   const handlePreview = async () => {
-    if (await currentSheets()) setPreviewOpen(true);
+    if (await currentSheets(false, true)) setPreviewOpen(true);
   };
 
   const handlePrintGame = async () => {

@@ -22,12 +22,14 @@ export interface PrintSheets {
   rebuildError: string | undefined;
   /** The outcome of the newest rebuild, once it has ended. */
   settled: () => Promise<RebuildOutcome>;
+  /** The newest rebuild's first sheets once it has any, else its outcome once it has ended. */
+  firstShown: () => Promise<RebuildOutcome>;
 }
 
 /**
- * The sheets of the print page: every change of the job makes them anew, a
- * rebuild that a newer one overtakes is dropped, and sheets shown no more
- * (replaced, or the page left) are let go.
+ * The sheets of the print page: every change of the job makes them anew,
+ * shown as they are made, a rebuild that a newer one overtakes is dropped,
+ * and sheets shown no more (replaced, or the page left) are let go.
  */
 export function usePrintSheets(
   { data, quantities, settings, backs, bleed, files }: SheetInputs,
@@ -38,39 +40,59 @@ export function usePrintSheets(
   const [selectedPageIndex, setSelectedPageIndex] = useState(0);
   const [rebuildError, setRebuildError] = useState<string | undefined>(undefined);
 
+  // The sheets last handed to the screen: a dropped rebuild keeps those until they are replaced.
+  const given = useRef<readonly string[]>([]);
   const rebuilds = useRef<SheetRebuilds>(undefined);
   rebuilds.current ??= new SheetRebuilds(
-    (outcome: RebuildOutcome) => {
+    (outcome: RebuildOutcome, fresh: boolean) => {
+      given.current = outcome.pages;
       setPages(outcome.pages);
-      setSelectedPageIndex(0);
+      if (fresh) setSelectedPageIndex(0);
       setRebuildError(outcome.error);
     },
-    (dropped) => releaseSheets(dropped.pages),
+    (dropped) => {
+      const onScreen = new Set(given.current);
+      releaseSheets(dropped.pages.filter((page) => !onScreen.has(page)));
+    },
   );
   useEffect(() => {
     const current = rebuilds.current!;
     return () => current.stop();
   }, []);
-  useEffect(() => () => releaseSheets(pages), [pages]);
+  // A rebuild shows its sheets a few more at a time: what was shown and is
+  // no longer is let go once the new list is on screen.
+  const shown = useRef<readonly string[]>([]);
+  useEffect(() => {
+    const kept = new Set(pages);
+    releaseSheets(shown.current.filter((page) => !kept.has(page)));
+    shown.current = pages;
+  }, [pages]);
+  useEffect(() => () => releaseSheets([...shown.current, ...given.current]), []);
 
   useEffect(() => {
     const print = readPrintSettings(settings);
     const job = { data, quantities, settings: print, backs, bleed, files };
-    rebuilds.current!.start(async (signal) => {
-      // The sheets of a rebuild that fails or is superseded halfway are let go.
+    rebuilds.current!.start(async (signal, show) => {
+      // The sheets of a rebuild that fails or is superseded halfway are let
+      // go, but for those on screen: they go when they are replaced.
       const made: string[] = [];
+      let onScreen: readonly string[] = [];
       const keep: MakeSheet = async (...args) => {
         const sheet = await makeSheet(...args);
         made.push(sheet);
         return sheet;
       };
+      const pageSize = print.sheet.pageSize;
       try {
         return {
-          pages: await buildSheets(job, generateCard, keep, signal),
-          pageSize: print.sheet.pageSize,
+          pages: await buildSheets(job, generateCard, keep, signal, (sofar) => {
+            if (show({ pages: sofar, pageSize })) onScreen = sofar;
+          }),
+          pageSize,
         };
       } catch (error) {
-        releaseSheets(made);
+        const visible = new Set(onScreen);
+        releaseSheets(made.filter((sheet) => !visible.has(sheet)));
         throw error;
       }
     });
@@ -82,5 +104,6 @@ export function usePrintSheets(
     setSelectedPageIndex,
     rebuildError,
     settled: () => rebuilds.current!.settled(),
+    firstShown: () => rebuilds.current!.firstShown(),
   };
 }
