@@ -5,7 +5,7 @@
 // reads, so the PDF writer takes the sheet's deflated data as it stands and
 // nothing the page drew is ever decoded to be compressed again.
 // Where the web view has no such workers, the canvas encodes as before.
-import { buf as crc32 } from "crc-32";
+import { pngFile } from "../render/pngFile";
 import { encodePng } from "../render/imageWorkers";
 
 interface Reply {
@@ -149,38 +149,6 @@ export function sheetEncoders(): number {
   return deflatePool()?.size ?? 1;
 }
 
-const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-
-function chunk(type: string, body: Uint8Array): Uint8Array[] {
-  const head = new Uint8Array(8);
-  const view = new DataView(head.buffer);
-  view.setUint32(0, body.length);
-  for (let i = 0; i < 4; i++) head[4 + i] = type.charCodeAt(i);
-  const tail = new Uint8Array(4);
-  // The CRC covers the type and the body.
-  new DataView(tail.buffer).setUint32(0, crc32(body, crc32(head.subarray(4))) >>> 0);
-  return [head, body, tail];
-}
-
-/** An 8-bit RGB PNG, not interlaced, of `width` × `height`, around zlib-deflated filtered rows. */
-export function rgbPng(width: number, height: number, zlibRows: Uint8Array): Blob {
-  const header = new Uint8Array(13);
-  const view = new DataView(header.buffer);
-  view.setUint32(0, width);
-  view.setUint32(4, height);
-  header[8] = 8; // bits per sample
-  header[9] = 2; // RGB
-  return new Blob(
-    [
-      new Uint8Array(SIGNATURE),
-      ...chunk("IHDR", header),
-      ...chunk("IDAT", zlibRows),
-      ...chunk("IEND", new Uint8Array()),
-    ].map((part) => part as BlobPart),
-    { type: "image/png" },
-  );
-}
-
 // Lets the canvas's pixels go now rather than when the element is collected.
 function empty(canvas: HTMLCanvasElement): void {
   canvas.width = 0;
@@ -207,5 +175,5 @@ export async function encodeSheet(canvas: HTMLCanvasElement): Promise<Blob> {
   } finally {
     empty(canvas);
   }
-  return rgbPng(width, height, new Uint8Array(await workers.deflate(bitmap)));
+  return pngFile(width, height, "rgb", new Uint8Array(await workers.deflate(bitmap)));
 }

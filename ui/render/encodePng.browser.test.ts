@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
-import { encodePng, rgbaPng, rgbaRowsDeflated } from "./imageWorkers";
+import { encodePng, rgbaRowsDeflated } from "./imageWorkers";
+import { pngFile } from "./pngFile";
 
 // A canvas with what cards hold: opaque colour, noise (a photo), text,
 // fully transparent corners and a half-transparent band.
@@ -66,7 +67,7 @@ describe("PNG of deflated rows", () => {
     const canvas = cardCanvas(width, height);
     const expected = await pixelsOf(await ownEncode(canvas));
     const rows = await rgbaRowsDeflated(canvas.getContext("2d", { willReadFrequently: true })!, width, height);
-    const got = await pixelsOf(rgbaPng(width, height, rows));
+    const got = await pixelsOf(pngFile(width, height, "rgba", rows));
     expect([got.width, got.height]).toEqual([width, height]);
     expect(got.data).toEqual(expected.data);
   });

@@ -5,7 +5,7 @@
 // Where the web view has no workers with OffscreenCanvas, the canvas encodes
 // itself on the page's thread.
 
-import { buf as crc32 } from "crc-32";
+import { pngFile } from "./pngFile";
 
 /** A PDF page image: rows of RGB on white, zlib-deflated. */
 export interface RgbImage {
@@ -390,36 +390,7 @@ export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   const { width, height } = canvas;
   const bitmap = await createImageBitmap(canvas);
   const reply = await workers.send({ kind: "png", bitmap }, [bitmap]);
-  return reply.blob ?? rgbaPng(width, height, new Uint8Array(reply.data!));
-}
-
-const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-
-function pngChunk(type: string, body: Uint8Array): Uint8Array[] {
-  const head = new Uint8Array(8);
-  new DataView(head.buffer).setUint32(0, body.length);
-  for (let i = 0; i < 4; i++) head[4 + i] = type.charCodeAt(i);
-  const tail = new Uint8Array(4);
-  // The CRC covers the type and the body.
-  new DataView(tail.buffer).setUint32(0, crc32(body, crc32(head.subarray(4))) >>> 0);
-  return [head, body, tail];
-}
-
-/** An 8-bit RGBA PNG, not interlaced, of `width` × `height`, around zlib-deflated filtered rows. */
-export function rgbaPng(width: number, height: number, zlibRows: Uint8Array): Blob {
-  const header = new Uint8Array(13);
-  const view = new DataView(header.buffer);
-  view.setUint32(0, width);
-  view.setUint32(4, height);
-  header[8] = 8; // bits per sample
-  header[9] = 6; // RGBA
-  const parts = [
-    new Uint8Array(PNG_SIGNATURE),
-    ...pngChunk("IHDR", header),
-    ...pngChunk("IDAT", zlibRows),
-    ...pngChunk("IEND", new Uint8Array()),
-  ];
-  return new Blob(parts as BlobPart[], { type: "image/png" });
+  return reply.blob ?? pngFile(width, height, "rgba", new Uint8Array(reply.data!));
 }
 
 /** PNG bytes as a PDF page image (RGB on white, deflated), made by a worker; null where there are none. */

@@ -3,7 +3,7 @@ import { crc32, deflateSync, inflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 
 import { pngAsPdfImage } from "./pngStream";
-import { rgbPng } from "./sheetEncoder";
+import { pngFile } from "../render/pngFile";
 
 // The chunks of a PNG as a reader other than ours sees them.
 function chunks(png: Buffer): { type: string; body: Buffer; crcOk: boolean }[] {
@@ -28,7 +28,7 @@ describe("sheet PNG around deflated rows", () => {
     const rows = Buffer.alloc((1 + width * 3) * height);
     for (let i = 0; i < rows.length; i++) rows[i] = i % (1 + width * 3) === 0 ? 0 : (i * 7) % 256;
     const zlib = new Uint8Array(deflateSync(rows));
-    const png = Buffer.from(await rgbPng(width, height, zlib).arrayBuffer());
+    const png = Buffer.from(await pngFile(width, height, "rgb", zlib).arrayBuffer());
 
     expect([...png.subarray(0, 8)]).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
     const parts = chunks(png);
