@@ -5,13 +5,14 @@
 import { spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, Key, until } from "selenium-webdriver";
+import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createTables } from "../../ui/storage/schema";
 import {
   findWindows,
   makeHome,
   screenshotWindow,
+  sleep,
   startApp,
   waitFor,
   xprop,
@@ -110,6 +111,18 @@ const refused: Array<[string, string | Buffer, string, string]> = [
   ],
 ];
 
+// Whether an element stays where it is over a moment (a sheet's slide has ended).
+async function atRest(element: WebElement): Promise<boolean> {
+  try {
+    const before = await element.getRect();
+    await sleep(150);
+    const after = await element.getRect();
+    return before.x === after.x && before.y === after.y && after.width > 0;
+  } catch {
+    return false;
+  }
+}
+
 let picked = 0;
 function pickable(content: string | Buffer, ending: string): string {
   const file = join(home.root, `picked-${++picked}.${ending}`);
@@ -188,29 +201,23 @@ describe("images in the real window", () => {
   });
 
   it.each(refused)("the symbol picker refuses %s", async (_what, content, ending, message) => {
-    // The text editor's side sheet holds the symbols; a click while the form redraws may miss it.
-    await app.driver.wait(async () => {
-      if ((await countOf(app, 'button[aria-label="Add Symbol"]')) > 0) return true;
-      for (const pencil of await app.driver.findElements(By.css('button[aria-label="Edit Title text"]')))
-        await pencil.click().catch(() => undefined);
-      return await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 3_000).then(
-        () => true,
-        () => false,
-      );
-    }, 30_000);
-    const add = await app.driver.wait(until.elementLocated(By.css('button[aria-label="Add Symbol"]')), 30_000);
-    await app.driver.wait(until.elementIsVisible(add), 30_000);
-    // The side sheet slides in; a click lands once it has come to rest.
-    await app.driver.wait(async () => {
-      try {
-        await add.click();
-        return true;
-      } catch {
-        return false;
+    // The text editor's side sheet holds the symbols. Every element is found
+    // anew on each round: the form redraws under the sheet and replaces its
+    // buttons, and a click on the replaced one, or on a button still sliding
+    // in with the sheet, is lost. A person clicks Add Symbol once it is at rest.
+    const name = await app.driver.wait<WebElement>(async () => {
+      const names = await app.driver.findElements(By.css('input[placeholder="Symbol Name"]'));
+      if (names.length > 0 && (await names[0].isDisplayed().catch(() => false))) return names[0];
+      const [add] = await app.driver.findElements(By.css('button[aria-label="Add Symbol"]'));
+      if (add === undefined) {
+        for (const pencil of await app.driver.findElements(By.css('button[aria-label="Edit Title text"]')))
+          await pencil.click().catch(() => undefined);
+      } else if (await atRest(add)) {
+        await add.click().catch(() => undefined);
       }
-    }, 30_000);
-    const name = await app.driver.wait(until.elementLocated(By.css('input[placeholder="Symbol Name"]')), 30_000);
-    await app.driver.wait(until.elementIsVisible(name), 30_000);
+      await sleep(300);
+      return false;
+    }, 60_000);
     await name.sendKeys("skull");
     await (
       await app.driver.findElement(By.css('input[type="file"][aria-label="Symbol image"]'))
