@@ -135,7 +135,8 @@ export async function generateLayoutImage(
   }
 }
 
-function drawOutlines(
+/** Every element's box, the selected one dashed with the handle under the pointer. */
+export function drawOutlines(
   ctx: CanvasRenderingContext2D,
   layout: Layout,
   selectedElement: number,
