@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import { Nav } from "../frame/Nav";
 import { useUserContext } from "../frame/UserContext";
@@ -10,6 +10,7 @@ import type { Card, Category, Layout, LayoutElement, ProjectData } from "../stor
 import type { CommitElement } from "./commit";
 import { CreateElement, ElementEditor } from "./ElementEditor";
 import { moveElement } from "./geometry";
+import { createLiveLayout } from "./liveLayout";
 import { LayoutViewer } from "./LayoutViewer";
 import { NumberInput } from "../kit/NumberInput";
 import { elementLabel } from "./records";
@@ -67,6 +68,10 @@ function LayoutEditor() {
   }, [category, categoryId]);
 
   const updateLayout = useCallback((next: Layout | undefined) => setDraft({ layout: next, basis: latest.current }), []);
+  // A drag's steps reach the selected element's editor alone; from the render
+  // of the layout it drops on, the editor shows the page's layout again.
+  const [live] = useState(createLiveLayout);
+  useLayoutEffect(() => live.set(undefined), [layout, live]);
 
   const saveLayout = (next: Layout) => {
     setData((current) => withLayout(current, next)).catch(ignoreFailure);
@@ -206,6 +211,7 @@ function LayoutEditor() {
             onCardSelect={handleCardSelection}
             categoryId={category.id}
             updateLayout={updateLayout}
+            showDragStep={live.set}
             setShowingFrontside={setShowingFrontside}
           />
         )}
@@ -216,6 +222,7 @@ function LayoutEditor() {
             <h2 className="text-lg font-semibold">Selected Element</h2>
             <ElementEditor
               layout={layout}
+              live={live}
               selectedElementIndex={selectedElement}
               updateElement={updateElement}
               category={category}

@@ -42,6 +42,8 @@ interface LayoutViewerProps {
   onCardSelect: (card: Card) => void;
   categoryId: string;
   updateLayout: (layout: Layout | undefined) => void;
+  /** Shows a drag's step where the preview draws its own frames; without it every step goes to `updateLayout`. */
+  showDragStep?: (layout: Layout) => void;
   setShowingFrontside: (front: boolean) => void;
 }
 
@@ -74,6 +76,7 @@ export function LayoutViewer({
   onCardSelect,
   categoryId,
   updateLayout,
+  showDragStep,
   setShowingFrontside,
 }: LayoutViewerProps) {
   const { appData, setData } = useUserContext();
@@ -327,7 +330,9 @@ export function LayoutViewer({
     state.working = next;
     state.dragStart = point;
     drawFrame(state);
-    updateLayout(next);
+    // The page renders the dragged layout once, at the drop.
+    if (state.frames && showDragStep) showDragStep(next);
+    else updateLayout(next);
   };
 
   const handleMouseMove = (event: ReactPointerEvent<HTMLDivElement>) => {
