@@ -1,4 +1,11 @@
-import { useEffect, useEffectEvent, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 import { Loader2, RefreshCcw } from "lucide-react";
 
 import { useUserContext } from "../frame/UserContext";
@@ -88,6 +95,9 @@ export function LayoutViewer({
   const [isFlipping, setIsFlipping] = useState(false);
   const [dataUrl, setDataUrl] = useState("");
   const image = useRef<HTMLImageElement>(null);
+  // The preview is rendered with the pixels it is shown with: the box it is letterboxed into.
+  const area = useRef<HTMLDivElement>(null);
+  const [areaSize, setAreaSize] = useState<{ width: number; height: number }>();
   // While a drag shows its own frames, and after the drop until the preview
   // of the dropped layout is shown, a canvas covers the image.
   const [framesShown, setFramesShown] = useState(false);
@@ -144,6 +154,7 @@ export function LayoutViewer({
         controller,
         generateCard,
         generateImage,
+        areaSize && previewScale(areaSize, layout, globalThis.devicePixelRatio),
       );
       // A cancelled render never replaces what is shown; neither does an image that could not be decoded.
       if (controller.signal.aborted) return;
@@ -160,7 +171,21 @@ export function LayoutViewer({
     const controller = new AbortController();
     void renderPreview(controller);
     return () => controller.abort();
-  }, [layout, selectedElement, outlinesOn, card, highlightOn, drops]);
+  }, [layout, selectedElement, outlinesOn, card, highlightOn, drops, areaSize]);
+
+  useLayoutEffect(() => {
+    const box = area.current;
+    if (!box) return;
+    const measure = () => {
+      const { width, height } = box.getBoundingClientRect();
+      setAreaSize((last) => (last && last.width === width && last.height === height ? last : { width, height }));
+    };
+    measure();
+    if (typeof ResizeObserver !== "function") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, []);
 
   const previewShown = (shown: HTMLImageElement) => {
     if (settle.current.waiting || settle.current.src !== shown.src) return;
@@ -481,7 +506,7 @@ export function LayoutViewer({
           </Tooltip>
         </TooltipProvider>
       </div>
-      <div className="relative flex min-h-0 w-full flex-1 items-center justify-center overflow-hidden">
+      <div ref={area} className="relative flex min-h-0 w-full flex-1 items-center justify-center overflow-hidden">
         {dataUrl !== "" && (
           <img
             ref={image}
