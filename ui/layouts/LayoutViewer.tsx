@@ -134,9 +134,18 @@ export function LayoutViewer({
     if (url === undefined || url === "") setFramesShown(false);
   };
 
+  // Drawn onto a canvas the preview can have any size; before its box is
+  // measured there is nothing to render for. Shown too small to measure, it
+  // renders at the layout's own size.
+  const shownScale =
+    generateImage && layout && areaSize
+      ? (previewScale(areaSize, layout, globalThis.devicePixelRatio) ?? 1)
+      : undefined;
+
   const renderPreview = useEffectEvent(async (controller: AbortController) => {
     // The drag draws its frames itself.
     if (drag.current.frames) return;
+    if (generateImage && !areaSize) return;
     if (!layout || !card) {
       settled(undefined);
       return;
@@ -154,7 +163,7 @@ export function LayoutViewer({
         controller,
         generateCard,
         generateImage,
-        areaSize && previewScale(areaSize, layout, globalThis.devicePixelRatio),
+        shownScale,
       );
       // A cancelled render never replaces what is shown; neither does an image that could not be decoded.
       if (controller.signal.aborted) return;
@@ -171,7 +180,7 @@ export function LayoutViewer({
     const controller = new AbortController();
     void renderPreview(controller);
     return () => controller.abort();
-  }, [layout, selectedElement, outlinesOn, card, highlightOn, drops, areaSize]);
+  }, [layout, selectedElement, outlinesOn, card, highlightOn, drops, shownScale]);
 
   useLayoutEffect(() => {
     const box = area.current;
