@@ -347,13 +347,17 @@ describe("a drag by the pointer", () => {
     );
     const before = await storedArt();
     // The layout's pixels per window pixel, and where the art's centre is in the window.
-    const at = await app.run<{ x: number; y: number; scale: number }>(
-      `const [x, y] = args;
-       const r = document.querySelector('img[data-slot="layout-preview"]').getBoundingClientRect();
+    const at = await waitFor(() =>
+      app.run<{ x: number; y: number; scale: number } | undefined>(
+        `const [x, y] = args;
+       const img = document.querySelector('img[data-slot="layout-preview"]');
+       if (!img || !img.complete || img.naturalWidth === 0) return done(undefined);
+       const r = img.getBoundingClientRect();
        const scale = Math.min(r.width / 250, r.height / 350);
        done({ x: Math.round(r.x + (r.width - 250 * scale) / 2 + x * scale), y: Math.round(r.y + (r.height - 350 * scale) / 2 + y * scale), scale });`,
-      before.x + before.width / 2,
-      before.y + before.height / 2,
+        before.x + before.width / 2,
+        before.y + before.height / 2,
+      ),
     );
     const framesShown = () =>
       app.run<boolean>(
