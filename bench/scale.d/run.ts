@@ -613,6 +613,14 @@ if (wanted("images")) {
   });
 }
 
+// The drag alone, on the same project, when named.
+if (only.includes("drag")) {
+  await session([{ name: "scale images", images: LARGE_IMAGES }], async (app) => {
+    await openProject(app, "scale images");
+    await measureDrag(app);
+  });
+}
+
 if (wanted("print")) {
   await session([{ name: "print 20", cards: 20 }], async (app, root) => {
     await openProject(app, "print 20");

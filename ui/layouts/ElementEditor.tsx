@@ -14,6 +14,7 @@ import { normaliseAngle } from "./geometry";
 import { NumberInput } from "../kit/NumberInput";
 import { fontColorMarked, fonts, justification, newElement, newElementKinds } from "./records";
 import { StaticTable } from "./StaticTable";
+import { useLiveLayout, type LiveLayout } from "./liveLayout";
 
 type NumPath = "pos.x" | "pos.y" | "pos.width" | "pos.height" | "angle";
 
@@ -28,6 +29,8 @@ function withNumber(element: LayoutElement, path: NumPath, value: number): Layou
 
 interface ElementEditorProps {
   layout: Layout | undefined;
+  /** The layout a drag has made so far, shown in place of `layout` while there is one. */
+  live?: LiveLayout;
   selectedElementIndex: number;
   updateElement: CommitElement;
   deleteElement: () => void;
@@ -38,7 +41,8 @@ interface ElementEditorProps {
 
 /** The editor of the selected element: delete, stacking order, lock, position, value and font. */
 export function ElementEditor({
-  layout,
+  layout: stored,
+  live,
   selectedElementIndex,
   updateElement,
   deleteElement,
@@ -48,6 +52,7 @@ export function ElementEditor({
 }: ElementEditorProps) {
   // The element as the project state holds it now: the inputs show the key
   // just typed in the same render, so the caret stays where it is.
+  const layout = useLiveLayout(live, stored);
   const selectedElement = layout?.elements[selectedElementIndex];
   const [buttonText, setButtonText] = useState("Delete This Element");
 

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import { Nav } from "../frame/Nav";
 import { useUserContext } from "../frame/UserContext";
@@ -10,6 +10,7 @@ import type { Card, Category, Layout, LayoutElement, ProjectData } from "../stor
 import type { CommitElement } from "./commit";
 import { CreateElement, ElementEditor } from "./ElementEditor";
 import { moveElement } from "./geometry";
+import { createLiveLayout } from "./liveLayout";
 import { LayoutViewer } from "./LayoutViewer";
 import { NumberInput } from "../kit/NumberInput";
 import { elementLabel } from "./records";
@@ -37,6 +38,16 @@ const numberSettings: { label: string; key: NumberSetting }[] = [
 
 /** The layout editor: the element list and layout settings, the preview, and the selected element's editor. */
 export function LayoutView() {
+  return (
+    <Nav title="Layout Editor">
+      <LayoutEditor />
+    </Nav>
+  );
+}
+
+// The page inside the frame: a drag changes its state at every frame, which
+// then renders this part alone, not the frame and its sidebar.
+function LayoutEditor() {
   const { appData, setData } = useUserContext();
   const [categoryId, setCategoryId] = useState<string | undefined>(() => appData.categories[0]?.id);
   const [showingFrontside, setShowingFrontside] = useState(true);
@@ -57,6 +68,10 @@ export function LayoutView() {
   }, [category, categoryId]);
 
   const updateLayout = useCallback((next: Layout | undefined) => setDraft({ layout: next, basis: latest.current }), []);
+  // A drag's steps reach the selected element's editor alone; from the render
+  // of the layout it drops on, the editor shows the page's layout again.
+  const [live] = useState(createLiveLayout);
+  useLayoutEffect(() => live.set(undefined), [layout, live]);
 
   const saveLayout = (next: Layout) => {
     setData((current) => withLayout(current, next)).catch(ignoreFailure);
@@ -125,99 +140,99 @@ export function LayoutView() {
   const listClick = (index: number) => setSelectedElement(index === selectedElement ? -1 : index);
 
   return (
-    <Nav title="Layout Editor">
-      <div data-slot="layout-view" className="flex min-h-0 w-full flex-1 overflow-hidden">
-        {/* The column is a size container so the element list can take a third of its height; its
+    <div data-slot="layout-view" className="flex min-h-0 w-full flex-1 overflow-hidden">
+      {/* The column is a size container so the element list can take a third of its height; its
             content is as wide as the column, so long labels are cut rather than widening it. */}
-        <ScrollArea
-          type="always"
-          className="h-full w-1/6 border-r p-2 [container-type:size] [&_[data-slot=scroll-area-viewport]>div]:!block"
-        >
-          <h2 className="text-lg font-semibold">Elements</h2>
-          {category && (
-            <>
-              <div className="my-2 flex justify-center">
-                <CreateElement createElement={createElement} />
-              </div>
-              <div data-slot="element-list" className="flex h-[calc(100cqh/3)] flex-col gap-1 overflow-y-auto">
-                {layout?.elements.map((element, index) => (
-                  <Button
-                    key={element.id}
-                    variant={index === selectedElement ? "secondary" : "outline"}
-                    className="shrink-0 justify-start overflow-hidden"
-                    onClick={() => listClick(index)}
-                  >
-                    {elementLabel(element)}
-                  </Button>
-                ))}
-              </div>
-            </>
-          )}
-          <Separator className="my-4" />
-          <h2 className="text-lg font-semibold">Layout Settings</h2>
-          <div className="flex flex-col gap-2">
-            {numberSettings.map(({ label, key }) => (
-              <div key={key} className="flex flex-col gap-1">
-                <Label htmlFor={`layout-${key}`}>{label}</Label>
-                <NumberInput
-                  id={`layout-${key}`}
-                  value={layout?.[key]}
-                  onValue={(value) => changeSetting({ [key]: value } as Partial<Layout>)}
-                />
-              </div>
-            ))}
-            <div className="flex flex-col gap-1">
-              <Label htmlFor="layout-bgColor">Background Color</Label>
-              <input
-                id="layout-bgColor"
-                type="color"
-                value={layout?.bgColor ? layout.bgColor.slice(0, 7) : "#ffffff"}
-                onChange={(event) => changeSetting({ bgColor: event.target.value })}
+      <ScrollArea
+        type="always"
+        className="h-full w-1/6 border-r p-2 [container-type:size] [&_[data-slot=scroll-area-viewport]>div]:!block"
+      >
+        <h2 className="text-lg font-semibold">Elements</h2>
+        {category && (
+          <>
+            <div className="my-2 flex justify-center">
+              <CreateElement createElement={createElement} />
+            </div>
+            <div data-slot="element-list" className="flex h-[calc(100cqh/3)] flex-col gap-1 overflow-y-auto">
+              {layout?.elements.map((element, index) => (
+                <Button
+                  key={element.id}
+                  variant={index === selectedElement ? "secondary" : "outline"}
+                  className="shrink-0 justify-start overflow-hidden"
+                  onClick={() => listClick(index)}
+                >
+                  {elementLabel(element)}
+                </Button>
+              ))}
+            </div>
+          </>
+        )}
+        <Separator className="my-4" />
+        <h2 className="text-lg font-semibold">Layout Settings</h2>
+        <div className="flex flex-col gap-2">
+          {numberSettings.map(({ label, key }) => (
+            <div key={key} className="flex flex-col gap-1">
+              <Label htmlFor={`layout-${key}`}>{label}</Label>
+              <NumberInput
+                id={`layout-${key}`}
+                value={layout?.[key]}
+                onValue={(value) => changeSetting({ [key]: value } as Partial<Layout>)}
               />
             </div>
-            <div className="flex flex-col gap-1">
-              <Label htmlFor="layout-description">Description</Label>
-              <textarea
-                id="layout-description"
-                className="min-h-16 rounded-md border border-input bg-transparent px-3 py-2 text-sm"
-                value={layout?.description ?? ""}
-                onChange={(event) => changeSetting({ description: event.target.value })}
-              />
-            </div>
-          </div>
-        </ScrollArea>
-        <div className="h-full flex-1 bg-muted">
-          {category && (
-            <LayoutViewer
-              cards={appData.cards}
-              layout={layout}
-              selectedElement={selectedElement}
-              onElementClick={setSelectedElement}
-              updateElement={updateElement}
-              onCardSelect={handleCardSelection}
-              categoryId={category.id}
-              updateLayout={updateLayout}
-              setShowingFrontside={setShowingFrontside}
+          ))}
+          <div className="flex flex-col gap-1">
+            <Label htmlFor="layout-bgColor">Background Color</Label>
+            <input
+              id="layout-bgColor"
+              type="color"
+              value={layout?.bgColor ? layout.bgColor.slice(0, 7) : "#ffffff"}
+              onChange={(event) => changeSetting({ bgColor: event.target.value })}
             />
-          )}
+          </div>
+          <div className="flex flex-col gap-1">
+            <Label htmlFor="layout-description">Description</Label>
+            <textarea
+              id="layout-description"
+              className="min-h-16 rounded-md border border-input bg-transparent px-3 py-2 text-sm"
+              value={layout?.description ?? ""}
+              onChange={(event) => changeSetting({ description: event.target.value })}
+            />
+          </div>
         </div>
-        <ScrollArea className="h-full w-1/3 border-l p-2">
-          {category && (
-            <>
-              <h2 className="text-lg font-semibold">Selected Element</h2>
-              <ElementEditor
-                layout={layout}
-                selectedElementIndex={selectedElement}
-                updateElement={updateElement}
-                category={category}
-                deleteElement={deleteElement}
-                moveElementDown={() => moveBy(1)}
-                moveElementUp={() => moveBy(-1)}
-              />
-            </>
-          )}
-        </ScrollArea>
+      </ScrollArea>
+      <div className="h-full flex-1 bg-muted">
+        {category && (
+          <LayoutViewer
+            cards={appData.cards}
+            layout={layout}
+            selectedElement={selectedElement}
+            onElementClick={setSelectedElement}
+            updateElement={updateElement}
+            onCardSelect={handleCardSelection}
+            categoryId={category.id}
+            updateLayout={updateLayout}
+            showDragStep={live.set}
+            setShowingFrontside={setShowingFrontside}
+          />
+        )}
       </div>
-    </Nav>
+      <ScrollArea className="h-full w-1/3 border-l p-2">
+        {category && (
+          <>
+            <h2 className="text-lg font-semibold">Selected Element</h2>
+            <ElementEditor
+              layout={layout}
+              live={live}
+              selectedElementIndex={selectedElement}
+              updateElement={updateElement}
+              category={category}
+              deleteElement={deleteElement}
+              moveElementDown={() => moveBy(1)}
+              moveElementUp={() => moveBy(-1)}
+            />
+          </>
+        )}
+      </ScrollArea>
+    </div>
   );
 }

@@ -38,7 +38,15 @@ let shown: Layout | undefined;
 let setShown: (layout: Layout) => void;
 const commits: LayoutElement[] = [];
 
-function Viewer({ initial, generateCard }: { initial: Layout; generateCard: Renderer["generateCard"] }) {
+function Viewer({
+  initial,
+  generateCard,
+  generateImage,
+}: {
+  initial: Layout;
+  generateCard: Renderer["generateCard"];
+  generateImage?: Renderer["generateImage"];
+}) {
   const [layout, setLayout] = useState<Layout | undefined>(initial);
   const [selected, setSelected] = useState(0);
   shown = layout;
@@ -61,7 +69,7 @@ function Viewer({ initial, generateCard }: { initial: Layout; generateCard: Rend
   };
   return (
     <UserContext.Provider value={context}>
-      <CardRenderProvider value={{ project, generateCard }}>
+      <CardRenderProvider value={{ project, generateCard, generateImage }}>
         <div style={{ display: "flex", alignItems: "flex-start" }}>
           <div style={{ width: 400, height: 600 }}>
             <LayoutViewer
@@ -83,11 +91,15 @@ function Viewer({ initial, generateCard }: { initial: Layout; generateCard: Rend
   );
 }
 
-async function mount(initial: Layout, generateCard: Renderer["generateCard"]) {
+async function mount(
+  initial: Layout,
+  generateCard: Renderer["generateCard"],
+  generateImage?: Renderer["generateImage"],
+) {
   host = document.createElement("div");
   document.body.append(host);
   root = createRoot(host);
-  flushSync(() => root!.render(<Viewer initial={initial} generateCard={generateCard} />));
+  flushSync(() => root!.render(<Viewer initial={initial} generateCard={generateCard} generateImage={generateImage} />));
 }
 
 const preview = () => document.querySelector<HTMLImageElement>('[data-slot="layout-preview"]');
@@ -176,6 +188,88 @@ describe("dragging in the preview", () => {
     });
     await vi.waitFor(() => expect(commits).toHaveLength(1));
     expect(commits[0]!.pos).toEqual(block.pos);
+  });
+});
+
+describe("a drag's own frames", () => {
+  const red = [255, 0, 0, 255];
+  const white = [255, 255, 255, 255];
+  const block = colorBlock("block", { x: 100, y: 100, width: 200, height: 100 }, "#ff0000ff");
+  const cover = colorBlock("cover", { x: 0, y: 600, width: 250, height: 100 }, "#0000ffff");
+  const frames = () => document.querySelector<HTMLCanvasElement>('[data-slot="layout-drag-preview"]');
+  const framesShown = () => {
+    const canvas = frames();
+    return canvas !== null && !canvas.hidden && canvas.width > 0;
+  };
+
+  // The pointer as the window reports it: one mouse, pressed, moved and released over the viewer.
+  function pointer(type: string, at: { x: number; y: number }) {
+    const box = preview()!.getBoundingClientRect();
+    const target = type === "pointerdown" ? preview()! : document.querySelector('[data-slot="layout-viewer"]')!;
+    target.dispatchEvent(
+      new PointerEvent(type, {
+        bubbles: true,
+        pointerId: 1,
+        pointerType: "mouse",
+        isPrimary: true,
+        button: type === "pointermove" ? -1 : 0,
+        buttons: type === "pointerup" ? 0 : 1,
+        clientX: box.left + at.x,
+        clientY: box.top + at.y,
+      }),
+    );
+  }
+
+  /** The colour at a layout point of the drag's canvas. */
+  function frameColourAt(x: number, y: number): number[] {
+    const canvas = frames()!;
+    const scale = canvas.width / 750;
+    return [...canvas.getContext("2d")!.getImageData(Math.round(x * scale), Math.round(y * scale), 1, 1).data];
+  }
+
+  it("shows the element where the pointer has it at every step, without rendering the whole card, and the dropped layout after", async () => {
+    const renderer = createRenderer(memoryStore().store);
+    const whole: Layout[] = [];
+    let dragging = false;
+    const generateImage: Renderer["generateImage"] = (...args) => {
+      const [, layout, , options] = args;
+      if (dragging && options?.background !== false && layout.elements.length === 2) whole.push(layout);
+      return renderer.generateImage(...args);
+    };
+    // The block lies beneath the cover where it is dragged to: the parts stack as the card does.
+    await mount(layoutWith([cover, block]), renderer.generateCard, generateImage);
+    await vi.waitFor(() => expect(preview()?.naturalWidth).toBeGreaterThan(0));
+    const start = onImage(200, 150);
+    dragging = true;
+    pointer("pointerdown", start);
+    await vi.waitFor(() => expect(framesShown()).toBe(true));
+    for (const [step, dy] of [
+      [1, 100],
+      [2, 200],
+      [3, 500],
+    ] as const) {
+      const to = onImage(200, 150 + dy);
+      pointer("pointermove", to);
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      await vi.waitFor(() => expect(frameColourAt(275, 150 + dy), `step ${step}`).toEqual(red), { timeout: 5000 });
+      // Where it was, the card shows through again.
+      expect(frameColourAt(275, 120 + dy - 100), `step ${step}`).toEqual(white);
+    }
+    // Dragged beneath the cover, the cover stays over it; beside the cover it shows.
+    expect(frameColourAt(200, 650)).toEqual([0, 0, 255, 255]);
+    expect(frameColourAt(275, 650)).toEqual(red);
+    pointer("pointerup", onImage(200, 650));
+    dragging = false;
+    expect(whole).toEqual([]);
+    await vi.waitFor(() => expect(commits).toHaveLength(1));
+    expect(commits[0]!.pos).toEqual({ x: 100, y: 600, width: 200, height: 100 });
+    // The still preview of the dropped layout takes over from the frames.
+    await vi.waitFor(() => expect(frames()!.hidden).toBe(true));
+    const scale = preview()!.naturalWidth / 750;
+    const still = async (x: number, y: number) => colourAt(Math.round(x * scale), Math.round(y * scale));
+    expect(await still(275, 650)).toEqual(red);
+    expect(await still(200, 650)).toEqual([0, 0, 255, 255]);
+    expect(await still(275, 150)).toEqual(white);
   });
 });
 

@@ -1,4 +1,11 @@
-import { useEffect, useEffectEvent, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 import { Loader2, RefreshCcw } from "lucide-react";
 
 import { useUserContext } from "../frame/UserContext";
@@ -8,8 +15,19 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigge
 import { Label } from "../kit/Label";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "../kit/Tooltip";
 import { useCardRenderEnvironment } from "../render/CardDisplay";
-import type { Card, Layout, LayoutElement } from "../storage/types";
+import type { Card, FileEntry, Layout, LayoutElement } from "../storage/types";
 import type { CommitElement } from "./commit";
+import {
+  composeDragFrame,
+  previewScale,
+  releaseLayers,
+  releaseSprite,
+  renderDragLayers,
+  renderSprite,
+  spriteFits,
+  type DragLayers,
+  type DragRender,
+} from "./dragPreview";
 import {
   applyDragStep,
   findElementAtPosition,
@@ -31,6 +49,8 @@ interface LayoutViewerProps {
   onCardSelect: (card: Card) => void;
   categoryId: string;
   updateLayout: (layout: Layout | undefined) => void;
+  /** Shows a drag's step where the preview draws its own frames; without it every step goes to `updateLayout`. */
+  showDragStep?: (layout: Layout) => void;
   setShowingFrontside: (front: boolean) => void;
 }
 
@@ -63,10 +83,11 @@ export function LayoutViewer({
   onCardSelect,
   categoryId,
   updateLayout,
+  showDragStep,
   setShowingFrontside,
 }: LayoutViewerProps) {
   const { appData, setData } = useUserContext();
-  const { generateCard, generateImage } = useCardRenderEnvironment();
+  const { generateCard, generateImage, files } = useCardRenderEnvironment();
   const [outlinesOn, setOutlinesOn] = useState(true);
   const [selectedCard, setSelectedCard] = useState(() => cards.findIndex((card) => card.categoryId === categoryId));
   const [highlightOn, setHighlightOn] = useState<Highlight | undefined>(undefined);
@@ -74,6 +95,16 @@ export function LayoutViewer({
   const [isFlipping, setIsFlipping] = useState(false);
   const [dataUrl, setDataUrl] = useState("");
   const image = useRef<HTMLImageElement>(null);
+  // The preview is rendered with the pixels it is shown with: the box it is letterboxed into.
+  const area = useRef<HTMLDivElement>(null);
+  const [areaSize, setAreaSize] = useState<{ width: number; height: number }>();
+  // While a drag shows its own frames, and after the drop until the preview
+  // of the dropped layout is shown, a canvas covers the image.
+  const [framesShown, setFramesShown] = useState(false);
+  const frames = useRef<HTMLCanvasElement>(null);
+  // Asks for a preview after a drop even when the layout came back unchanged.
+  const [drops, setDrops] = useState(0);
+  const settle = useRef<{ waiting: boolean; src?: string }>({ waiting: false });
 
   // Drag state lives outside React: pointer moves arrive faster than renders.
   const drag = useRef<{
@@ -84,12 +115,41 @@ export function LayoutViewer({
     working?: Layout;
     pending?: Point;
     frame?: number;
+    /** Set while the drag draws its own frames; its parts arrive a little after the press. */
+    frames?: {
+      controller: AbortController;
+      files?: readonly FileEntry[];
+      layers?: DragLayers;
+      spriteBusy?: boolean;
+    };
   }>({ dragging: false });
 
   const card: Card | undefined = selectedCard >= 0 ? cards[selectedCard] : undefined;
 
+  // The preview after a drop replaces the drag's canvas once it is shown; a
+  // drop whose preview fails or shows nothing uncovers the image as it is.
+  const settled = (url: string | undefined) => {
+    if (!settle.current.waiting) return;
+    settle.current = { waiting: false, src: url };
+    if (url === undefined || url === "") setFramesShown(false);
+  };
+
+  // Drawn onto a canvas the preview can have any size; before its box is
+  // measured there is nothing to render for. Shown too small to measure, it
+  // renders at the layout's own size.
+  const shownScale =
+    generateImage && layout && areaSize
+      ? (previewScale(areaSize, layout, globalThis.devicePixelRatio) ?? 1)
+      : undefined;
+
   const renderPreview = useEffectEvent(async (controller: AbortController) => {
-    if (!layout || !card) return;
+    // The drag draws its frames itself.
+    if (drag.current.frames) return;
+    if (generateImage && !areaSize) return;
+    if (!layout || !card) {
+      settled(undefined);
+      return;
+    }
     const category = appData.categories.find((entry) => entry.id === card.categoryId);
     try {
       const url = await generateLayoutImage(
@@ -103,11 +163,15 @@ export function LayoutViewer({
         controller,
         generateCard,
         generateImage,
+        shownScale,
       );
       // A cancelled render never replaces what is shown; neither does an image that could not be decoded.
-      if (controller.signal.aborted || url === undefined) return;
+      if (controller.signal.aborted) return;
+      settled(url);
+      if (url === undefined) return;
       setDataUrl(url);
     } catch (error) {
+      settled(undefined);
       console.error("Failed to render the layout preview:", error, error instanceof Error ? error.stack : "");
     }
   });
@@ -116,7 +180,33 @@ export function LayoutViewer({
     const controller = new AbortController();
     void renderPreview(controller);
     return () => controller.abort();
-  }, [layout, selectedElement, outlinesOn, card, highlightOn]);
+  }, [layout, selectedElement, outlinesOn, card, highlightOn, drops, shownScale]);
+
+  useLayoutEffect(() => {
+    const box = area.current;
+    if (!box) return;
+    const measure = () => {
+      const { width, height } = box.getBoundingClientRect();
+      setAreaSize((last) => (last && last.width === width && last.height === height ? last : { width, height }));
+    };
+    measure();
+    if (typeof ResizeObserver !== "function") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, []);
+
+  const previewShown = (shown: HTMLImageElement) => {
+    if (settle.current.waiting || settle.current.src !== shown.src) return;
+    settle.current = { waiting: false };
+    // Decoded first, so the canvas never uncovers an image not yet painted.
+    shown
+      .decode()
+      .catch(() => {})
+      .finally(() => {
+        if (!drag.current.frames) setFramesShown(false);
+      });
+  };
 
   // A preview held as an object URL is let go when the next one replaces it.
   useEffect(() => {
@@ -124,13 +214,109 @@ export function LayoutViewer({
     return () => URL.revokeObjectURL(dataUrl);
   }, [dataUrl]);
 
+  const stopFrames = (state: typeof drag.current) => {
+    const own = state.frames;
+    if (!own) return;
+    own.controller.abort();
+    if (own.layers) releaseLayers(own.layers);
+    state.frames = undefined;
+  };
+
   useEffect(
     () => () => {
       const frame = drag.current.frame;
       if (frame !== undefined) cancelAnimationFrame(frame);
+      stopFrames(drag.current);
     },
     [],
   );
+
+  const dragRender = (signal: AbortSignal): DragRender | undefined =>
+    generateImage && card
+      ? {
+          card,
+          category: appData.categories.find((entry) => entry.id === card.categoryId),
+          project: appData.project,
+          signal,
+          generateImage,
+        }
+      : undefined;
+
+  // The frame for where the drag has the element now; while a resize waits
+  // for the element's part at its new size, the last frame stays.
+  const drawFrame = (state: typeof drag.current) => {
+    const layers = state.frames?.layers;
+    const canvas = frames.current;
+    if (!layers || !canvas || !state.working || state.dragElement === undefined) return;
+    const element = state.working.elements[state.dragElement];
+    if (!element) return;
+    if (!spriteFits(layers.sprite, element.pos)) {
+      redrawSprite(state);
+      return;
+    }
+    composeDragFrame(canvas, layers, state.working, state.dragElement, outlinesOn, highlightOn);
+  };
+
+  // One render of the element's part at a time; the newest size wins.
+  const redrawSprite = (state: typeof drag.current) => {
+    const own = state.frames;
+    if (!own?.layers || own.spriteBusy || !state.working || state.dragElement === undefined) return;
+    const render = dragRender(own.controller.signal);
+    if (!render) return;
+    own.spriteBusy = true;
+    const layers = own.layers;
+    renderSprite({ ...render, files: own.files }, state.working, state.dragElement, layers.scale).then(
+      (sprite) => {
+        own.spriteBusy = false;
+        if (state.frames !== own) {
+          releaseSprite(sprite);
+          return;
+        }
+        releaseSprite(layers.sprite);
+        layers.sprite = sprite;
+        drawFrame(state);
+      },
+      (error: unknown) => {
+        own.spriteBusy = false;
+        if (!own.controller.signal.aborted) console.error("Failed to draw the dragged element:", error);
+      },
+    );
+  };
+
+  // The parts are rendered once, as the press starts a drag.
+  const startFrames = (state: typeof drag.current, from: Layout, index: number) => {
+    const shown = image.current;
+    if (!shown || from.elements[index]?.locked) return;
+    const scale = previewScale(shown.getBoundingClientRect(), from, globalThis.devicePixelRatio);
+    const controller = new AbortController();
+    const render = dragRender(controller.signal);
+    if (scale === undefined || !render) return;
+    const own: NonNullable<typeof state.frames> = { controller };
+    state.frames = own;
+    const project = appData.project;
+    const listed = project && files ? files(project) : Promise.resolve(undefined);
+    listed
+      .then((list) => {
+        own.files = list;
+        return renderDragLayers({ ...render, files: list }, from, index, scale);
+      })
+      .then(
+        (layers) => {
+          if (state.frames !== own || controller.signal.aborted) {
+            releaseLayers(layers);
+            return;
+          }
+          own.layers = layers;
+          drawFrame(state);
+          setFramesShown(true);
+        },
+        (error: unknown) => {
+          if (controller.signal.aborted) return;
+          // Without its own frames the drag still moves the element; the preview follows at the drop.
+          console.error("Failed to prepare the drag's preview:", error);
+        },
+      );
+  };
 
   const toLayout = (event: { clientX: number; clientY: number; preventDefault?: () => void }) =>
     layout ? getScaledCoordinates(event, image.current, layout.width, layout.height) : undefined;
@@ -154,6 +340,7 @@ export function LayoutViewer({
     // Captured, the release reaches the viewer wherever the pointer is by then.
     event.currentTarget.setPointerCapture?.(event.pointerId);
     drag.current = { dragging: true, dragStart: point, dragElement: hit, working: layout };
+    startFrames(drag.current, layout, hit);
   };
 
   const dragStep = () => {
@@ -176,7 +363,10 @@ export function LayoutViewer({
     };
     state.working = next;
     state.dragStart = point;
-    updateLayout(next);
+    drawFrame(state);
+    // The page renders the dragged layout once, at the drop.
+    if (state.frames && showDragStep) showDragStep(next);
+    else updateLayout(next);
   };
 
   const handleMouseMove = (event: ReactPointerEvent<HTMLDivElement>) => {
@@ -208,6 +398,11 @@ export function LayoutViewer({
     }
     const working = state.working;
     const element = working.elements[state.dragElement];
+    if (state.frames) {
+      stopFrames(state);
+      settle.current = { waiting: true };
+      setDrops((count) => count + 1);
+    }
     drag.current = { dragging: false };
     event.currentTarget.releasePointerCapture?.(event.pointerId);
     updateLayout(working);
@@ -320,7 +515,7 @@ export function LayoutViewer({
           </Tooltip>
         </TooltipProvider>
       </div>
-      <div className="flex min-h-0 w-full flex-1 items-center justify-center overflow-hidden">
+      <div ref={area} className="relative flex min-h-0 w-full flex-1 items-center justify-center overflow-hidden">
         {dataUrl !== "" && (
           <img
             ref={image}
@@ -330,8 +525,17 @@ export function LayoutViewer({
             data-slot="layout-preview"
             className="h-full w-full object-contain"
             onClick={handleImageClick}
+            onLoad={(event) => previewShown(event.currentTarget)}
           />
         )}
+        {/* Over the image, letterboxed as it is; presses go through to the image. */}
+        <canvas
+          ref={frames}
+          data-slot="layout-drag-preview"
+          aria-hidden
+          hidden={!framesShown}
+          className="pointer-events-none absolute inset-0 h-full w-full object-contain"
+        />
       </div>
     </div>
   );

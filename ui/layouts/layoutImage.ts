@@ -83,6 +83,7 @@ export async function generateLayoutImage(
   signal: AbortController,
   generateCard: Renderer["generateCard"],
   generateImage?: Renderer["generateImage"],
+  scale?: number,
 ): Promise<string | undefined> {
   // A layout with no size draws as nothing, and shows as nothing rather than as the last layout.
   const size = renderSize(layout, false);
@@ -98,6 +99,7 @@ export async function generateLayoutImage(
       project,
       signal.signal,
       generateImage,
+      scale,
     );
   }
   try {
@@ -135,7 +137,8 @@ export async function generateLayoutImage(
   }
 }
 
-function drawOutlines(
+/** Every element's box, the selected one dashed with the handle under the pointer. */
+export function drawOutlines(
   ctx: CanvasRenderingContext2D,
   layout: Layout,
   selectedElement: number,
@@ -174,14 +177,16 @@ async function drawnPreview(
   project: Project | undefined,
   signal: AbortSignal,
   generateImage: Renderer["generateImage"],
+  scale = 1,
 ): Promise<string | undefined> {
   if (signal.aborted) return undefined;
   let canvas: HTMLCanvasElement | undefined;
   try {
-    canvas = await generateImage(card, layout, category, { project, signal });
+    canvas = await generateImage(card, layout, category, { project, signal, scale });
     if (signal.aborted) return undefined;
     const ctx = canvas.getContext("2d");
     if (!ctx) throw new Error("Failed to get Context");
+    ctx.setTransform(scale, 0, 0, scale, 0, 0);
     if (outlinesOn) drawOutlines(ctx, layout, selectedElement, highlightOn);
     const blob = await encodePng(canvas);
     if (signal.aborted) return undefined;

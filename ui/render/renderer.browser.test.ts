@@ -171,6 +171,32 @@ describe("colours", () => {
     expect(pixel(bad, 5, 5)).toEqual([0, 0, 0, 255]);
   });
 
+  it("without its background a render leaves the canvas clear, and a refused colour still takes the background's", async () => {
+    const refused = colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "");
+    const red = colorBlock("b", { x: 10, y: 10, width: 10, height: 10 }, "#ff0000ff");
+    const renderer = createRenderer(memoryStore().store);
+    const clear = await renderer.generateImage(
+      card,
+      { ...layout(30, 30, [refused, red]), bgColor: "#0000ffff" },
+      undefined,
+      { project, background: false },
+    );
+    expect(pixel(clear, 5, 5)).toEqual(BLUE);
+    expect(pixel(clear, 15, 15)).toEqual(RED);
+    expect(pixel(clear, 25, 25)).toEqual([0, 0, 0, 0]);
+  });
+
+  it("drawn at a scale, on a canvas of its size times the scale rounded up", async () => {
+    const red = colorBlock("b", { x: 100, y: 100, width: 100, height: 50 }, "#ff0000ff");
+    const renderer = createRenderer(memoryStore().store);
+    const half = await renderer.generateImage(card, layout(401, 301, [red]), undefined, { project, scale: 0.5 });
+    expect([half.width, half.height]).toEqual([201, 151]);
+    expect(pixel(half, 51, 51)).toEqual(RED);
+    expect(pixel(half, 98, 73)).toEqual(RED);
+    expect(pixel(half, 101, 76)).toEqual(WHITE);
+    expect(pixel(half, 48, 48)).toEqual(WHITE);
+  });
+
   it("a chosen option that was deleted fills a colour block with black; '-' draws nothing", async () => {
     const field = {
       ...colorBlock("a", { x: 0, y: 0, width: 10, height: 10 }, "x"),

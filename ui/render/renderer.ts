@@ -92,6 +92,22 @@ export interface RenderOptions {
   files?: readonly FileEntry[];
 }
 
+/** How a render onto a canvas is drawn, beside the common options. */
+export interface ImageOptions extends RenderOptions {
+  /**
+   * Drawn this many times its size, on a canvas of the render's size times
+   * `scale` rounded up; its own size when left out.
+   */
+  scale?: number;
+  /**
+   * Fills the canvas with the layout's background colour first (as when left
+   * out); without it the canvas stays clear beneath the elements, which
+   * still fall back to that colour where the canvas refuses theirs, so
+   * renders of parts of a layout stacked over each other draw the whole.
+   */
+  background?: boolean;
+}
+
 export interface Renderer {
   /** Two renders of the layout given, labelled front and back, drawn the same. */
   generateCard(
@@ -104,7 +120,7 @@ export interface Renderer {
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    options?: RenderOptions,
+    options?: ImageOptions,
   ): Promise<HTMLCanvasElement>;
   /**
    * One render drawn `scale` times its size, as a PNG Blob; undefined when
@@ -284,12 +300,13 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     signal: AbortSignal | undefined,
     files: readonly FileEntry[],
     scale = 1,
+    background = true,
   ): Promise<void> {
     const ctx = canvas.getContext("2d", { willReadFrequently: true });
     if (ctx === null) throw new Error("Unable to get canvas context");
     // A colour the canvas refuses leaves black, the canvas's own fill colour.
     ctx.fillStyle = layout.bgColor;
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    if (background) ctx.fillRect(0, 0, canvas.width, canvas.height);
     // Every element saves and restores the state over this, so each starts from the scale.
     if (scale !== 1) ctx.scale(scale, scale);
     const elements: LayoutElement[] = structuredClone(layout.elements);
@@ -328,15 +345,15 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
     card: Card,
     layout: Layout,
     category: Category | undefined,
-    { bleedIncluded = false, project, signal, files }: RenderOptions = {},
+    { bleedIncluded = false, project, signal, files, scale = 1, background = true }: ImageOptions = {},
   ): Promise<HTMLCanvasElement> {
     const open = requireProject(project);
     const fileList = files ?? (await store.listFiles(open));
     const { bleed, width, height } = renderSize(layout, bleedIncluded);
     const canvas = document.createElement("canvas");
-    canvas.width = width;
-    canvas.height = height;
-    await drawLayout(canvas, card, layout, category, bleed, open, signal, fileList);
+    canvas.width = Math.ceil(width * scale);
+    canvas.height = Math.ceil(height * scale);
+    await drawLayout(canvas, card, layout, category, bleed, open, signal, fileList, scale, background);
     return canvas;
   }
 
