@@ -172,12 +172,15 @@ export function decodeBox(box: ImageBox): ImageBox | undefined {
   return { width: step(box.width), height: step(box.height) };
 }
 
-// Stored images are read and decoded one at a time. A file arrives as its
-// bytes, never as its stored text, so a load holds little but its decode;
-// yet the web view decodes a picture whole before scaling it, and two at
-// once, on a grid of large pictures, lift the web process's peak by about
-// 300 MB for half the wait.
-const LOADS_AT_ONCE = 1;
+// Stored images are decoded one at a time: the web view decodes a picture
+// whole before scaling it, and two at once, on a grid of large pictures, lift
+// the web process's peak by about 300 MB for half the wait. The host's read of
+// the next file runs meanwhile (on a grid of large pictures the reads take
+// about as long as the decodes), so a load is two at once: one reading or
+// waiting with its bytes, one decoding; a file's bytes are small beside its
+// decode.
+const LOADS_AT_ONCE = 2;
+const DECODES_AT_ONCE = 1;
 
 // Drawing gives the page its thread back between elements once it has held
 // it this long: a layout of large pictures takes tens of milliseconds an
@@ -232,6 +235,7 @@ export function forgetDecodedFile(images: DecodedImageCache, fileId: string): vo
 export function createRenderer(source: StoredFiles, options: { images?: DecodedImageCache } = {}): Renderer {
   const decoded = options.images;
   const loads = new RenderQueue(LOADS_AT_ONCE);
+  const decodes = new RenderQueue(DECODES_AT_ONCE);
   const store: StoredFiles = decoded
     ? {
         listFiles: (project) => source.listFiles(project),
@@ -243,7 +247,7 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
             loads.run(async () => {
               const bytes = await source.loadFile(project, fileId);
               if (bytes === undefined || bytes === null) return undefined;
-              return decodeDrawable(bytes, fit, true);
+              return decodes.run(() => decodeDrawable(bytes, fit, true));
             }),
           );
         },
