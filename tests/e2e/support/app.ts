@@ -340,8 +340,12 @@ export function closeWindow(windowId: string): void {
 
 // The default limit is generous: it is only reached when the condition never holds.
 // A probe that itself never answers (a script in a page whose thread is
-// stuck) ends the wait at its limit all the same.
-export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, ms = 60_000): Promise<T> {
+// stuck) ends the wait at its limit all the same. A page script's undefined
+// reaches us as null, so null is no answer either.
+export async function waitFor<T>(
+  probe: () => T | undefined | null | Promise<T | undefined | null>,
+  ms = 60_000,
+): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
     const value = await withLimit(Promise.resolve(probe()), Math.max(0, end - Date.now()) + 5_000).catch(
@@ -351,7 +355,7 @@ export async function waitFor<T>(probe: () => T | undefined | Promise<T | undefi
         throw error;
       },
     );
-    if (value !== undefined) return value;
+    if (value !== undefined && value !== null) return value;
     if (Date.now() > end) throw new Error("timed out waiting");
     await sleep(50);
   }
