@@ -139,6 +139,75 @@ async function typeSlowly(element: WebElement, keys: string[]): Promise<void> {
 
 const SELECT_ALL = Key.chord(Key.CONTROL, "a");
 
+// Before the settings page's export: an export reads the project's database
+// files through the file service, and closing those files drops the locks
+// SQLite holds on them in this process, so the harness's later read of the
+// project, in a process of its own, takes itself for the last user of the
+// database and removes its write-ahead log under the application.
+describe("a drag by the pointer", () => {
+  // The stored place of the creature front's art.
+  const storedArt = async () =>
+    (await loadStoredProject(home)).layouts
+      .find((l) => l.id === "layout-creature-front")!
+      .elements.find((e) => e.id === "el-art")!.pos;
+
+  it("moves the art across the layout preview step by step, the drag's canvas showing it, and stores where it was dropped", async () => {
+    // Closed and out of the way: the card chooser's menu from before, and the pointer.
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    xdotool("mousemove", "--window", app.windowId(), "300", "900");
+    await page.open("/layout");
+    await waitFor(() =>
+      app.run<true | undefined>(
+        `const img = document.querySelector('img[data-slot="layout-preview"]'); done(img && img.complete && img.naturalWidth > 0 ? true : undefined)`,
+      ),
+    );
+    const before = await storedArt();
+    // The layout's pixels per window pixel, and where the art's centre is in the window.
+    const at = await waitFor(() =>
+      app.run<{ x: number; y: number; scale: number } | undefined>(
+        `const [x, y] = args;
+       const img = document.querySelector('img[data-slot="layout-preview"]');
+       if (!img || !img.complete || img.naturalWidth === 0) return done(undefined);
+       const r = img.getBoundingClientRect();
+       const scale = Math.min(r.width / 250, r.height / 350);
+       done({ x: Math.round(r.x + (r.width - 250 * scale) / 2 + x * scale), y: Math.round(r.y + (r.height - 350 * scale) / 2 + y * scale), scale });`,
+        before.x + before.width / 2,
+        before.y + before.height / 2,
+      ),
+    );
+    const framesShown = () =>
+      app.run<boolean>(
+        `const c = document.querySelector('[data-slot="layout-drag-preview"]'); done(!!c && !c.hidden && c.width > 0)`,
+      );
+    xdotool("mousemove", "--window", app.windowId(), String(at.x), String(at.y));
+    await sleep(200);
+    xdotool("mousedown", "1");
+    const STEPS = 12;
+    let shownMidway = false;
+    for (let step = 1; step <= STEPS; step++) {
+      xdotool("mousemove", "--window", app.windowId(), String(at.x + step * 4), String(at.y + step * 2));
+      await sleep(40);
+      if (step === STEPS / 2) shownMidway = await waitFor(() => framesShown().then((s) => s || undefined), 10_000);
+    }
+    await sleep(100);
+    xdotool("mouseup", "1");
+    expect(shownMidway).toBe(true);
+    let moved = before;
+    await waitFor(async () => {
+      moved = await storedArt();
+      return moved.x !== before.x ? moved : undefined;
+    }, 60_000).catch(() => {
+      throw new Error(`the art stayed at ${JSON.stringify(moved)}`);
+    });
+    expect(Math.abs(moved.x - (before.x + (STEPS * 4) / at.scale))).toBeLessThanOrEqual(2);
+    expect(Math.abs(moved.y - (before.y + (STEPS * 2) / at.scale))).toBeLessThanOrEqual(2);
+    expect([moved.width, moved.height]).toEqual([before.width, before.height]);
+    // Once the preview of the dropped layout shows, the drag's canvas is gone from over it.
+    await waitFor(() => framesShown().then((s) => (s ? undefined : true)), 30_000);
+    await page.expectHealthy("layout editor after a drag");
+  });
+});
+
 describe("a double click is one intent", () => {
   it("on 'Export Card as PNG': one save dialog", async () => {
     await page.open("/CardViewer");
@@ -325,69 +394,5 @@ describe("a long menu", () => {
     await app.driver.actions().sendKeys(Key.ENTER).perform();
     await waitFor(async () => ((await chosen()) === `Card ${CARDS - 1}` ? true : undefined));
     await page.expectHealthy("layout editor");
-  });
-});
-
-describe("a drag by the pointer", () => {
-  // The stored place of the creature front's art.
-  const storedArt = async () =>
-    (await loadStoredProject(home)).layouts
-      .find((l) => l.id === "layout-creature-front")!
-      .elements.find((e) => e.id === "el-art")!.pos;
-
-  it("moves the art across the layout preview step by step, the drag's canvas showing it, and stores where it was dropped", async () => {
-    // Closed and out of the way: the card chooser's menu from before, and the pointer.
-    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-    xdotool("mousemove", "--window", app.windowId(), "300", "900");
-    await page.open("/layout");
-    await waitFor(() =>
-      app.run<true | undefined>(
-        `const img = document.querySelector('img[data-slot="layout-preview"]'); done(img && img.complete && img.naturalWidth > 0 ? true : undefined)`,
-      ),
-    );
-    const before = await storedArt();
-    // The layout's pixels per window pixel, and where the art's centre is in the window.
-    const at = await waitFor(() =>
-      app.run<{ x: number; y: number; scale: number } | undefined>(
-        `const [x, y] = args;
-       const img = document.querySelector('img[data-slot="layout-preview"]');
-       if (!img || !img.complete || img.naturalWidth === 0) return done(undefined);
-       const r = img.getBoundingClientRect();
-       const scale = Math.min(r.width / 250, r.height / 350);
-       done({ x: Math.round(r.x + (r.width - 250 * scale) / 2 + x * scale), y: Math.round(r.y + (r.height - 350 * scale) / 2 + y * scale), scale });`,
-        before.x + before.width / 2,
-        before.y + before.height / 2,
-      ),
-    );
-    const framesShown = () =>
-      app.run<boolean>(
-        `const c = document.querySelector('[data-slot="layout-drag-preview"]'); done(!!c && !c.hidden && c.width > 0)`,
-      );
-    xdotool("mousemove", "--window", app.windowId(), String(at.x), String(at.y));
-    await sleep(200);
-    xdotool("mousedown", "1");
-    const STEPS = 12;
-    let shownMidway = false;
-    for (let step = 1; step <= STEPS; step++) {
-      xdotool("mousemove", "--window", app.windowId(), String(at.x + step * 4), String(at.y + step * 2));
-      await sleep(40);
-      if (step === STEPS / 2) shownMidway = await waitFor(() => framesShown().then((s) => s || undefined), 10_000);
-    }
-    await sleep(100);
-    xdotool("mouseup", "1");
-    expect(shownMidway).toBe(true);
-    let moved = before;
-    await waitFor(async () => {
-      moved = await storedArt();
-      return moved.x !== before.x ? moved : undefined;
-    }, 60_000).catch(() => {
-      throw new Error(`the art stayed at ${JSON.stringify(moved)}`);
-    });
-    expect(Math.abs(moved.x - (before.x + (STEPS * 4) / at.scale))).toBeLessThanOrEqual(2);
-    expect(Math.abs(moved.y - (before.y + (STEPS * 2) / at.scale))).toBeLessThanOrEqual(2);
-    expect([moved.width, moved.height]).toEqual([before.width, before.height]);
-    // Once the preview of the dropped layout shows, the drag's canvas is gone from over it.
-    await waitFor(() => framesShown().then((s) => (s ? undefined : true)), 30_000);
-    await page.expectHealthy("layout editor after a drag");
   });
 });
