@@ -1,7 +1,6 @@
 // Project storage: the page's one way to its projects' folders and databases.
 // Every write of a project waits its turn in that project's queue; reads run
 // at once.
-import { LoadFileBytes as loadStoredFileBytes } from "./loading";
 import { enqueue } from "./queue";
 import { forgetStoredState, recordDeleted, removeFileNow, saveFileNow } from "./save";
 import { removeProjectSettingNow, saveProjectSettingNow } from "./settings";
@@ -33,6 +32,7 @@ export {
   LoadFieldValues,
   LoadFields,
   LoadFile,
+  LoadFileBytes,
   LoadLayout,
   LoadLayouts,
 } from "./loading";
@@ -115,43 +115,7 @@ function fileWrite<A extends unknown[]>(write: Writer<[string, ...A]>): Writer<[
   };
 }
 
-// The bytes of the file saved last, for the renders of the cards that show
-// it, which follow at once: reading back what was just written costs a large
-// picture's select and its text turned into bytes once more. Held a few
-// seconds; the next write of the same file in the queue forgets them.
-const JUST_SAVED_MS = 5000;
-let justSaved: { db: string; fileId: string; bytes: Uint8Array } | undefined;
-let justSavedTimer: ReturnType<typeof setTimeout> | undefined;
-
-function keepJustSaved(kept: typeof justSaved): void {
-  clearTimeout(justSavedTimer);
-  justSaved = kept;
-  if (kept !== undefined) justSavedTimer = setTimeout(() => (justSaved = undefined), JUST_SAVED_MS);
-}
-
-function forgetJustSaved<A extends unknown[]>(write: Writer<[string, ...A]>): Writer<[string, ...A]> {
-  return async (project, fileId, ...args) => {
-    if (justSaved?.fileId === fileId) keepJustSaved(undefined);
-    await write(project, fileId, ...args);
-  };
-}
-
-async function saveFileKept(project: Project, fileId: string, fileName: string, data: ArrayLike<number>) {
-  keepJustSaved(undefined);
-  // A copy: the caller may change its array after the save.
-  const bytes = data instanceof Uint8Array ? data.slice() : undefined;
-  await saveFileNow(project, fileId, fileName, data);
-  if (bytes !== undefined && project.db !== undefined) keepJustSaved({ db: project.db, fileId, bytes });
-}
-
-/** The stored file's bytes as bytes, for drawing: the same file as `LoadFile` gives. */
-export function LoadFileBytes(project: Project, fileId: string): Promise<Uint8Array | undefined> {
-  const saved = justSaved;
-  if (saved?.fileId === fileId && saved.db === project.db) return Promise.resolve(saved.bytes.slice());
-  return loadStoredFileBytes(project, fileId);
-}
-
-export const InsertFile = fileWrite(queued(forgetJustSaved(rows.InsertFile), false));
+export const InsertFile = fileWrite(queued(rows.InsertFile, false));
 export const InsertSetting = queued(rows.InsertSetting, false);
 
 export const UpdateCard = queued(rows.UpdateCard);
@@ -160,7 +124,7 @@ export const UpdateCategory = queued(rows.UpdateCategory);
 export const UpdateField = queued(rows.UpdateField);
 export const UpdateLayout = queued(rows.UpdateLayout);
 export const UpdateElement = queued(rows.UpdateElement);
-export const UpdateFile = fileWrite(queued(forgetJustSaved(rows.UpdateFile), false));
+export const UpdateFile = fileWrite(queued(rows.UpdateFile, false));
 export const UpdateSetting = queued(rows.UpdateSetting, false);
 
 export const DeleteCard = queuedDelete("Cards", rows.DeleteCard);
@@ -169,7 +133,7 @@ export const DeleteCategory = queuedDelete("Categories", rows.DeleteCategory);
 export const DeleteField = queued(rows.DeleteField);
 export const DeleteLayout = queuedDelete("Layouts", rows.DeleteLayout);
 export const DeleteElement = queued(rows.DeleteElement);
-export const DeleteFile = fileWrite(queued(forgetJustSaved(rows.DeleteFile), false));
+export const DeleteFile = fileWrite(queued(rows.DeleteFile, false));
 export const DeleteSetting = queued(rows.DeleteSetting, false);
 
 export const SaveCategory = queued(saveCategoryByStatements);
@@ -198,8 +162,8 @@ export const RemoveCard = queuedDelete("Cards", (project, id) =>
   removeRecord(project, id, rows.QueryCard, rows.DeleteCard, "card"),
 );
 
-export const SaveFile = fileWrite(queued(saveFileKept, false));
-export const RemoveFile = fileWrite(queued(forgetJustSaved(removeFileNow), false));
+export const SaveFile = fileWrite(queued(saveFileNow, false));
+export const RemoveFile = fileWrite(queued(removeFileNow, false));
 
 export const SaveProjectSetting = queued(saveProjectSettingNow, false);
 export const RemoveProjectSetting = queued(removeProjectSettingNow, false);

@@ -282,25 +282,6 @@ describe("files", () => {
     await storage.RemoveFile(project, "photo");
   });
 
-  it("hands the bytes just saved to the render that follows without reading them back, until the file is written again", async () => {
-    const picked = Uint8Array.from({ length: 70_000 }, (_, i) => (i * 7) & 255);
-    await storage.SaveFile(project, "kept", "kept.jpg", picked);
-    // The picker's array changing after the save changes nothing stored.
-    picked[0] = 99;
-    h.reset();
-    const first = await storage.LoadFileBytes(project, "kept");
-    expect(h.commands.filter((c) => c.startsWith("plugin:sql|select"))).toEqual([]);
-    expect(Array.from(first!.subarray(0, 3))).toEqual([0, 7, 14]);
-    // A caller that hands its copy away leaves the next one whole.
-    structuredClone(first!.buffer, { transfer: [first!.buffer] });
-    expect((await storage.LoadFileBytes(project, "kept"))!.length).toBe(70_000);
-    await storage.UpdateFile(project, "kept", "kept.jpg", [1, 2, 3]);
-    expect(Array.from((await storage.LoadFileBytes(project, "kept"))!)).toEqual([1, 2, 3]);
-    await storage.SaveFile(project, "kept", "kept.jpg", new Uint8Array([4, 5]));
-    await storage.RemoveFile(project, "kept");
-    expect(await storage.LoadFileBytes(project, "kept")).toBeUndefined();
-  });
-
   it("replaces a stored file, lists entries in row order, and refuses to remove a missing one", async () => {
     await storage.SaveFile(project, "one", "1.png", [1]);
     await storage.SaveFile(project, "bytes", "renamed.png", [9]);
