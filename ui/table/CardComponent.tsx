@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import Draggable, { type DraggableEventHandler } from "react-draggable";
+import { DraggableCore, type DraggableData, type DraggableEventHandler } from "react-draggable";
 import { CardFlip } from "../kit/CardFlip";
 import { chooseByKey } from "../kit/keyboard";
 
@@ -23,6 +23,15 @@ function releasePoint(event: PointerEvent): Point {
     return { x: touch?.clientX ?? 0, y: touch?.clientY ?? 0 };
   }
   return { x: event.clientX, y: event.clientY };
+}
+
+/** Keeps the whole card on the table, its top left corner first where it cannot fit. */
+function withinTable(card: HTMLElement | null, at: Point): Point {
+  const table = card?.parentElement;
+  if (!card || !table) return at;
+  const right = table.clientWidth - card.offsetWidth;
+  const bottom = table.clientHeight - card.offsetHeight;
+  return { x: Math.max(0, Math.min(at.x, right)), y: Math.max(0, Math.min(at.y, bottom)) };
 }
 
 interface CardComponentProps {
@@ -51,6 +60,8 @@ export function CardComponent({
   // A drawn card lies face down.
   const [isFlipped, setIsFlipped] = useState(true);
   const press = useRef<{ at: Point; time: number }>({ at: { x: 0, y: 0 }, time: 0 });
+  const grip = useRef<{ from: Point; pointer: Point }>(undefined);
+  const [dragAt, setDragAt] = useState<Point>();
   const flipTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   useEffect(() => () => clearTimeout(flipTimer.current), []);
 
@@ -59,9 +70,23 @@ export function CardComponent({
   // A press is timed by when its events happened, not by when the page got
   // to them: on a busy machine a quick click reaches a late handler, and the
   // clock read there would call it a long press.
-  const handleDragStart: DraggableEventHandler = (event) => {
+  const handleDragStart: DraggableEventHandler = (event, data) => {
     event.preventDefault();
     press.current = { at: pressPoint(event as PointerEvent), time: event.timeStamp };
+    grip.current = { from: initialPosition, pointer: { x: data.x, y: data.y } };
+  };
+
+  // Where the card is follows from where the pointer is now against where it
+  // was pressed, never from adding up moves: a busy page takes several moves
+  // before it draws again, and a sum kept in state would drop all but the last.
+  const placeFor = (data: DraggableData): Point => {
+    if (!grip.current) return initialPosition;
+    const { from, pointer } = grip.current;
+    return withinTable(node.current, { x: from.x + data.x - pointer.x, y: from.y + data.y - pointer.y });
+  };
+
+  const handleDrag: DraggableEventHandler = (_event, data) => {
+    setDragAt(placeFor(data));
   };
 
   const turnOver = () => {
@@ -71,22 +96,20 @@ export function CardComponent({
   };
 
   const handleDragStop: DraggableEventHandler = (event, data) => {
-    onDrag(card.id, { x: data.x, y: data.y });
+    onDrag(card.id, placeFor(data));
+    grip.current = undefined;
+    setDragAt(undefined);
     const release = releasePoint(event as PointerEvent);
     if (!isClick(press.current.at, press.current.time, release, event.timeStamp)) return;
     turnOver();
   };
 
+  const at = dragAt ?? initialPosition;
   return (
-    <Draggable
-      nodeRef={node}
-      bounds="parent"
-      position={initialPosition}
-      onStart={handleDragStart}
-      onStop={handleDragStop}
-    >
+    <DraggableCore nodeRef={node} onStart={handleDragStart} onDrag={handleDrag} onStop={handleDragStop}>
       <div
         ref={node}
+        style={{ transform: `translate(${at.x}px,${at.y}px)` }}
         className="absolute left-0 top-0 z-[5] cursor-pointer rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
         role="button"
         tabIndex={0}
@@ -135,6 +158,6 @@ export function CardComponent({
           </div>
         )}
       </div>
-    </Draggable>
+    </DraggableCore>
   );
 }

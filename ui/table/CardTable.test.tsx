@@ -218,6 +218,39 @@ describe("table cards", () => {
     expect(tableCards()[0].style.transform).toBe("translate(470px,538px)");
   });
 
+  // A busy page takes several moves before React gets to draw: the card is
+  // where the pointer is, not where the moves it drew add up to.
+  it("follows the pointer through moves the page takes before it draws again", async () => {
+    const tile = await drawn([card("a", "full")]);
+    // Dispatched as the browser does, outside act(), so nothing is drawn between them.
+    const send = (target: EventTarget, type: string, clientX: number, clientY: number) =>
+      target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX, clientY, button: 0 }));
+    send(tile, "mousedown", 100, 100);
+    send(document, "mousemove", 120, 200);
+    send(document, "mousemove", 140, 300);
+    send(document, "mousemove", 150, 400);
+    await act(() => wait(30));
+    expect(tableCards()[0].style.transform).toBe("translate(470px,538px)");
+    send(document, "mousemove", 160, 410);
+    send(document, "mouseup", 170, 420);
+    await act(() => wait(30));
+    expect(tableCards()[0].style.transform).toBe("translate(490px,558px)");
+    expect(tableCards()[0].dataset.face).toBe("back");
+  });
+
+  it.each([
+    ["past the bottom right", 9_000, 9_000, "translate(1000px,700px)"],
+    ["past the top left", -9_000, -9_000, "translate(0px,0px)"],
+  ])("stays on the table when dragged %s", async (_case, clientX, clientY, transform) => {
+    const tile = await drawn([card("a", "full")]);
+    fireEvent.mouseDown(tile, { clientX: 100, clientY: 100, button: 0 });
+    fireEvent.mouseMove(document, { clientX, clientY });
+    fireEvent.mouseUp(document, { clientX, clientY });
+    await wait(30);
+    // jsdom gives the card no size, so its corner may reach the table's far edge.
+    expect(tableCards()[0].style.transform).toBe(transform);
+  });
+
   it("turns a card without a back layout over to a plain back", async () => {
     const tile = await drawn([card("a", "frontOnly")]);
     expect(within(tile).getByTestId("plain-back")).toBeTruthy();
