@@ -16,6 +16,7 @@ Capability standard_capability() {
         "plugin:sql|execute_bytes",
         "plugin:sql|select",
         "plugin:sql|select_bytes",
+        "plugin:sql|read_file",
         "plugin:sql|close",
         // file
         "plugin:fs|exists",

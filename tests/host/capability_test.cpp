@@ -13,6 +13,7 @@ const char* const kPageCommands[] = {
     "plugin:sql|execute_bytes",
     "plugin:sql|select",
     "plugin:sql|select_bytes",
+    "plugin:sql|read_file",
     "plugin:sql|close",
     // file
     "plugin:fs|exists",

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -343,6 +347,82 @@ TEST_F(SqlTest, SelectBytesFailsAsSelectDoes) {
     const auto db = load("bytes.db");
     const Json args = {{"db", db}, {"query", "SELECT data FROM missing"}, {"values", Json::array()}};
     EXPECT_EQ(error("select_bytes", args), error("select", args));
+}
+
+// --- the files of an open database, read beside the engine -------------------------
+
+// What another process finds in the file: a program opening the project while the application has it open.
+std::string other_process(const std::string& file, const std::string& query) {
+    const std::string command = "sqlite3 '" + file + "' \"" + query + "\" 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char piece[256];
+        while (std::fgets(piece, sizeof piece, pipe)) out += piece;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string whole_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(SqlTest, ReadFileLeavesTheEngineItsLocksAndGivesTheFilesAsTheyStand) {
+    const auto db = load("project.db");
+    exec(db, "CREATE TABLE t (v TEXT)");
+    exec(db, "INSERT INTO t VALUES ('before')");
+    select(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    exec(db, "INSERT INTO t VALUES ('in the log')");
+    const std::string file = data_path("project.db");
+    fs::create_directories(data_path("images"));
+    { std::ofstream(data_path("images/note.txt")) << "a plain file"; }
+
+    std::map<std::string, std::string> read;
+    for (const auto& name : {file, file + "-shm", file + "-wal", data_path("images/note.txt")}) {
+        const Reply whole = call("read_file", {{"path", name}});
+        ASSERT_TRUE(whole.ok()) << name << ": " << whole.message();
+        ASSERT_GE(whole.descriptor(), 0);
+        read[name] = file_text(whole);
+        EXPECT_EQ(whole.json()["size"], read[name].size());
+        // The same bytes in parts, for transports that hand over no file.
+        std::string parts;
+        for (std::uint64_t at = 0; at <= read[name].size(); at += 5000) {
+            const Reply part = call("read_file", {{"path", name}, {"offset", at}, {"length", 5000}});
+            ASSERT_TRUE(part.ok()) << part.message();
+            parts.append(part.data().begin(), part.data().end());
+        }
+        EXPECT_TRUE(parts == read[name]) << name << " reads otherwise in parts";
+    }
+    EXPECT_EQ(read[data_path("images/note.txt")], "a plain file");
+
+    // Had a descriptor of the database or its index been closed beside the engine, the other program would
+    // find no lock, take itself for the only one, fold the log into the file and remove it on leaving, and
+    // the insert after it would go to a log nobody reads.
+    EXPECT_EQ(other_process(file, "SELECT count(*) FROM t"), "2");
+    exec(db, "INSERT INTO t VALUES ('after')");
+    EXPECT_EQ(other_process(file, "SELECT group_concat(v, ',') FROM t"), "before,in the log,after");
+
+    // Read here last, in this process, which drops the engine's locks for what is left of the test.
+    EXPECT_EQ(read[file].size(), fs::file_size(file));
+    EXPECT_TRUE(read[file] == whole_file(file)) << "the database was not read as it stands";
+    EXPECT_EQ(read[file + "-shm"].size(), fs::file_size(file + "-shm"));
+}
+
+TEST_F(SqlTest, ReadFileRefusesWhatIsOutsideTheDataFolderOrNoFile) {
+    const fs::path outside = root_ / "outside.txt";
+    { std::ofstream(outside) << "secret"; }
+    fs::create_symlink(outside, data_path("link.txt"));
+    EXPECT_NE(error("read_file", {{"path", outside.string()}}).find("only files inside"), std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("../../outside.txt")}}).find("only files inside"),
+              std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("link.txt")}}).find("only files inside"), std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("missing.db")}}).find("No such file"), std::string::npos);
+    fs::create_directories(data_path("folder"));
+    EXPECT_NE(error("read_file", {{"path", data_path("folder")}}).find("not a regular file"), std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("x")}, {"offset", -1}}).find("whole number"),
+              std::string::npos);
 }
 
 TEST_F(SqlTest, ExecuteRepliesRowsAffectedAndLastInsertId) {

@@ -37,7 +37,7 @@ export function readDir(path: string): Promise<DirEntry[]> {
 export const FILE_PIECE = 16 * 1024 * 1024;
 const PIECES_AT_ONCE = 8;
 
-function asBytes(reply: unknown): Uint8Array {
+export function asBytes(reply: unknown): Uint8Array {
   if (reply instanceof Uint8Array) return reply;
   if (reply instanceof ArrayBuffer) return new Uint8Array(reply);
   if (Array.isArray(reply)) return Uint8Array.from(reply as number[]);

@@ -1,3 +1,4 @@
+import { asBytes, FILE_PIECE } from "./fs";
 import { invoke, invokeBytes, pageFiles, toWire } from "./invoke";
 
 export interface QueryResult {
@@ -86,6 +87,40 @@ export async function selectValueBytes(
   } finally {
     channel.close(file);
   }
+}
+
+/**
+ * A file of or beside an open database, as the host's engine reads it. The
+ * engine's locks on a file go when any descriptor of it closes in the host,
+ * so the files it locks must never be opened and closed beside it; the host
+ * reads those through the engine's own handles and any other file plainly.
+ */
+export async function readFile(path: string): Promise<Uint8Array> {
+  const channel = pageFiles();
+  if (channel !== undefined) {
+    const { value, file } = await channel.invoke("plugin:sql|read_file", { path });
+    if (file >= 0) {
+      try {
+        const { size } = value as { size: number };
+        const bytes = new Uint8Array(size);
+        for (let at = 0; at < size;) {
+          const read = channel.read(file, at, bytes.subarray(at));
+          if (read === 0) throw new Error(`the host handed over less of ${path} than it has`);
+          at += read;
+        }
+        return bytes;
+      } finally {
+        channel.close(file);
+      }
+    }
+  }
+  const { size } = await invoke<{ size: number }>("plugin:sql|read_file", { path });
+  const bytes = new Uint8Array(size);
+  for (let at = 0; at < size; at += FILE_PIECE) {
+    const piece = await invokeBytes<unknown>("plugin:sql|read_file", { path, offset: at, length: FILE_PIECE });
+    bytes.set(asBytes(piece), at);
+  }
+  return bytes;
 }
 
 export function close(db: string): Promise<boolean> {

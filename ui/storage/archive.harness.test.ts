@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync
 import { join } from "node:path";
 import { deflateRawSync, constants as zlibConstants } from "node:zlib";
 import { buf as crc32 } from "crc-32";
-import { zipSync } from "fflate";
+import { unzipSync, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 
 import { ExportProject, ImportProject, getUniqueFileName, importProjectHelper, sweepLeftovers } from "./archive";
@@ -89,6 +89,24 @@ describe("export and import", () => {
     expect(data.layouts.some((layout) => layout.elements.length > 0)).toBe(true);
     expect(h.logs).toEqual([]);
     await DeleteProject(reopened);
+  });
+
+  it("keeps the open project's later edits when another program opens it after an export", async () => {
+    const project = await filledProject("shared");
+    const archive = await ExportProject(project);
+    const db = join(projectsDir(), "shared", "shared.db");
+    // The engine's own reading of its files gives their bytes as they stand.
+    const entries = unzipSync(archive);
+    expect(Object.keys(entries).sort()).toEqual(["shared/shared.db", "shared/shared.db-shm", "shared/shared.db-wal"]);
+    expect(Buffer.from(entries["shared/shared.db"]!).equals(readFileSync(db))).toBe(true);
+    expect(Buffer.from(entries["shared/shared.db-shm"]!).equals(readFileSync(db + "-shm"))).toBe(true);
+    const inFile = (query: string) => execFileSync("sqlite3", [db, query], { encoding: "utf8" }).trim();
+    // Another program looks into the project, as a backup tool would, and lets it go.
+    expect(inFile("SELECT count(*) FROM Cards")).not.toBe("0");
+    await SaveProjectSetting(project, "after-export", "kept");
+    // What the next program, or the application's next start, finds in the files.
+    expect(inFile("SELECT value FROM Settings WHERE name = 'after-export'")).toBe("kept");
+    await DeleteProject(project);
   });
 
   it("imports an open project's archive under a new name, with the files renamed and every record", async () => {

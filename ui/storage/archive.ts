@@ -19,6 +19,10 @@ export const MAX_ARCHIVE_BYTES = 2 * 1024 ** 3;
 
 // Export.
 
+// The files the engine may hold locks on while the project is open: read
+// beside it in the host, the locks would go, and with them the edits made next.
+const lockedByEngine = (name: string) => name.endsWith(".db") || name.endsWith(".db-shm");
+
 async function gatherFiles(sources: ZipSource[], folder: string, prefix: string): Promise<void> {
   for (const item of await files.readDir(folder)) {
     // A write the host never finished is no part of the project.
@@ -29,7 +33,8 @@ async function gatherFiles(sources: ZipSource[], folder: string, prefix: string)
       sources.push({ name: name + "/" });
       await gatherFiles(sources, fullPath, name);
     } else {
-      sources.push({ name, data: await files.read(fullPath) });
+      const data = lockedByEngine(item.name) ? await sql.readFile(fullPath) : await files.read(fullPath);
+      sources.push({ name, data });
     }
   }
 }

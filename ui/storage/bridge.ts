@@ -42,6 +42,8 @@ export const sql = {
   selectValueBytes: (db: string, query: string, values: readonly unknown[] = []) =>
     host(() => database.selectValueBytes(db, query, values)),
   close: (db: string) => host(() => database.close(db)),
+  /** A database's own files (see `readFile` there): never read them through `files`. */
+  readFile: (path: string) => host(() => database.readFile(path)),
 };
 
 // For what storage resolves once per page run.

@@ -1,8 +1,14 @@
 #include "services/sql.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -344,6 +350,20 @@ struct SqlService::State {
         return drained;
     }
 
+    // The canonical form of `given` when it names something inside the data folder: canonical forms
+    // follow every symlink, so a link cannot lead out of it, and a link left at the end is dangling
+    // (canonicalising resolved the others) and could name a file anywhere.
+    std::optional<fs::path> inside_data(const fs::path& given) const {
+        std::error_code ec;
+        std::error_code base_ec;
+        const fs::path base = fs::weakly_canonical(fs::absolute(dirs.app_data, base_ec), base_ec);
+        const fs::path file = fs::weakly_canonical(fs::absolute(given, ec), ec);
+        if (base_ec || ec || base.empty() || !inside(file, base) ||
+            fs::is_symlink(fs::symlink_status(file, ec)))
+            return std::nullopt;
+        return file;
+    }
+
     Reply load(const std::string& connection) {
         const auto colon = connection.find(':');
         if (colon == std::string::npos || connection.compare(0, colon, "sqlite") != 0) {
@@ -357,17 +377,12 @@ struct SqlService::State {
         }
         const fs::path joined = fs::path(dirs.app_config) / given;
 
-        // Canonical forms follow every symlink, so a link cannot lead a database out of the data folder.
-        std::error_code base_ec;
-        const fs::path base = fs::weakly_canonical(fs::absolute(dirs.app_data, base_ec), base_ec);
-        const fs::path file = fs::weakly_canonical(fs::absolute(joined, ec), ec);
-        // A link left in `file` is dangling (canonicalising resolved the others) and could create a file
-        // anywhere.
-        if (base_ec || ec || base.empty() || !inside(file, base) ||
-            fs::is_symlink(fs::symlink_status(file, ec))) {
+        const auto inside_file = inside_data(joined);
+        if (!inside_file) {
             return Reply::error("refusing to open " + joined.string() +
                                 ": databases are opened only inside " + dirs.app_data);
         }
+        const fs::path& file = *inside_file;
         const bool is_new = !fs::exists(file, ec);
         auto opened = Connection::open(file, is_new);
         if (auto* e = std::get_if<Error>(&opened)) return Reply::error(e->message);
@@ -422,6 +437,149 @@ struct SqlService::State {
             return Reply::value(answer);
         answer["size"] = bytes->size();
         return Reply::file(std::move(answer), fd.release());
+    }
+
+    // A file of or beside an open database, read through the engine's own handle where the engine
+    // holds locks on it (the database itself, and its shared-memory index in WAL mode). Closing any
+    // descriptor of a file drops every POSIX lock this process holds on it, the engine's too: another
+    // process opening the project would then take itself for the only one, check the write-ahead log
+    // into the database and remove it, and the edits written after that would go to a log nobody reads.
+    // Any other file is read plainly. The whole file goes to a file of memory the page reads itself;
+    // with `range`, that part of it comes back as bytes, for transports that hand over no file.
+    Reply read_file(const std::string& given, std::optional<std::pair<std::uint64_t, std::uint64_t>> range) {
+        const auto found = inside_data(given);
+        if (!found) return Reply::error("refusing to read " + given + ": only files inside " + dirs.app_data);
+        const std::string path = found->string();
+        auto source = engine_source(path);
+        if (auto* e = std::get_if<Error>(&source)) return Reply::error(e->message);
+        auto& reader = std::get<FileReader>(source);
+        if (range) {
+            const auto [offset, length] = *range;
+            const std::uint64_t end = std::min(reader.size, offset + std::min(length, reader.size));
+            Bytes out(offset < end ? static_cast<std::size_t>(end - offset) : 0);
+            if (auto e = reader.read(out.data(), out.size(), offset)) return Reply::error(e->message);
+            return Reply::bytes(std::move(out));
+        }
+        UniqueFd fd(::memfd_create("ov-sql-file", MFD_CLOEXEC));
+        if (fd.get() < 0 || ::ftruncate(fd.get(), static_cast<off_t>(reader.size)) != 0)
+            return Reply::error("failed to read " + given + ": " + std::strerror(errno));
+        if (reader.size > 0) {
+            void* mapped = ::mmap(nullptr, reader.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+            if (mapped == MAP_FAILED) return Reply::error("failed to read " + given + ": " + std::strerror(errno));
+            auto e = reader.read(static_cast<std::uint8_t*>(mapped), reader.size, 0);
+            ::munmap(mapped, reader.size);
+            if (e) return Reply::error(e->message);
+        }
+        return Reply::file(Json{{"size", reader.size}}, fd.release());
+    }
+
+    struct FileReader {
+        std::uint64_t size = 0;
+        std::function<std::optional<Error>(std::uint8_t* into, std::size_t count, std::uint64_t offset)> read;
+    };
+
+    Result<FileReader> engine_source(const std::string& path) {
+        for (const auto& [name, conn] : registry) {
+            sqlite3* db = conn->handle();
+            const char* main_name = sqlite3_db_filename(db, "main");
+            if (!main_name || !*main_name) continue;
+            std::error_code ec;
+            const std::string main = fs::weakly_canonical(fs::path(main_name), ec).string();
+            if (ec) continue;
+            sqlite3_file* file = nullptr;
+            if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+                !file->pMethods)
+                continue;
+            if (path == main) return database_reader(path, file);
+            if (path == main + "-shm" && in_wal_mode(db) && file->pMethods->iVersion >= 2 &&
+                file->pMethods->xShmMap)
+                return index_reader(path, file);
+        }
+        return plain_reader(path);
+    }
+
+    static bool in_wal_mode(sqlite3* db) {
+        std::string mode;
+        sqlite3_exec(
+            db, "PRAGMA main.journal_mode",
+            [](void* out, int n, char** values, char**) {
+                if (n > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
+                return 0;
+            },
+            &mode, nullptr);
+        return sqlite3_stricmp(mode.c_str(), "wal") == 0;
+    }
+
+    static Error read_failure(const std::string& path, const std::string& why) {
+        return Error{"failed to read " + path + ": " + why};
+    }
+
+    static Result<FileReader> database_reader(const std::string& path, sqlite3_file* file) {
+        sqlite3_int64 size = 0;
+        if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+            return read_failure(path, sqlite3_errstr(rc));
+        return FileReader{static_cast<std::uint64_t>(std::max<sqlite3_int64>(size, 0)),
+                          [path, file](std::uint8_t* into, std::size_t count, std::uint64_t offset)
+                              -> std::optional<Error> {
+                              constexpr std::size_t kStep = 1 << 20;
+                              for (std::size_t done = 0; done < count;) {
+                                  const std::size_t n = std::min(kStep, count - done);
+                                  const int rc = file->pMethods->xRead(file, into + done, static_cast<int>(n),
+                                                                       static_cast<sqlite3_int64>(offset + done));
+                                  if (rc != SQLITE_OK) return read_failure(path, sqlite3_errstr(rc));
+                                  done += n;
+                              }
+                              return std::nullopt;
+                          }};
+    }
+
+    // The index as the engine maps it, in its regions of 32 KiB; its size is the file's, which a
+    // look at the name tells without opening it.
+    static Result<FileReader> index_reader(const std::string& path, sqlite3_file* file) {
+        constexpr std::uint64_t kRegion = 32768;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return read_failure(path, std::strerror(errno));
+        const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+        return FileReader{size, [path, file, size](std::uint8_t* into, std::size_t count, std::uint64_t offset)
+                                    -> std::optional<Error> {
+                              for (std::size_t done = 0; done < count;) {
+                                  const std::uint64_t at = offset + done;
+                                  void volatile* region = nullptr;
+                                  const int rc = file->pMethods->xShmMap(file, static_cast<int>(at / kRegion),
+                                                                         static_cast<int>(kRegion), 0, &region);
+                                  if (rc != SQLITE_OK) return read_failure(path, sqlite3_errstr(rc));
+                                  if (!region || at >= size) return read_failure(path, "the file got shorter");
+                                  const std::size_t n =
+                                      std::min<std::uint64_t>(count - done, kRegion - at % kRegion);
+                                  std::memcpy(into + done,
+                                              const_cast<const std::uint8_t*>(
+                                                  static_cast<volatile std::uint8_t*>(region)) +
+                                                  at % kRegion,
+                                              n);
+                                  done += n;
+                              }
+                              return std::nullopt;
+                          }};
+    }
+
+    static Result<FileReader> plain_reader(const std::string& path) {
+        auto fd = std::make_shared<UniqueFd>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st {};
+        if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0) return read_failure(path, std::strerror(errno));
+        if (!S_ISREG(st.st_mode)) return read_failure(path, "not a regular file");
+        return FileReader{static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)),
+                          [path, fd](std::uint8_t* into, std::size_t count, std::uint64_t offset)
+                              -> std::optional<Error> {
+                              for (std::size_t done = 0; done < count;) {
+                                  const ssize_t n = ::pread(fd->get(), into + done, count - done,
+                                                            static_cast<off_t>(offset + done));
+                                  if (n < 0 && errno == EINTR) continue;
+                                  if (n < 0) return read_failure(path, std::strerror(errno));
+                                  if (n == 0) return read_failure(path, "the file got shorter");
+                                  done += static_cast<std::size_t>(n);
+                              }
+                              return std::nullopt;
+                          }};
     }
 
     Reply close(const std::optional<std::string>& db) {
@@ -507,6 +665,27 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
              state->enqueue([s = state, db = std::move(db)] { return s->close(db); }, std::move(respond));
          }},
         {"select_bytes", statement("select_bytes")},
+        {"read_file",
+         [state](const Request& req, Respond respond) {
+             Args args("read_file", req.args);
+             auto path = args.string("path");
+             const auto count = [&](std::string_view key) -> std::optional<std::uint64_t> {
+                 const Json* v = args.find(key);
+                 if (!v) return std::nullopt;
+                 if (!v->is_number_integer() || v->get<std::int64_t>() < 0) {
+                     args.fail(key, "invalid value, expected a whole number of bytes");
+                     return std::nullopt;
+                 }
+                 return v->get<std::uint64_t>();
+             };
+             const auto offset = count("offset");
+             const auto length = count("length");
+             if (args.refused(respond)) return;
+             std::optional<std::pair<std::uint64_t, std::uint64_t>> range;
+             if (offset || length) range.emplace(offset.value_or(0), length.value_or(UINT64_MAX));
+             state->enqueue([s = state, path = std::move(path), range] { return s->read_file(path, range); },
+                            std::move(respond));
+         }},
     };
 }
 
