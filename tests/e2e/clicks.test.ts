@@ -139,11 +139,6 @@ async function typeSlowly(element: WebElement, keys: string[]): Promise<void> {
 
 const SELECT_ALL = Key.chord(Key.CONTROL, "a");
 
-// Before the settings page's export: an export reads the project's database
-// files through the file service, and closing those files drops the locks
-// SQLite holds on them in this process, so the harness's later read of the
-// project, in a process of its own, takes itself for the last user of the
-// database and removes its write-ahead log under the application.
 describe("a drag by the pointer", () => {
   // The stored place of the creature front's art.
   const storedArt = async () =>
@@ -287,6 +282,34 @@ describe("a double click is one intent", () => {
     expect(await page.hash()).toBe("#/settings");
     expect((await loadStoredProject(home)).projectName).toBe(PROJECT);
     await page.expectHealthy("settings");
+  });
+});
+
+describe("after an export", () => {
+  // An export reads the project's files while the application has them open.
+  // Had it opened and closed them beside the engine, the engine's locks would
+  // be gone: the next program to open the project would take itself for the
+  // only one, fold the log into the file and remove it on leaving, and what is
+  // typed after that would go to a log nobody reads.
+  it("keeps what is typed though another program opened the project meanwhile", async () => {
+    expect((await loadStoredProject(home)).projectName).toBe(PROJECT);
+    await page.open("/categoryviewer");
+    await waitFor(() =>
+      app.run<true | undefined>(
+        `const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.trim() === "Creature");
+         if (node) node.dispatchEvent(new MouseEvent("click", { bubbles: true })); done(node ? true : undefined)`,
+      ),
+    );
+    const name = await page.element("#category-name");
+    await name.click();
+    await typeSlowly(name, [Key.END, "L", "o", "r", "d"]);
+    let names: string[] = [];
+    await waitFor(async () => {
+      names = (await loadStoredProject(home)).categories.map((c) => c.name);
+      return names.includes("CreatureLord") ? true : undefined;
+    }, 30_000).catch(() => undefined);
+    expect(names).toContain("CreatureLord");
+    await page.expectHealthy("category editor");
   });
 });
 
