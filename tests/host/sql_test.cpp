@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -417,10 +417,13 @@ TEST_F(SqlTest, ReadFileRefusesWhatIsOutsideTheDataFolderOrNoFile) {
     EXPECT_NE(error("read_file", {{"path", outside.string()}}).find("only files inside"), std::string::npos);
     EXPECT_NE(error("read_file", {{"path", data_path("../../outside.txt")}}).find("only files inside"),
               std::string::npos);
-    EXPECT_NE(error("read_file", {{"path", data_path("link.txt")}}).find("only files inside"), std::string::npos);
-    EXPECT_NE(error("read_file", {{"path", data_path("missing.db")}}).find("No such file"), std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("link.txt")}}).find("only files inside"),
+              std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("missing.db")}}).find("No such file"),
+              std::string::npos);
     fs::create_directories(data_path("folder"));
-    EXPECT_NE(error("read_file", {{"path", data_path("folder")}}).find("not a regular file"), std::string::npos);
+    EXPECT_NE(error("read_file", {{"path", data_path("folder")}}).find("not a regular file"),
+              std::string::npos);
     EXPECT_NE(error("read_file", {{"path", data_path("x")}, {"offset", -1}}).find("whole number"),
               std::string::npos);
 }

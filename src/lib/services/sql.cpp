@@ -465,7 +465,8 @@ struct SqlService::State {
             return Reply::error("failed to read " + given + ": " + std::strerror(errno));
         if (reader.size > 0) {
             void* mapped = ::mmap(nullptr, reader.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-            if (mapped == MAP_FAILED) return Reply::error("failed to read " + given + ": " + std::strerror(errno));
+            if (mapped == MAP_FAILED)
+                return Reply::error("failed to read " + given + ": " + std::strerror(errno));
             auto e = reader.read(static_cast<std::uint8_t*>(mapped), reader.size, 0);
             ::munmap(mapped, reader.size);
             if (e) return Reply::error(e->message);
@@ -519,13 +520,14 @@ struct SqlService::State {
         if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
             return read_failure(path, sqlite3_errstr(rc));
         return FileReader{static_cast<std::uint64_t>(std::max<sqlite3_int64>(size, 0)),
-                          [path, file](std::uint8_t* into, std::size_t count, std::uint64_t offset)
-                              -> std::optional<Error> {
+                          [path, file](std::uint8_t* into, std::size_t count,
+                                       std::uint64_t offset) -> std::optional<Error> {
                               constexpr std::size_t kStep = 1 << 20;
                               for (std::size_t done = 0; done < count;) {
                                   const std::size_t n = std::min(kStep, count - done);
+                                  const std::uint64_t at = offset + done;
                                   const int rc = file->pMethods->xRead(file, into + done, static_cast<int>(n),
-                                                                       static_cast<sqlite3_int64>(offset + done));
+                                                                       static_cast<sqlite3_int64>(at));
                                   if (rc != SQLITE_OK) return read_failure(path, sqlite3_errstr(rc));
                                   done += n;
                               }
@@ -540,26 +542,26 @@ struct SqlService::State {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return read_failure(path, std::strerror(errno));
         const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
-        return FileReader{size, [path, file, size](std::uint8_t* into, std::size_t count, std::uint64_t offset)
-                                    -> std::optional<Error> {
-                              for (std::size_t done = 0; done < count;) {
-                                  const std::uint64_t at = offset + done;
-                                  void volatile* region = nullptr;
-                                  const int rc = file->pMethods->xShmMap(file, static_cast<int>(at / kRegion),
-                                                                         static_cast<int>(kRegion), 0, &region);
-                                  if (rc != SQLITE_OK) return read_failure(path, sqlite3_errstr(rc));
-                                  if (!region || at >= size) return read_failure(path, "the file got shorter");
-                                  const std::size_t n =
-                                      std::min<std::uint64_t>(count - done, kRegion - at % kRegion);
-                                  std::memcpy(into + done,
-                                              const_cast<const std::uint8_t*>(
-                                                  static_cast<volatile std::uint8_t*>(region)) +
-                                                  at % kRegion,
-                                              n);
-                                  done += n;
-                              }
-                              return std::nullopt;
-                          }};
+        return FileReader{
+            size,
+            [path, file, size](std::uint8_t* into, std::size_t count,
+                               std::uint64_t offset) -> std::optional<Error> {
+                for (std::size_t done = 0; done < count;) {
+                    const std::uint64_t at = offset + done;
+                    void volatile* region = nullptr;
+                    const int rc = file->pMethods->xShmMap(file, static_cast<int>(at / kRegion),
+                                                           static_cast<int>(kRegion), 0, &region);
+                    if (rc != SQLITE_OK) return read_failure(path, sqlite3_errstr(rc));
+                    if (!region || at >= size) return read_failure(path, "the file got shorter");
+                    const std::size_t n = std::min<std::uint64_t>(count - done, kRegion - at % kRegion);
+                    std::memcpy(into + done,
+                                const_cast<const std::uint8_t*>(static_cast<volatile std::uint8_t*>(region)) +
+                                    at % kRegion,
+                                n);
+                    done += n;
+                }
+                return std::nullopt;
+            }};
     }
 
     static Result<FileReader> plain_reader(const std::string& path) {
@@ -567,19 +569,19 @@ struct SqlService::State {
         struct stat st {};
         if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0) return read_failure(path, std::strerror(errno));
         if (!S_ISREG(st.st_mode)) return read_failure(path, "not a regular file");
-        return FileReader{static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)),
-                          [path, fd](std::uint8_t* into, std::size_t count, std::uint64_t offset)
-                              -> std::optional<Error> {
-                              for (std::size_t done = 0; done < count;) {
-                                  const ssize_t n = ::pread(fd->get(), into + done, count - done,
-                                                            static_cast<off_t>(offset + done));
-                                  if (n < 0 && errno == EINTR) continue;
-                                  if (n < 0) return read_failure(path, std::strerror(errno));
-                                  if (n == 0) return read_failure(path, "the file got shorter");
-                                  done += static_cast<std::size_t>(n);
-                              }
-                              return std::nullopt;
-                          }};
+        return FileReader{
+            static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)),
+            [path, fd](std::uint8_t* into, std::size_t count, std::uint64_t offset) -> std::optional<Error> {
+                for (std::size_t done = 0; done < count;) {
+                    const ssize_t n =
+                        ::pread(fd->get(), into + done, count - done, static_cast<off_t>(offset + done));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n < 0) return read_failure(path, std::strerror(errno));
+                    if (n == 0) return read_failure(path, "the file got shorter");
+                    done += static_cast<std::size_t>(n);
+                }
+                return std::nullopt;
+            }};
     }
 
     Reply close(const std::optional<std::string>& db) {
