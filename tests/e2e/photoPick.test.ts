@@ -74,9 +74,21 @@ describe("picking a photo for a card", () => {
       (await app.run<string>("done(location.hash)")) === "#/CategoryViewer" ? true : undefined,
     );
     await app.run(`location.hash = "#/CardViewer"; done()`);
-    await (await app.driver.wait(until.elementLocated(By.css('[data-slot="card-front"]')), 30_000)).click();
-    // The stored card's form: its title is typed into as a person types.
-    const title = await app.driver.wait(until.elementLocated(By.css('input[aria-label="Title"]')), 30_000);
+    await app.driver.wait(until.elementLocated(By.css('[data-slot="card-front"]')), 30_000);
+    // The stored card's form, not the draft of a new one, which has a title
+    // field too: a click on a tile the grid is still drawing can be lost.
+    const storedFormShown = async () =>
+      (await app.run<string | null>(`done(document.querySelector('input[aria-label="Title"]')?.value ?? null)`)) ===
+      "Harbour"
+        ? true
+        : undefined;
+    await waitFor(async () => {
+      const [tile] = await app.driver.findElements(By.css('[data-slot="card-front"]'));
+      await tile?.click().catch(() => undefined);
+      return waitFor(storedFormShown, 5_000).catch(() => undefined);
+    });
+    // Its title is typed into as a person types.
+    const title = await app.driver.findElement(By.css('input[aria-label="Title"]'));
     for (const key of " at dusk") await title.sendKeys(key);
     await waitFor(async () =>
       (await app.run<string>(`done(document.querySelector('input[aria-label="Title"]').value)`)) === "Harbour at dusk"
