@@ -201,6 +201,26 @@ describe("a drag by the pointer", () => {
     await waitFor(() => framesShown().then((s) => (s ? undefined : true)), 30_000);
     await page.expectHealthy("layout editor after a drag");
   });
+
+  it("takes the dropped art's X and Y as they are typed, a key at a time, and stores them", async () => {
+    for (const [name, keys] of [
+      ["X", ["3", "0"]],
+      ["Y", ["4", "0"]],
+    ] as const) {
+      const field = await page.element(`[data-slot="element-editor"] input[aria-label="${name}"]`);
+      await field.click();
+      await typeSlowly(field, [SELECT_ALL, ...keys]);
+      expect(await field.getAttribute("value"), name).toBe(keys.join(""));
+      await typeSlowly(field, [Key.TAB]);
+    }
+    let stored = await storedArt();
+    await waitFor(async () => {
+      stored = await storedArt();
+      return stored.x === 30 && stored.y === 40 ? true : undefined;
+    }, 30_000).catch(() => undefined);
+    expect([stored.x, stored.y]).toEqual([30, 40]);
+    await page.expectHealthy("element editor");
+  });
 });
 
 describe("a double click is one intent", () => {
