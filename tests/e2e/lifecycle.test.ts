@@ -111,7 +111,11 @@ describe("the page's process", () => {
       await waitFor(() => (colours(screenshotWindow("page-process-after", id)) > 1 ? true : undefined), 60_000).catch(
         said,
       );
-      expect(printed).toContain("the page's process crashed; showing the page again");
+      // The window keeps showing its last frame, so the host's word may still be
+      // on its way through the pipe when the new page's process is up.
+      const told = "the page's process crashed; showing the page again";
+      await waitFor(() => (printed.includes(told) ? true : undefined), 30_000).catch(() => undefined);
+      expect(printed).toContain(told);
     } finally {
       child.kill();
       await endProcess(child.pid!);
