@@ -9,17 +9,33 @@ let passed = 0;
 let failed = 0;
 let skipped = 0;
 const broken = [];
-for (const file of process.argv.slice(2)) {
-  let xml;
+const reports = process.argv.slice(2);
+const read = (file) => {
   try {
-    xml = readFileSync(file, "utf8");
+    return readFileSync(file, "utf8");
   } catch {
+    return undefined;
+  }
+};
+// A file of the end-to-end layer run again (e2e-again-<file>.xml) counts in
+// place of its first run: the first run's cases of that file are left out.
+const againReports = reports.filter((file) => basename(file).startsWith("e2e-again-"));
+const ranAgain = new Set();
+for (const file of againReports) {
+  for (const m of (read(file) ?? "").matchAll(/<testsuite\b[^>]*?\bname="([^"]*)"/g)) ranAgain.add(m[1]);
+}
+for (const file of reports) {
+  const xml = read(file);
+  if (xml === undefined) {
     broken.push(`${basename(file)}: no report`);
     continue;
   }
+  const replaced = basename(file) === "e2e.xml";
   let cases = 0;
   // Each <testcase ...> is either self-closing or holds its outcome.
   for (const m of xml.matchAll(/<testcase\b[^>]*?(\/>|>([\s\S]*?)<\/testcase>)/g)) {
+    const suite = /\bclassname="([^"]*)"/.exec(m[0])?.[1];
+    if (replaced && suite !== undefined && ranAgain.has(suite)) continue;
     cases++;
     const inner = m[2] ?? "";
     if (/<(failure|error)\b/.test(inner)) failed++;
@@ -29,6 +45,7 @@ for (const file of process.argv.slice(2)) {
   if (cases === 0) broken.push(`${basename(file)}: no tests`);
 }
 for (const problem of broken) console.log(`missing layer: ${problem}`);
+if (ranAgain.size) console.log(`run again after the page's process crashed: ${[...ranAgain].join(", ")}`);
 failed += broken.length;
 // The last line stays exactly "N passed, N failed"; what was skipped is said before it.
 if (skipped) console.log(`${skipped} skipped`);
