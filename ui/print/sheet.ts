@@ -49,7 +49,8 @@ async function leaseCard(url: string, slotWidth: number, slotHeight: number): Pr
   const lease = await recentCards.acquire(key, () => decodeCard(url, slotWidth, slotHeight));
   if (lease === undefined) throw new Error("The card image did not decode.");
   // Card renders decode to bitmaps (an image element, detached, gives its natural size too).
-  const { width, height } = renderSizes.get(url) ?? (lease.source as ImageBitmap | HTMLImageElement);
+  const { width, height } =
+    renderSizes.get(url) ?? (lease.source as ImageBitmap | HTMLCanvasElement | HTMLImageElement);
   return { source: lease.source, width, height, release: lease.release };
 }
 

@@ -90,21 +90,15 @@ export async function decodeImage(
   if (offThread && type !== "image/svg+xml") {
     // The bytes go to the worker: this copy of them is done with after this.
     const own = bytes === value ? bytes.slice() : bytes;
-    let bitmap: ImageBitmap | null;
+    let copied: Awaited<ReturnType<typeof decodeInWorker>>;
     try {
-      bitmap = await decodeInWorker(own, type, fit, size);
+      copied = await decodeInWorker(own, type, fit, size, undefined, header);
     } catch (err) {
       throw new ImageLoadError(err, value);
     }
-    if (bitmap !== null) {
-      const shown = bitmap;
-      return {
-        source: shown,
-        width: shown.width,
-        height: shown.height,
-        bytes: shown.width * shown.height * 4,
-        close: () => shown.close(),
-      };
+    if (copied !== null) {
+      const { source, width, height, close } = copied;
+      return { source, width, height, bytes: width * height * 4, close };
     }
   }
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });

@@ -64,3 +64,29 @@ describe("decoding a stored picture for its box", () => {
     );
   });
 });
+
+describe("what a worker's decode leaves alive", () => {
+  it("closes the worker's bitmap before the decode is handed over, and keeps a copy of the page's own", async () => {
+    const bytes = await halves(400, 300);
+    const close = ImageBitmap.prototype.close;
+    let closed = 0;
+    ImageBitmap.prototype.close = function (this: ImageBitmap) {
+      closed++;
+      close.call(this);
+    };
+    try {
+      const images = [];
+      for (let i = 0; i < 3; i++)
+        images.push(await decodeImage(bytes, { maxSide: 4096, box: { width: 100, height: 40 } }, true));
+      // Held, none of them is a bitmap from the workers any more.
+      expect(closed).toBe(3);
+      for (const image of images) {
+        expect(image.source).not.toBeInstanceOf(ImageBitmap);
+        expect(pixel(image.source, 100, 40, 75, 20)).toEqual([0, 0, 255, 255]);
+        image.close();
+      }
+    } finally {
+      ImageBitmap.prototype.close = close;
+    }
+  });
+});

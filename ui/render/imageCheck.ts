@@ -99,15 +99,10 @@ async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImag
   const fit = { maxSide: PROBE_SIDE };
   if (type !== "image/svg+xml") {
     // A copy goes to the worker: these bytes are the ones stored.
-    const bitmap = await decodeAndKeep(bytes.slice(), type, fit, headerSize(bytes));
-    if (bitmap !== null) {
-      return {
-        source: bitmap,
-        width: bitmap.width,
-        height: bitmap.height,
-        bytes: bitmap.width * bitmap.height * 4,
-        close: () => bitmap.close(),
-      };
+    const copied = await decodeAndKeep(bytes.slice(), type, fit, headerSize(bytes));
+    if (copied !== null) {
+      const { source, width, height, close } = copied;
+      return { source, width, height, bytes: width * height * 4, close };
     }
   }
   return decodeImage(bytes, fit);

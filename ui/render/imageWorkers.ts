@@ -5,6 +5,7 @@
 // Where the web view has no workers with OffscreenCanvas, the canvas encodes
 // itself on the page's thread.
 
+import { headerSize } from "./imageType";
 import { pngFile } from "./pngFile";
 
 /** A PDF page image: rows of RGB on white, zlib-deflated. */
@@ -164,7 +165,7 @@ export async function decodeFitted(
   return bitmap;
 }
 
-function workerMain(keepMs: number): void {
+function workerMain(keepMs: number, learned: boolean | null): void {
   const scope = self as unknown as {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
@@ -172,7 +173,7 @@ function workerMain(keepMs: number): void {
   // Which PNG encoder this worker uses, once it has timed both on a canvas
   // of at least this many pixels.
   const LEARN_FROM_PIXELS = 256 * 256;
-  let ownEncoderFaster: boolean | undefined;
+  let ownEncoderFaster: boolean | undefined = learned ?? undefined;
   // A worker's heap is small and seldom collected, so a canvas left to the
   // collector keeps its pixels (a whole sheet's) for a long time: each is
   // emptied as soon as its job is done.
@@ -266,6 +267,8 @@ function workerMain(keepMs: number): void {
             const again = performance.now();
             await rgbaRowsDeflated(context, width, height);
             ownEncoderFaster = own <= performance.now() - again;
+            // Told to the page, for the workers that come after this one.
+            scope.postMessage({ id: -1, learned: ownEncoderFaster });
           }
         } finally {
           release(canvas);
@@ -301,55 +304,160 @@ interface Pending {
   reject(error: Error): void;
 }
 
-class WorkerPool {
-  private readonly workers: { worker: Worker; busy: number }[] = [];
+/** What the pool needs of a worker; a test hands in its own. */
+export interface WorkerLike {
+  onmessage: ((event: MessageEvent) => void) | null;
+  postMessage(message: unknown, transfer: Transferable[]): void;
+  terminate(): void;
+}
+
+interface Slot {
+  worker: WorkerLike | undefined;
+  busy: number;
+  /** Bytes of pixels its jobs decoded or drew since it started. */
+  spent: number;
+  idle: ReturnType<typeof setTimeout> | undefined;
+}
+
+/**
+ * When a worker is replaced by a fresh one. The web view keeps what a
+ * worker's decodes leave behind (the whole picture, decoded before it is
+ * scaled) until the worker's heap is collected, which hardly happens: a grid
+ * of twenty large pictures left half a gigabyte so. A worker that has spent
+ * `spentBytes` is ended as soon as it has nothing to do, and one that has
+ * spent any is ended once it has had nothing to do for `idleMs`; ending it
+ * gives all of that back at once.
+ */
+export interface Retirement {
+  spentBytes: number;
+  idleMs: number;
+}
+
+export const RETIREMENT: Retirement = { spentBytes: 96 * 2 ** 20, idleMs: 1500 };
+
+export class WorkerPool {
+  private readonly slots: Slot[] = [];
   private readonly pending = new Map<number, Pending>();
   private nextId = 0;
+  // Which PNG encoder a worker found faster, handed to the workers that follow it.
+  private learned: boolean | undefined;
+  private started = 0;
 
-  constructor(size: number) {
-    // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS})`;
-    const url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
-    for (let i = 0; i < size; i++) {
-      const worker = new Worker(url);
-      const slot = { worker, busy: 0 };
-      worker.onmessage = (event: MessageEvent<Reply>) => {
-        slot.busy--;
-        // The worker forgets a kept decode that long after its last use.
-        if (this.kept?.slot === slot && this.kept.until === Infinity) this.kept.until = performance.now() + KEEP_MS;
-        const waiting = this.pending.get(event.data.id);
-        if (!waiting) return;
-        this.pending.delete(event.data.id);
-        if (event.data.error !== undefined) waiting.reject(new Error(event.data.error));
-        else waiting.resolve(event.data);
-      };
-      this.workers.push(slot);
+  constructor(
+    size: number,
+    private readonly spawn: (learned: boolean | undefined) => WorkerLike,
+    private readonly retirement: Retirement = RETIREMENT,
+  ) {
+    for (let i = 0; i < size; i++) this.slots.push({ worker: undefined, busy: 0, spent: 0, idle: undefined });
+  }
+
+  /** Workers started so far and those running now (for tests). */
+  get counts(): { started: number; running: number } {
+    return { started: this.started, running: this.slots.filter((slot) => slot.worker !== undefined).length };
+  }
+
+  private workerOf(slot: Slot): WorkerLike {
+    if (slot.worker !== undefined) return slot.worker;
+    const worker = this.spawn(this.learned);
+    this.started++;
+    worker.onmessage = (event: MessageEvent) => {
+      const data = event.data as Reply & { learned?: boolean };
+      if (data.id === -1) {
+        this.learned = data.learned;
+        return;
+      }
+      slot.busy--;
+      // The worker forgets a kept decode that long after its last use.
+      if (this.kept?.slot === slot && this.kept.until === Infinity) this.kept.until = performance.now() + KEEP_MS;
+      this.rest(slot);
+      const waiting = this.pending.get(data.id);
+      if (!waiting) return;
+      this.pending.delete(data.id);
+      if (data.error !== undefined) waiting.reject(new Error(data.error));
+      else waiting.resolve(data);
+    };
+    slot.worker = worker;
+    return worker;
+  }
+
+  // A worker with nothing to do: ended now when it has spent its share,
+  // else later, but never while it keeps a decode it was asked to keep.
+  private rest(slot: Slot): void {
+    if (slot.busy > 0 || slot.spent === 0) return;
+    const keptUntil = this.kept?.slot === slot ? this.kept.until : 0;
+    const now = performance.now();
+    if (slot.spent >= this.retirement.spentBytes && keptUntil <= now) {
+      this.retire(slot);
+      return;
     }
+    clearTimeout(slot.idle);
+    const wait = Math.max(this.retirement.idleMs, keptUntil - now);
+    if (!Number.isFinite(wait)) return;
+    slot.idle = setTimeout(() => {
+      slot.idle = undefined;
+      if (slot.busy > 0) return;
+      if (this.kept?.slot === slot && this.kept.until > performance.now()) this.rest(slot);
+      else this.retire(slot);
+    }, wait);
+  }
+
+  private retire(slot: Slot): void {
+    clearTimeout(slot.idle);
+    slot.idle = undefined;
+    slot.worker?.terminate();
+    slot.worker = undefined;
+    slot.spent = 0;
+    if (this.kept?.slot === slot) this.kept = undefined;
   }
 
   // The worker that keeps a checked picture's decode, and how to know its bytes again.
-  private kept: { slot: { worker: Worker; busy: number }; print: string; until: number } | undefined;
+  private kept: { slot: Slot; print: string; until: number } | undefined;
 
-  send(job: Job, transfer: Transferable[], print?: string): Promise<Reply> {
+  /** Runs `job` in a worker; `spends` is the bytes of pixels it decodes or draws. */
+  send(job: Job, transfer: Transferable[], spends: number, print?: string): Promise<Reply> {
     const kept = this.kept !== undefined && performance.now() < this.kept.until ? this.kept : undefined;
     const slot =
       print !== undefined && kept?.print === print && !(job.kind === "decode" && job.keep)
         ? kept.slot
-        : this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
+        : this.slots.reduce((a, b) => (b.busy < a.busy ? b : a));
     if (job.kind === "decode" && print !== undefined) {
       if (job.keep) this.kept = { slot, print, until: Infinity };
       else if (kept?.slot === slot && kept.print === print) this.kept = { ...kept, until: Infinity };
     }
+    const worker = this.workerOf(slot);
+    clearTimeout(slot.idle);
+    slot.idle = undefined;
     const id = this.nextId++;
     slot.busy++;
+    slot.spent += spends;
     return new Promise<Reply>((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      slot.worker.postMessage({ id, job }, transfer);
+      worker.postMessage({ id, job }, transfer);
     });
   }
 }
 
 let pool: WorkerPool | null | undefined;
+
+// One program text for each thing a new worker may be told about the encoders.
+const programs = new Map<boolean | undefined, string>();
+
+function spawnWorker(learned: boolean | undefined): Worker {
+  let url = programs.get(learned);
+  if (url === undefined) {
+    // The shared function keeps its own name in the text, whatever a minifier made of it.
+    const program = `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS}, ${learned ?? null})`;
+    url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
+    programs.set(learned, url);
+  }
+  return new Worker(url);
+}
+
+// Bytes of pixels a decode makes: the whole picture where its header tells
+// its size (the web view decodes it whole before scaling it), else a guess
+// from its file's size.
+const decodeSpends = (bytes: Uint8Array, natural: { width: number; height: number } | undefined) =>
+  natural ? natural.width * natural.height * 4 : bytes.byteLength * 4;
 
 /** The workers, made on first use; null where the web view offers none that can draw. */
 function workerPool(): WorkerPool | null {
@@ -358,7 +466,7 @@ function workerPool(): WorkerPool | null {
     const cores = globalThis.navigator?.hardwareConcurrency || 2;
     pool =
       typeof Worker === "function" && typeof OffscreenCanvas === "function" && typeof createImageBitmap === "function"
-        ? new WorkerPool(Math.max(1, Math.min(4, cores - 1)))
+        ? new WorkerPool(Math.max(1, Math.min(4, cores - 1)), spawnWorker)
         : null;
   } catch {
     pool = null;
@@ -389,7 +497,7 @@ export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   if (workers === null || canvas.width === 0 || canvas.height === 0) return encodeHere(canvas);
   const { width, height } = canvas;
   const bitmap = await createImageBitmap(canvas);
-  const reply = await workers.send({ kind: "png", bitmap }, [bitmap]);
+  const reply = await workers.send({ kind: "png", bitmap }, [bitmap], width * height * 4);
   return reply.blob ?? pngFile(width, height, "rgba", new Uint8Array(reply.data!));
 }
 
@@ -398,8 +506,47 @@ export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
   const workers = workerPool();
   if (workers === null) return null;
   const copy = bytes.slice().buffer;
-  const reply = await workers.send({ kind: "rgb", bytes: copy }, [copy]);
+  const reply = await workers.send({ kind: "rgb", bytes: copy }, [copy], decodeSpends(bytes, headerSize(bytes)));
   return { width: reply.width!, height: reply.height!, data: new Uint8Array(reply.data!) };
+}
+
+/** A worker's decode, copied into a canvas of the page's own. */
+export interface PagePixels {
+  source: HTMLCanvasElement;
+  width: number;
+  height: number;
+  /** Lets its pixels go now rather than when the canvas is collected. */
+  close(): void;
+}
+
+/**
+ * The bitmap's pixels in a canvas of the page's, the bitmap closed. A bitmap
+ * a worker made keeps, in one web view, that worker's whole memory from
+ * being given back for as long as it lives (the full-size decodes of every
+ * picture it scaled among it), and closing it once the worker has ended
+ * brings down the page's process; a copy made at once depends on neither.
+ */
+function pageCopy(bitmap: ImageBitmap): PagePixels {
+  const { width, height } = bitmap;
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  try {
+    const context = canvas.getContext("2d");
+    if (context === null) throw new Error("Unable to get canvas context");
+    context.drawImage(bitmap, 0, 0);
+  } finally {
+    bitmap.close();
+  }
+  return {
+    source: canvas,
+    width,
+    height,
+    close: () => {
+      canvas.width = 0;
+      canvas.height = 0;
+    },
+  };
 }
 
 /**
@@ -413,19 +560,22 @@ export async function decodeInWorker(
   fit: DecodeFit,
   size?: { width: number; height: number },
   keep?: { natural?: { width: number; height: number } },
-): Promise<ImageBitmap | null> {
+  natural: { width: number; height: number } | undefined = keep?.natural,
+): Promise<PagePixels | null> {
   const workers = workerPool();
   if (workers === null) return null;
   // Taken before the bytes go: a transferred buffer reads as empty.
   const print = bytesPrint(bytes);
+  const spends = decodeSpends(bytes, natural);
   const copy =
     bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
   const reply = await workers.send(
     { kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit, size, keep },
     [copy as ArrayBuffer],
+    spends,
     print,
   );
-  return reply.bitmap!;
+  return pageCopy(reply.bitmap!);
 }
 
 /**
@@ -441,7 +591,7 @@ export function decodeAndKeep(
   type: string | undefined,
   fit: DecodeFit,
   natural: { width: number; height: number } | undefined,
-): Promise<ImageBitmap | null> {
+): Promise<PagePixels | null> {
   const size = natural && decodedSize(natural.width, natural.height, { maxSide: KEEP_SIDE });
   const smaller = size && (size.width < natural.width || size.height < natural.height) ? size : undefined;
   return decodeInWorker(bytes, type, fit, smaller, { natural });
