@@ -98,8 +98,7 @@ function wholeJpeg(image: DecodedImage): boolean {
 async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImage> {
   const fit = { maxSide: PROBE_SIDE };
   if (type !== "image/svg+xml") {
-    // A copy goes to the worker: these bytes are the ones stored.
-    const bitmap = await decodeAndKeep(bytes.slice(), type, fit, headerSize(bytes));
+    const bitmap = await decodeAndKeep(bytes, type, fit, headerSize(bytes));
     if (bitmap !== null) {
       return {
         source: bitmap,
