@@ -493,6 +493,19 @@ export async function decodeInWorker(
   return reply.bitmap!;
 }
 
+// A copy of a camera's photo is made a few megabytes a task: all at once, a
+// 108 MP one's holds the page's thread 50 ms.
+const COPY_PIECE = 4 * 1024 * 1024;
+
+async function copiedInPieces(bytes: Uint8Array): Promise<ArrayBuffer> {
+  const copy = new Uint8Array(bytes.length);
+  for (let at = 0; at < bytes.length; at += COPY_PIECE) {
+    if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+    copy.set(bytes.subarray(at, at + COPY_PIECE), at);
+  }
+  return copy.buffer;
+}
+
 /** The picture whose decode a worker keeps, as the page's caller holds it. */
 let keptFrom: { bytes: WeakRef<Uint8Array>; print: string; token: number } | undefined;
 /** Names under which renders ask for the kept decode (a stored file's, once it is stored). */
@@ -522,7 +535,7 @@ export async function decodeAndKeep(
   if (workers === null) return null;
   const print = bytesPrint(bytes);
   // A copy goes to the worker: the caller's bytes are the ones it stores.
-  const copy = bytes.slice().buffer;
+  const copy = await copiedInPieces(bytes);
   const reply = await workers.send(
     { kind: "decode", bytes: copy, type: type ?? "", fit, size: smaller, keep: { natural } },
     [copy],
