@@ -89,8 +89,9 @@ function wholeJpeg(image: DecodedImage): boolean {
 
 /**
  * The picture at most the probe's size. A raster picture is decoded once,
- * in a worker, which keeps that decode (at up to the largest size a card
- * draws it) a few seconds for the card renders that follow its storing; so
+ * in a worker, which keeps that decode (at up to the size common card
+ * layouts draw it) a few seconds for the card renders that follow its
+ * storing, which take it by the stored file's name; so
  * its full-size pixels never reach the page and its decode never holds the
  * page's thread. An SVG, or any picture
  * in a web view without such workers, is decoded here.
