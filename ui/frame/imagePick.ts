@@ -6,6 +6,7 @@ import { open } from "../native/dialog";
 import { readFile } from "../native/fs";
 import { basename } from "../native/path";
 import { NOT_AN_IMAGE, pickedImageProblem } from "../render/imageCheck";
+import { adoptPickedPicture } from "../render/renderer";
 import { SaveFile } from "../storage";
 import type { ImageRef, Project } from "../storage/types";
 import { pageAlert } from "./alert";
@@ -26,10 +27,14 @@ export async function pickImageFile(): Promise<PickedImage | undefined> {
   return { fileName, bytes, refused: await pickedImageProblem(bytes) };
 }
 
-/** Stores checked image bytes as a project file under a new id. */
+/**
+ * Stores checked image bytes as a project file under a new id; the renders
+ * that show it next draw it from the decode its check made.
+ */
 export async function storeImage(project: Project, fileName: string, bytes: Uint8Array): Promise<ImageRef> {
   const id = uuidv4();
   await SaveFile(project, id, fileName, bytes);
+  adoptPickedPicture(project, id, bytes);
   return { fileName, id };
 }
 

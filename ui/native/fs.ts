@@ -82,7 +82,11 @@ async function eachAtOnce(count: number, atOnce: number, work: (index: number) =
 // Past this a file is read through the page's file channel where there is one.
 const CHANNEL_FROM = 1024 * 1024;
 
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+// What the page reads of a handed-over file in one task: a 16 MB read holds
+// its thread about a tenth of a second.
+export const CHANNEL_PIECE = 4 * 1024 * 1024;
+
+export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
  * One reading of the file through the page's file channel: the host opens
@@ -98,7 +102,7 @@ async function readOpened(channel: PageFiles, path: string): Promise<Uint8Array 
   try {
     let at = 0;
     while (at < out.length) {
-      const read = channel.read(file, at, out.subarray(at, Math.min(out.length, at + FILE_PIECE)));
+      const read = channel.read(file, at, out.subarray(at, Math.min(out.length, at + CHANNEL_PIECE)));
       if (read === 0) return undefined;
       at += read;
       if (at < out.length) await nextTask();

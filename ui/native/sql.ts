@@ -1,4 +1,4 @@
-import { asBytes, FILE_PIECE } from "./fs";
+import { asBytes, CHANNEL_PIECE, FILE_PIECE, nextTask } from "./fs";
 import { invoke, invokeBytes, pageFiles, toWire } from "./invoke";
 
 export interface QueryResult {
@@ -79,9 +79,10 @@ export async function selectValueBytes(
     if (typeof size !== "number") return null;
     const bytes = new Uint8Array(size);
     for (let at = 0; at < size;) {
-      const read = channel.read(file, at, bytes.subarray(at));
+      const read = channel.read(file, at, bytes.subarray(at, Math.min(size, at + CHANNEL_PIECE)));
       if (read === 0) return null;
       at += read;
+      if (at < size) await nextTask();
     }
     return bytes;
   } finally {

@@ -92,7 +92,7 @@ export async function decodeImage(
     const own = bytes === value ? bytes.slice() : bytes;
     let copied: Awaited<ReturnType<typeof decodeInWorker>>;
     try {
-      copied = await decodeInWorker(own, type, fit, size, undefined, header);
+      copied = await decodeInWorker(own, type, fit, size, header);
     } catch (err) {
       throw new ImageLoadError(err, value);
     }

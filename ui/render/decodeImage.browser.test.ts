@@ -3,6 +3,7 @@
 import { describe, expect, it } from "vitest";
 
 import { decodeImage } from "./canvas";
+import { decodeAndKeep, decodeKept, nameKeptDecode } from "./imageWorkers";
 
 // A picture red on its left half and blue on its right, as PNG bytes.
 async function halves(width: number, height: number): Promise<Uint8Array> {
@@ -65,28 +66,54 @@ describe("decoding a stored picture for its box", () => {
   });
 });
 
+// Runs `body` counting the bitmaps closed on the page meanwhile.
+async function countingCloses(body: (closed: () => number) => Promise<void>): Promise<void> {
+  const close = ImageBitmap.prototype.close;
+  let closed = 0;
+  ImageBitmap.prototype.close = function (this: ImageBitmap) {
+    closed++;
+    close.call(this);
+  };
+  try {
+    await body(() => closed);
+  } finally {
+    ImageBitmap.prototype.close = close;
+  }
+}
+
 describe("what a worker's decode leaves alive", () => {
   it("closes the worker's bitmap before the decode is handed over, and keeps a copy of the page's own", async () => {
     const bytes = await halves(400, 300);
-    const close = ImageBitmap.prototype.close;
-    let closed = 0;
-    ImageBitmap.prototype.close = function (this: ImageBitmap) {
-      closed++;
-      close.call(this);
-    };
-    try {
+    await countingCloses(async (closed) => {
       const images = [];
       for (let i = 0; i < 3; i++)
         images.push(await decodeImage(bytes, { maxSide: 4096, box: { width: 100, height: 40 } }, true));
       // Held, none of them is a bitmap from the workers any more.
-      expect(closed).toBe(3);
+      expect(closed()).toBe(3);
       for (const image of images) {
         expect(image.source).not.toBeInstanceOf(ImageBitmap);
         expect(pixel(image.source, 100, 40, 75, 20)).toEqual([0, 0, 255, 255]);
         image.close();
       }
-    } finally {
-      ImageBitmap.prototype.close = close;
-    }
+    });
+  });
+
+  it("hands over the check's decode, and the same decode asked for again by name, as copies too", async () => {
+    const bytes = await halves(400, 300);
+    await countingCloses(async (closed) => {
+      const checked = (await decodeAndKeep(bytes, "image/png", { maxSide: 200 }, { width: 400, height: 300 }))!;
+      nameKeptDecode(bytes, "stored");
+      const drawn = (await decodeKept("stored", { maxSide: 4096, box: { width: 100, height: 40 } }))!;
+      expect(closed()).toBe(2);
+      for (const [image, width, height] of [
+        [checked, 200, 150],
+        [drawn, 100, 40],
+      ] as const) {
+        expect(image.source).not.toBeInstanceOf(ImageBitmap);
+        expect([image.width, image.height]).toEqual([width, height]);
+        expect(pixel(image.source, width, height, width * 0.75, height / 2)).toEqual([0, 0, 255, 255]);
+        image.close();
+      }
+    });
   });
 });

@@ -3,7 +3,10 @@ import { describe, expect, it } from "vitest";
 
 import { dataUrlBytes } from "../print/dataUrl";
 import { decodeImage, imageTaints } from "./canvas";
+import { DecodedImageCache } from "./decodedImages";
 import { NOT_AN_IMAGE, pickedImageProblem } from "./imageCheck";
+import { adoptPickedPicture, createRenderer, forgetDecodedFile } from "./renderer";
+import { card, imageBlock, layout, memoryStore, pixel, project } from "./testing/fixtures";
 import cutShortUrl from "./testing/cut-short.jpg?url";
 import wholeUrl from "./testing/whole.jpg?url";
 
@@ -225,6 +228,41 @@ describe("a photo's check", () => {
       expect([seen.width, seen.height]).toEqual([40, 30]);
       expect(near(seen.left, [...left]) && near(seen.right, [...right])).toBe(true);
     }
+  });
+
+  it("hands the tiles of the card a picture was picked for its checked decode, without reading the stored file back", async () => {
+    const redBlue = await photo("#ff0000", "#0000ff");
+    const green = await photo("#00ff00", "#00ff00");
+    const files = [{ id: "picked", name: "picked.jpg", data: redBlue as Uint8Array }];
+    const { store, calls } = memoryStore(files);
+    const images = new DecodedImageCache(64 * 2 ** 20);
+    const renderer = createRenderer(store, { images });
+    const tile = layout(80, 60, [imageBlock("i", { x: 0, y: 0, width: 80, height: 60 }, "picked")]);
+    const colours = async () => {
+      const canvas = await renderer.generateImage(card, tile, undefined, { project, files: [] });
+      return [pixel(canvas, 10, 30).slice(0, 3), pixel(canvas, 70, 30).slice(0, 3)];
+    };
+
+    expect(await pickedImageProblem(redBlue)).toBeUndefined();
+    // Another array of the same bytes is not the one checked: only the checked one is taken.
+    adoptPickedPicture(project, "picked", redBlue.slice());
+    expect(near((await colours())[0], [255, 0, 0])).toBe(true);
+    expect(calls.load).toBe(1);
+
+    images.clear();
+    expect(await pickedImageProblem(redBlue)).toBeUndefined();
+    adoptPickedPicture(project, "picked", redBlue);
+    calls.load = 0;
+    const [left, right] = await colours();
+    expect(near(left, [255, 0, 0]) && near(right, [0, 0, 255])).toBe(true);
+    expect(calls.load).toBe(0);
+
+    // Written anew, the file is read and drawn as it is now stored.
+    files[0].data = green;
+    forgetDecodedFile(images, "picked");
+    const [after] = await colours();
+    expect(near(after, [0, 255, 0])).toBe(true);
+    expect(calls.load).toBe(1);
   });
 
   it("draws a picture wider than a card ever needs at every size it is asked for", async () => {

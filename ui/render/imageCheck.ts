@@ -89,8 +89,9 @@ function wholeJpeg(image: DecodedImage): boolean {
 
 /**
  * The picture at most the probe's size. A raster picture is decoded once,
- * in a worker, which keeps that decode (at up to the largest size a card
- * draws it) a few seconds for the card renders that follow its storing; so
+ * in a worker, which keeps that decode (at up to the size common card
+ * layouts draw it) a few seconds for the card renders that follow its
+ * storing, which take it by the stored file's name; so
  * its full-size pixels never reach the page and its decode never holds the
  * page's thread. An SVG, or any picture
  * in a web view without such workers, is decoded here.
@@ -98,8 +99,7 @@ function wholeJpeg(image: DecodedImage): boolean {
 async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImage> {
   const fit = { maxSide: PROBE_SIDE };
   if (type !== "image/svg+xml") {
-    // A copy goes to the worker: these bytes are the ones stored.
-    const copied = await decodeAndKeep(bytes.slice(), type, fit, headerSize(bytes));
+    const copied = await decodeAndKeep(bytes, type, fit, headerSize(bytes));
     if (copied !== null) {
       const { source, width, height, close } = copied;
       return { source, width, height, bytes: width * height * 4, close };

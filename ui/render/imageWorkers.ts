@@ -30,6 +30,12 @@ type Job =
        * `natural` pixels large, and the reply is scaled from it to `fit`.
        */
       keep?: { natural?: { width: number; height: number } };
+    }
+  | {
+      /** The kept decode `token`, scaled to `fit`; no bitmap when it is gone or holds fewer pixels. */
+      kind: "kept";
+      token: number;
+      fit: DecodeFit;
     };
 
 /**
@@ -38,8 +44,21 @@ type Job =
  */
 const KEEP_MS = 5000;
 
-/** The longest side a kept decode has: the largest any card's image box decodes to. */
-const KEEP_SIDE = 4096;
+/**
+ * The longest side a kept decode has: more than the image boxes of common
+ * card layouts decode to (at 300 dpi a poker card is 750 by 1050 pixels);
+ * a render asking for more decodes the picture anew. Each doubling of it
+ * costs a 108 MP picture about a tenth of a second more to check.
+ */
+const KEEP_SIDE = 2048;
+
+/**
+ * Bytes cross into a worker's Blob in pieces of this size: the web view
+ * hands a Blob's bytes to another of its processes on the page's thread, at
+ * once for a Blob made in one piece, which holds the page 150 ms for a 20 MB
+ * photo.
+ */
+const BLOB_PIECE = 1 << 20;
 
 /**
  * How large a decoded image is kept: at most `maxSide` on either side, its
@@ -72,6 +91,8 @@ interface Reply {
   id: number;
   blob?: Blob;
   bitmap?: ImageBitmap;
+  /** A kept decode's number, for asking for it again by it. */
+  token?: number;
   width?: number;
   height?: number;
   data?: ArrayBuffer;
@@ -165,7 +186,7 @@ export async function decodeFitted(
   return bitmap;
 }
 
-function workerMain(keepMs: number, learned: boolean | null): void {
+function workerMain(keepMs: number, learned: boolean | null, blobPiece: number): void {
   const scope = self as unknown as {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
@@ -190,8 +211,10 @@ function workerMain(keepMs: number, learned: boolean | null): void {
         full: ImageBitmap;
         natural: { width: number; height: number };
         timer: ReturnType<typeof setTimeout>;
+        token: number;
       }
     | undefined;
+  let lastToken = 0;
   const forget = () => {
     if (kept === undefined) return;
     clearTimeout(kept.timer);
@@ -207,10 +230,28 @@ function workerMain(keepMs: number, learned: boolean | null): void {
     for (let i = words << 2; i < a.length; i++) if (a[i] !== b[i]) return false;
     return true;
   };
-  const resized = async (full: ImageBitmap, to: { width: number; height: number }) =>
-    to.width >= full.width && to.height >= full.height
-      ? createImageBitmap(full)
-      : createImageBitmap(full, { resizeWidth: to.width, resizeHeight: to.height, resizeQuality: "high" });
+  // Scaled on a canvas of its own, so the bitmap handed on holds its
+  // pixels: one the web view scales by itself is scaled where it is first
+  // drawn (on the page), and a high-quality scale of a large picture takes
+  // it more than half a second there.
+  const resized = async (full: ImageBitmap, to: { width: number; height: number }) => {
+    if (to.width >= full.width && to.height >= full.height) return createImageBitmap(full);
+    const canvas = new OffscreenCanvas(to.width, to.height);
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error("Unable to get canvas context");
+    context.imageSmoothingQuality = "high";
+    context.drawImage(full, 0, 0, to.width, to.height);
+    return canvas.transferToImageBitmap();
+  };
+  // The bytes as a Blob made of pieces, each handed on by the page's thread in a task of its own.
+  const pieceBlob = async (buffer: ArrayBuffer, type: string) => {
+    const parts: Blob[] = [];
+    for (let at = 0; at < buffer.byteLength; at += blobPiece) {
+      if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+      parts.push(new Blob([new Uint8Array(buffer, at, Math.min(blobPiece, buffer.byteLength - at))]));
+    }
+    return new Blob(parts, type ? { type } : {});
+  };
   const decode = async (job: Extract<Job, { kind: "decode" }>): Promise<ImageBitmap> => {
     const bytes = new Uint8Array(job.bytes);
     if (kept !== undefined && !job.keep && sameBytes(kept.bytes, bytes)) {
@@ -223,20 +264,33 @@ function workerMain(keepMs: number, learned: boolean | null): void {
         return resized(full, to);
       }
     }
-    const blob = new Blob([job.bytes], job.type ? { type: job.type } : {});
+    const blob = await pieceBlob(job.bytes, job.type);
     if (!job.keep) return decodeFitted(blob, job.fit, job.size);
     forget();
+    // A medium-quality scale here: a high-quality one of a 108 MP picture
+    // costs the web view half a second more, for a decode that is scaled
+    // down once more before any card shows it.
     const full =
       job.size === undefined
         ? await createImageBitmap(blob)
         : await createImageBitmap(blob, {
             resizeWidth: job.size.width,
             resizeHeight: job.size.height,
-            resizeQuality: "high",
+            resizeQuality: "medium",
           });
     const natural = job.keep.natural ?? { width: full.width, height: full.height };
-    kept = { bytes, full, natural, timer: setTimeout(forget, keepMs) };
+    kept = { bytes, full, natural, timer: setTimeout(forget, keepMs), token: ++lastToken };
     return resized(full, decodedSize(natural.width, natural.height, job.fit));
+  };
+  // The kept decode asked for by its number, scaled to `fit`: none when it is gone or holds fewer pixels.
+  const fromKept = async (job: Extract<Job, { kind: "kept" }>): Promise<ImageBitmap | undefined> => {
+    if (kept === undefined || kept.token !== job.token) return undefined;
+    const { full, natural } = kept;
+    const to = decodedSize(natural.width, natural.height, job.fit);
+    if (to.width > full.width || to.height > full.height) return undefined;
+    clearTimeout(kept.timer);
+    kept.timer = setTimeout(forget, keepMs);
+    return resized(full, to);
   };
   scope.onmessage = async (event: MessageEvent) => {
     const { id, job } = event.data as { id: number; job: Job };
@@ -277,7 +331,13 @@ function workerMain(keepMs: number, learned: boolean | null): void {
       }
       if (job.kind === "decode") {
         const bitmap = await decode(job);
-        scope.postMessage({ id, bitmap }, [bitmap]);
+        const token = job.keep ? kept?.token : undefined;
+        scope.postMessage({ id, bitmap, token }, [bitmap]);
+        return;
+      }
+      if (job.kind === "kept") {
+        const bitmap = await fromKept(job);
+        scope.postMessage({ id, bitmap }, bitmap ? [bitmap] : []);
         return;
       }
       const bitmap = await createImageBitmap(new Blob([job.bytes], { type: "image/png" }));
@@ -381,7 +441,9 @@ export class WorkerPool {
   }
 
   // A worker with nothing to do: ended now when it has spent its share,
-  // else later, but never while it keeps a decode it was asked to keep.
+  // else later, but never while it keeps a decode it was asked to keep
+  // (each render that asks for that decode, by its bytes or by its name,
+  // keeps it a while longer).
   private rest(slot: Slot): void {
     if (slot.busy > 0 || slot.spent === 0) return;
     const keptUntil = this.kept?.slot === slot ? this.kept.until : 0;
@@ -401,6 +463,8 @@ export class WorkerPool {
     }, wait);
   }
 
+  // The decode a worker kept ends with it: renders that would have asked
+  // for it read and decode the stored file instead.
   private retire(slot: Slot): void {
     clearTimeout(slot.idle);
     slot.idle = undefined;
@@ -413,6 +477,11 @@ export class WorkerPool {
   // The worker that keeps a checked picture's decode, and how to know its bytes again.
   private kept: { slot: Slot; print: string; until: number } | undefined;
 
+  /** How the kept decode's bytes are known, while the worker keeps it. */
+  keptPrint(): string | undefined {
+    return this.kept !== undefined && performance.now() < this.kept.until ? this.kept.print : undefined;
+  }
+
   /** Runs `job` in a worker; `spends` is the bytes of pixels it decodes or draws. */
   send(job: Job, transfer: Transferable[], spends: number, print?: string): Promise<Reply> {
     const kept = this.kept !== undefined && performance.now() < this.kept.until ? this.kept : undefined;
@@ -420,8 +489,8 @@ export class WorkerPool {
       print !== undefined && kept?.print === print && !(job.kind === "decode" && job.keep)
         ? kept.slot
         : this.slots.reduce((a, b) => (b.busy < a.busy ? b : a));
-    if (job.kind === "decode" && print !== undefined) {
-      if (job.keep) this.kept = { slot, print, until: Infinity };
+    if ((job.kind === "decode" || job.kind === "kept") && print !== undefined) {
+      if (job.kind === "decode" && job.keep) this.kept = { slot, print, until: Infinity };
       else if (kept?.slot === slot && kept.print === print) this.kept = { ...kept, until: Infinity };
     }
     const worker = this.workerOf(slot);
@@ -446,7 +515,7 @@ function spawnWorker(learned: boolean | undefined): Worker {
   let url = programs.get(learned);
   if (url === undefined) {
     // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS}, ${learned ?? null})`;
+    const program = `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS}, ${learned ?? null}, ${BLOB_PIECE})`;
     url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
     programs.set(learned, url);
   }
@@ -550,8 +619,9 @@ function pageCopy(bitmap: ImageBitmap): PagePixels {
 }
 
 /**
- * Decodes image bytes in a worker into a bitmap of the size `fit` gives (of
- * `size` when the caller knows it from the file's header); null
+ * Decodes image bytes in a worker, `natural` pixels large where the file's
+ * header tells, to the size `fit` gives (to `size` when the caller knows it
+ * from that header), copied onto the page; null
  * where there are no workers. Rejects when the bytes do not decode.
  */
 export async function decodeInWorker(
@@ -559,8 +629,7 @@ export async function decodeInWorker(
   type: string | undefined,
   fit: DecodeFit,
   size?: { width: number; height: number },
-  keep?: { natural?: { width: number; height: number } },
-  natural: { width: number; height: number } | undefined = keep?.natural,
+  natural?: { width: number; height: number },
 ): Promise<PagePixels | null> {
   const workers = workerPool();
   if (workers === null) return null;
@@ -570,7 +639,7 @@ export async function decodeInWorker(
   const copy =
     bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
   const reply = await workers.send(
-    { kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit, size, keep },
+    { kind: "decode", bytes: copy as ArrayBuffer, type: type ?? "", fit, size },
     [copy as ArrayBuffer],
     spends,
     print,
@@ -578,15 +647,37 @@ export async function decodeInWorker(
   return pageCopy(reply.bitmap!);
 }
 
+// A copy of a camera's photo is made a few megabytes a task: all at once, a
+// 108 MP one's holds the page's thread 50 ms.
+const COPY_PIECE = 4 * 1024 * 1024;
+
+async function copiedInPieces(bytes: Uint8Array): Promise<ArrayBuffer> {
+  const copy = new Uint8Array(bytes.length);
+  for (let at = 0; at < bytes.length; at += COPY_PIECE) {
+    if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+    copy.set(bytes.subarray(at, at + COPY_PIECE), at);
+  }
+  return copy.buffer;
+}
+
+/** The picture whose decode a worker keeps, as the page's caller holds it. */
+let keptFrom:
+  | { bytes: WeakRef<Uint8Array>; print: string; token: number; natural: { width: number; height: number } | undefined }
+  | undefined;
+/** Names under which renders ask for the kept decode (a stored file's, once it is stored). */
+const keptNames = new Map<string, number>();
+
 /**
  * Decodes a picture `natural` pixels large (as its header tells; undefined
  * when it tells none) in a worker to `fit`, keeping the decode there a few
  * seconds at up to `KEEP_SIDE` on a side: a decode of the same bytes in that
  * time (the renders of a card showing a picture just picked) is scaled from
- * it instead of decoding the picture once more. Null where there are no
+ * it instead of decoding the picture once more. `bytes` stay the caller's;
+ * once stored, `nameKeptDecode` lets renders ask for the decode by the
+ * stored file's name without reading them back. Null where there are no
  * workers.
  */
-export function decodeAndKeep(
+export async function decodeAndKeep(
   bytes: Uint8Array,
   type: string | undefined,
   fit: DecodeFit,
@@ -594,7 +685,58 @@ export function decodeAndKeep(
 ): Promise<PagePixels | null> {
   const size = natural && decodedSize(natural.width, natural.height, { maxSide: KEEP_SIDE });
   const smaller = size && (size.width < natural.width || size.height < natural.height) ? size : undefined;
-  return decodeInWorker(bytes, type, fit, smaller, { natural });
+  keptFrom = undefined;
+  keptNames.clear();
+  const workers = workerPool();
+  if (workers === null) return null;
+  const print = bytesPrint(bytes);
+  // A copy goes to the worker: the caller's bytes are the ones it stores.
+  const copy = await copiedInPieces(bytes);
+  const reply = await workers.send(
+    { kind: "decode", bytes: copy, type: type ?? "", fit, size: smaller, keep: { natural } },
+    [copy],
+    decodeSpends(bytes, natural),
+    print,
+  );
+  const pixels = pageCopy(reply.bitmap!);
+  if (reply.token !== undefined) keptFrom = { bytes: new WeakRef(bytes), print, token: reply.token, natural };
+  return pixels;
+}
+
+/**
+ * Makes the decode kept of `bytes` (the very array that was checked)
+ * known as `name`; nothing when no worker keeps it any more.
+ */
+export function nameKeptDecode(bytes: Uint8Array, name: string): void {
+  const from = keptFrom;
+  if (from === undefined || from.bytes.deref() !== bytes) return;
+  if (workerPool()?.keptPrint() !== from.print || bytesPrint(bytes) !== from.print) return;
+  keptNames.set(name, from.token);
+}
+
+/** Forgets the names that `matches` (their file was written anew or removed). */
+export function forgetKeptNames(matches: (name: string) => boolean): void {
+  for (const name of [...keptNames.keys()]) if (matches(name)) keptNames.delete(name);
+}
+
+/**
+ * The decode kept under `name`, scaled to `fit` by the worker that keeps it
+ * and copied onto the page like any of its decodes; null when there is
+ * none, it is gone (with its worker, too), or it holds fewer pixels than
+ * `fit` asks for.
+ */
+export async function decodeKept(name: string, fit: DecodeFit): Promise<PagePixels | null> {
+  const token = keptNames.get(name);
+  const workers = workerPool();
+  const print = workers?.keptPrint();
+  if (token === undefined || workers === null || print === undefined || keptFrom === undefined) return null;
+  // What the worker draws: the kept decode scaled to `fit` (not counted
+  // where the picture's header told no size; the decode it keeps was).
+  const natural = keptFrom.natural;
+  const drawn = natural && decodedSize(natural.width, natural.height, fit);
+  const spends = drawn ? drawn.width * drawn.height * 4 : 0;
+  const reply = await workers.send({ kind: "kept", token, fit }, [], spends, print);
+  return reply.bitmap === undefined ? null : pageCopy(reply.bitmap);
 }
 
 // Enough of the bytes to tell the kept picture's from others' at a glance,

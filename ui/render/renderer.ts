@@ -13,8 +13,9 @@ import {
   loadElementImage,
 } from "./canvas";
 import { applyText } from "./canvasText";
-import type { DecodedImageCache, Lease } from "./decodedImages";
-import { blobToDataUrl, encodePng } from "./imageWorkers";
+import type { Decoded, DecodedImageCache, Lease } from "./decodedImages";
+import type { DecodeFit } from "./imageWorkers";
+import { blobToDataUrl, decodeKept, encodePng, forgetKeptNames, nameKeptDecode } from "./imageWorkers";
 import { RenderQueue } from "./renderQueue";
 
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
@@ -223,9 +224,31 @@ export function renderSize(layout: Layout, bleedIncluded: boolean): { bleed: num
   return { bleed, width, height };
 }
 
+// The name a picture just picked is asked for by, in the worker that keeps its decode.
+const pickedName = (project: Project, fileId: string) => `${scopeOf(project)}\u0000${fileId}`;
+
+/**
+ * Lets the renders that follow a picture's storing (the tiles of the card
+ * it was picked for) draw it from the decode its check kept, instead of
+ * reading the stored file back and decoding it again. `bytes` are the array
+ * that was checked and stored as `fileId`.
+ */
+export function adoptPickedPicture(project: Project, fileId: string, bytes: Uint8Array): void {
+  nameKeptDecode(bytes, pickedName(project, fileId));
+}
+
 /** Forgets the decoded images of one stored file, at every size, in every project scope. */
 export function forgetDecodedFile(images: DecodedImageCache, fileId: string): void {
   images.forget((key) => key.slice(key.indexOf("\u0000", key.indexOf("\u0000") + 1) + 1) === fileId);
+  forgetKeptNames((name) => name.slice(name.indexOf("\u0000") + 1) === fileId);
+}
+
+/** The picture just picked as `fileId`, from the decode its check kept; undefined when none is kept. */
+async function pickedDecode(project: Project, fileId: string, fit: DecodeFit): Promise<Decoded | undefined> {
+  const copied = await decodeKept(pickedName(project, fileId), fit).catch(() => null);
+  if (copied === null) return undefined;
+  const { source, width, height, close } = copied;
+  return { source, bytes: width * height * 4, close };
 }
 
 /**
@@ -243,13 +266,15 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
         leaseImage: (project, fileId, box): Promise<Lease | undefined> => {
           const fitted = box && decodeBox(box);
           const fit = fitted ? { maxSide: DECODED_BOX_MAX_SIDE, box: fitted } : { maxSide: DECODED_MAX_SIDE };
-          return decoded.acquire(imageKey(project, fileId, fitted), () =>
-            loads.run(async () => {
+          return decoded.acquire(imageKey(project, fileId, fitted), async () => {
+            const picked = await pickedDecode(project, fileId, fit);
+            if (picked !== undefined) return picked;
+            return loads.run(async () => {
               const bytes = await source.loadFile(project, fileId);
               if (bytes === undefined || bytes === null) return undefined;
               return decodes.run(() => decodeDrawable(bytes, fit, true));
-            }),
-          );
+            });
+          });
         },
       }
     : source;

@@ -106,6 +106,30 @@ describe("replacing image workers", () => {
     expect(keeper.terminated).toBe(true);
   });
 
+  it("keeps the worker whose kept decode the renders ask for by name while they ask, and forgets that decode with it", async () => {
+    const { workers, made } = pool(2);
+    const check = workers.send({ ...decode, keep: {} }, [], 100 * MiB, "print");
+    const keeper = made.find((worker) => worker.jobs.length === 1)!;
+    keeper.answer({ token: 1 });
+    await check;
+    await vi.advanceTimersByTimeAsync(4000);
+    const render = workers.send({ kind: "kept", token: 1, fit: { maxSide: 100 } }, [], MiB, workers.keptPrint());
+    // The render goes to the worker that keeps the decode, which is not ended while it draws.
+    expect(keeper.jobs.map(({ job }) => job.kind)).toEqual(["kept"]);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(keeper.terminated).toBe(false);
+    keeper.answer();
+    await render;
+    // Past the check's own keeping: the render kept the decode a while longer.
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(keeper.terminated).toBe(false);
+    expect(workers.keptPrint()).toBe("print");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(keeper.terminated).toBe(true);
+    // Gone with its worker: the next render reads the stored file.
+    expect(workers.keptPrint()).toBeUndefined();
+  });
+
   it("tells the workers that follow which PNG encoder the first found faster", async () => {
     const { workers, made } = pool();
     const job = workers.send({ kind: "png", bitmap: {} as ImageBitmap }, [], 80 * MiB);
