@@ -84,9 +84,25 @@ const CHANNEL_FROM = 1024 * 1024;
 
 // What the page reads of a handed-over file in one task: a 16 MB read holds
 // its thread about a tenth of a second.
-export const CHANNEL_PIECE = 4 * 1024 * 1024;
+const CHANNEL_PIECE = 4 * 1024 * 1024;
 
-export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * `size` bytes of a file the host handed over through the page's file
+ * channel, read a piece per task so the page stays responsive; undefined
+ * when the file holds fewer. The caller closes the file.
+ */
+export async function readHandedOver(channel: PageFiles, file: number, size: number): Promise<Uint8Array | undefined> {
+  const out = new Uint8Array(size);
+  for (let at = 0; at < size;) {
+    const read = channel.read(file, at, out.subarray(at, Math.min(size, at + CHANNEL_PIECE)));
+    if (read === 0) return undefined;
+    at += read;
+    if (at < size) await nextTask();
+  }
+  return out;
+}
 
 /**
  * One reading of the file through the page's file channel: the host opens
@@ -98,17 +114,11 @@ async function readOpened(channel: PageFiles, path: string): Promise<Uint8Array 
   const { value, file } = await channel.invoke("plugin:fs|open_read", { path });
   if (file < 0) throw "the host did not hand the file over";
   const { size, version } = value as FileStat;
-  const out = new Uint8Array(size);
+  let out: Uint8Array | undefined;
   try {
-    let at = 0;
-    while (at < out.length) {
-      const read = channel.read(file, at, out.subarray(at, Math.min(out.length, at + CHANNEL_PIECE)));
-      if (read === 0) return undefined;
-      at += read;
-      if (at < out.length) await nextTask();
-    }
+    out = await readHandedOver(channel, file, size);
     // One byte past the end tells a file that grew.
-    if (channel.read(file, out.length, new Uint8Array(1)) !== 0) return undefined;
+    if (out === undefined || channel.read(file, size, new Uint8Array(1)) !== 0) return undefined;
   } finally {
     channel.close(file);
   }

@@ -1,4 +1,4 @@
-import { asBytes, CHANNEL_PIECE, FILE_PIECE, nextTask } from "./fs";
+import { asBytes, FILE_PIECE, readHandedOver } from "./fs";
 import { invoke, invokeBytes, pageFiles, toWire } from "./invoke";
 
 export interface QueryResult {
@@ -77,14 +77,7 @@ export async function selectValueBytes(
   if (file < 0) return rows === 0 ? undefined : null;
   try {
     if (typeof size !== "number") return null;
-    const bytes = new Uint8Array(size);
-    for (let at = 0; at < size;) {
-      const read = channel.read(file, at, bytes.subarray(at, Math.min(size, at + CHANNEL_PIECE)));
-      if (read === 0) return null;
-      at += read;
-      if (at < size) await nextTask();
-    }
-    return bytes;
+    return (await readHandedOver(channel, file, size)) ?? null;
   } finally {
     channel.close(file);
   }
@@ -102,13 +95,8 @@ export async function readFile(path: string): Promise<Uint8Array> {
     const { value, file } = await channel.invoke("plugin:sql|read_file", { path });
     if (file >= 0) {
       try {
-        const { size } = value as { size: number };
-        const bytes = new Uint8Array(size);
-        for (let at = 0; at < size;) {
-          const read = channel.read(file, at, bytes.subarray(at));
-          if (read === 0) throw new Error(`the host handed over less of ${path} than it has`);
-          at += read;
-        }
+        const bytes = await readHandedOver(channel, file, (value as { size: number }).size);
+        if (bytes === undefined) throw new Error(`the host handed over less of ${path} than it has`);
         return bytes;
       } finally {
         channel.close(file);

@@ -96,10 +96,7 @@ export async function decodeImage(
     } catch (err) {
       throw new ImageLoadError(err, value);
     }
-    if (copied !== null) {
-      const { source, width, height, close } = copied;
-      return { source, width, height, bytes: width * height * 4, close };
-    }
+    if (copied !== null) return copied;
   }
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], type === undefined ? {} : { type });
   try {

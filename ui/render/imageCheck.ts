@@ -100,10 +100,7 @@ async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImag
   const fit = { maxSide: PROBE_SIDE };
   if (type !== "image/svg+xml") {
     const copied = await decodeAndKeep(bytes, type, fit, headerSize(bytes));
-    if (copied !== null) {
-      const { source, width, height, close } = copied;
-      return { source, width, height, bytes: width * height * 4, close };
-    }
+    if (copied !== null) return copied;
   }
   return decodeImage(bytes, fit);
 }

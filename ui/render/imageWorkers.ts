@@ -5,6 +5,7 @@
 // Where the web view has no workers with OffscreenCanvas, the canvas encodes
 // itself on the page's thread.
 
+import type { Decoded } from "./decodedImages";
 import { headerSize } from "./imageType";
 import { pngFile } from "./pngFile";
 
@@ -579,13 +580,11 @@ export async function pngAsRgb(bytes: Uint8Array): Promise<RgbImage | null> {
   return { width: reply.width!, height: reply.height!, data: new Uint8Array(reply.data!) };
 }
 
-/** A worker's decode, copied into a canvas of the page's own. */
-export interface PagePixels {
+/** A worker's decode, copied into a canvas of the page's own; `close` lets its pixels go at once. */
+export interface PagePixels extends Decoded {
   source: HTMLCanvasElement;
   width: number;
   height: number;
-  /** Lets its pixels go now rather than when the canvas is collected. */
-  close(): void;
 }
 
 /**
@@ -611,6 +610,7 @@ function pageCopy(bitmap: ImageBitmap): PagePixels {
     source: canvas,
     width,
     height,
+    bytes: width * height * 4,
     close: () => {
       canvas.width = 0;
       canvas.height = 0;

@@ -245,10 +245,7 @@ export function forgetDecodedFile(images: DecodedImageCache, fileId: string): vo
 
 /** The picture just picked as `fileId`, from the decode its check kept; undefined when none is kept. */
 async function pickedDecode(project: Project, fileId: string, fit: DecodeFit): Promise<Decoded | undefined> {
-  const copied = await decodeKept(pickedName(project, fileId), fit).catch(() => null);
-  if (copied === null) return undefined;
-  const { source, width, height, close } = copied;
-  return { source, bytes: width * height * 4, close };
+  return (await decodeKept(pickedName(project, fileId), fit).catch(() => null)) ?? undefined;
 }
 
 /**
