@@ -111,4 +111,45 @@ describe("render queue", () => {
     await expect(failed).rejects.toThrow("bad image");
     expect(await queue.run(async () => "next")).toBe("next");
   });
+
+  it("runs a task beside others only while their weights stay within its budget, and a heavy one alone", async () => {
+    const queue = new RenderQueue(2, 100);
+    const started: string[] = [];
+    const gates = new Map<string, Gate>();
+    const job = (name: string, weight: number, priority = 0) => {
+      const g = gate();
+      gates.set(name, g);
+      return queue.run(
+        async () => {
+          started.push(name);
+          await g.promise;
+        },
+        { weight, priority },
+      );
+    };
+    const done = [job("photo", 40), job("second photo", 50)];
+    await settle();
+    expect(started).toEqual(["photo", "second photo"]);
+    // Too heavy beside the one left: it waits, and the lighter one behind it waits with it.
+    done.push(job("camera", 70), job("icon", 1, 5));
+    gates.get("photo")!.open();
+    await settle();
+    expect(started).toEqual(["photo", "second photo"]);
+    expect(queue.size).toEqual({ running: 1, waiting: 2 });
+    gates.get("second photo")!.open();
+    await settle();
+    expect(started).toEqual(["photo", "second photo", "camera", "icon"]);
+    // Heavier than the whole budget, it still runs, alone.
+    done.push(job("108 MP", 400), job("after", 1));
+    gates.get("camera")!.open();
+    gates.get("icon")!.open();
+    await settle();
+    expect(started.slice(4)).toEqual(["108 MP"]);
+    gates.get("108 MP")!.open();
+    await settle();
+    expect(started.slice(4)).toEqual(["108 MP", "after"]);
+    gates.get("after")!.open();
+    await Promise.all(done);
+    expect(queue.size).toEqual({ running: 0, waiting: 0 });
+  });
 });

@@ -7,11 +7,14 @@ export type Priority = number | (() => number);
 export interface QueueOptions {
   priority?: Priority;
   signal?: AbortSignal;
+  /** What the task holds while it runs, counted against the queue's budget; 0 when left out. */
+  weight?: number;
 }
 
 interface Waiting {
   order: number;
   priority: Priority;
+  weight: number;
   signal: AbortSignal | undefined;
   start: () => void;
   drop: () => void;
@@ -26,10 +29,19 @@ const rank = (priority: Priority) => (typeof priority === "function" ? priority(
 export class RenderQueue {
   private readonly waiting: Waiting[] = [];
   private running = 0;
+  private held = 0;
   private next = 0;
   private pumpDue = false;
 
-  constructor(readonly concurrency: number) {
+  /**
+   * Runs at most `concurrency` tasks at once, and a task beside others only
+   * while their weights and its own stay within `budget`; a task alone runs
+   * whatever its weight.
+   */
+  constructor(
+    readonly concurrency: number,
+    readonly budget = Infinity,
+  ) {
     if (!(concurrency >= 1)) throw new Error("A render queue runs at least one render at a time.");
   }
 
@@ -43,16 +55,18 @@ export class RenderQueue {
    * with an AbortError, without running it, when `signal` is aborted first.
    */
   run<T>(task: (signal: AbortSignal | undefined) => Promise<T>, options: QueueOptions = {}): Promise<T> {
-    const { signal, priority = 0 } = options;
+    const { signal, priority = 0, weight = 0 } = options;
     if (signal?.aborted) return Promise.reject(abortError());
     return new Promise<T>((resolve, reject) => {
       const entry: Waiting = {
         order: this.next++,
         priority,
+        weight,
         signal,
         start: () => {
           signal?.removeEventListener("abort", onAbort);
           this.running++;
+          this.held += weight;
           let result: Promise<T>;
           try {
             result = task(signal);
@@ -61,6 +75,7 @@ export class RenderQueue {
           }
           result.then(resolve, reject).finally(() => {
             this.running--;
+            this.held -= weight;
             this.pumpSoon();
           });
         },
@@ -100,6 +115,9 @@ export class RenderQueue {
           bestRank = r;
         }
       }
+      // The most wanted waits for room rather than letting lighter ones by.
+      const chosen = this.waiting[best];
+      if (!chosen.signal?.aborted && this.running > 0 && this.held + chosen.weight > this.budget) return;
       const [entry] = this.waiting.splice(best, 1);
       if (entry.signal?.aborted) entry.drop();
       else entry.start();

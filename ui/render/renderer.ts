@@ -3,6 +3,7 @@
 import type { Card, Category, FileEntry, Layout, LayoutElement, Project } from "../storage/types";
 import { assertNever } from "../storage/elementGuards";
 import {
+  type Bytes,
   type Context2D,
   type ImageBox,
   type StoredFiles,
@@ -16,6 +17,7 @@ import { applyText } from "./canvasText";
 import type { Decoded, DecodedImageCache, Lease } from "./decodedImages";
 import type { DecodeFit } from "./imageWorkers";
 import { blobToDataUrl, decodeKept, encodePng, forgetKeptNames, nameKeptDecode } from "./imageWorkers";
+import { headerSize } from "./imageType";
 import { RenderQueue } from "./renderQueue";
 
 /** Two PNG data URLs, or ("aborted", "aborted") for a cancelled render. */
@@ -173,15 +175,24 @@ export function decodeBox(box: ImageBox): ImageBox | undefined {
   return { width: step(box.width), height: step(box.height) };
 }
 
-// Stored images are decoded one at a time: the web view decodes a picture
-// whole before scaling it, and two at once, on a grid of large pictures, lift
-// the web process's peak by about 300 MB for half the wait. The host's read of
-// the next file runs meanwhile (on a grid of large pictures the reads take
-// about as long as the decodes), so a load is two at once: one reading or
-// waiting with its bytes, one decoding; a file's bytes are small beside its
-// decode.
-const LOADS_AT_ONCE = 2;
-const DECODES_AT_ONCE = 1;
+// The web view decodes a picture whole before scaling it, in a worker that
+// gives the memory back only when it ends. Two decodes run at once (a grid of
+// twenty large pictures shows in 60 % of the time one at a time takes), but a
+// second only while the two hold no more than `DECODES_BUDGET` of full-size
+// pixels, so two camera photos are never whole in memory together. The host's
+// reads of the next files run meanwhile (on a grid of large pictures the reads
+// take about half as long as the decodes): one more load than decodes, its
+// bytes small beside a decode.
+const DECODES_AT_ONCE = 2;
+const DECODES_BUDGET = 96 * 2 ** 20;
+const LOADS_AT_ONCE = DECODES_AT_ONCE + 1;
+
+// Bytes of pixels a picture holds decoded whole: as its header tells, else a
+// guess from the size of its file.
+function decodeWeight(bytes: Bytes): number {
+  const size = bytes instanceof Uint8Array ? headerSize(bytes) : undefined;
+  return size ? size.width * size.height * 4 : bytes.length * 4;
+}
 
 // Drawing gives the page its thread back between elements once it has held
 // it this long: a layout of large pictures takes tens of milliseconds an
@@ -255,7 +266,7 @@ async function pickedDecode(project: Project, fileId: string, fit: DecodeFit): P
 export function createRenderer(source: StoredFiles, options: { images?: DecodedImageCache } = {}): Renderer {
   const decoded = options.images;
   const loads = new RenderQueue(LOADS_AT_ONCE);
-  const decodes = new RenderQueue(DECODES_AT_ONCE);
+  const decodes = new RenderQueue(DECODES_AT_ONCE, DECODES_BUDGET);
   const store: StoredFiles = decoded
     ? {
         listFiles: (project) => source.listFiles(project),
@@ -269,7 +280,7 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
             return loads.run(async () => {
               const bytes = await source.loadFile(project, fileId);
               if (bytes === undefined || bytes === null) return undefined;
-              return decodes.run(() => decodeDrawable(bytes, fit, true));
+              return decodes.run(() => decodeDrawable(bytes, fit, true), { weight: decodeWeight(bytes) });
             });
           });
         },

@@ -2,9 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "bridge/wire.hpp"
 #include "shell/close_guard.hpp"
@@ -138,7 +141,27 @@ void on_resource_load_started(WebKitWebView*, WebKitWebResource* resource, WebKi
 }
 #endif
 
+// A feature of the engine's by its name; nothing where this engine has none so named.
+void disable_feature(WebKitSettings* settings, std::string_view name) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (name == webkit_feature_get_identifier(feature)) {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 }  // namespace
+
+bool has_gpu() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
 
 GtkWindow* main_window() {
     return g_window;
@@ -194,6 +217,12 @@ int run_application(ShellBuilder&& builder, AppContext&& context) {
     // machine, a remote desktop) its GPU path runs on software GL, where
     // pictures handed back from workers crash the page's process now and then.
     webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(view), FALSE);
+    // Without a GPU the compositor blends the page's layers on Mesa's software
+    // GL, and a box that scrolls in a layer of its own (the card grids) made
+    // each frame cost it 100-250 ms there, while the page waited to draw
+    // again and the picture decoders waited for the cores: such boxes are
+    // then scrolled and painted with the page.
+    if (!has_gpu()) disable_feature(webkit_web_view_get_settings(view), "AsyncOverflowScrolling");
 #ifdef OV_AUTOMATION
     // Test builds only: the page's console goes to the standard output as it
     // is written, so a test that loses the page still has what it said last.

@@ -3,9 +3,7 @@
 #include <pthread.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "services/registration.hpp"
 #include "shell/app.hpp"
@@ -19,23 +17,6 @@
 
 namespace ov {
 
-namespace {
-
-// A GPU is reached through a DRM render node; without one, Mesa draws WebKit's
-// GPU painting on its software rasteriser, whose painting thread takes the
-// page's process down now and then on a busy machine (a virtual machine, a
-// remote desktop, a test server). Painting on the CPU is then both safer and
-// no slower.
-bool has_render_node() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-        if (entry.path().filename().string().starts_with("renderD")) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void run() {
     pthread_setname_np(pthread_self(), "main");
     // The web process inherits this environment (set before any other thread
@@ -43,8 +24,13 @@ void run() {
     // of their own, and the freed picture-sized blocks stay in them: two
     // arenas bound what idle workers keep. A value the user chose stays.
     setenv("MALLOC_ARENA_MAX", "2", 0);
-    // Read by the web process when it starts; a value the user chose stays.
-    if (!has_render_node()) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    // Without a GPU (a DRM render node), Mesa draws WebKit's GPU painting on
+    // its software rasteriser, whose painting thread takes the page's process
+    // down now and then on a busy machine (a virtual machine, a remote
+    // desktop, a test server); painting on the CPU is then both safer and no
+    // slower. Read by the web process when it starts; a value the user chose
+    // stays.
+    if (!shell::has_gpu()) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
     StartupSeams seams;
     seams.run_app = shell::run_application;
     seams.register_services = [](ShellBuilder& b) {
