@@ -548,9 +548,9 @@ describe("shared decoded images and shown-size renders", () => {
     expect(error).toMatchObject({ message: "failed to load image" });
   });
 
-  it("reads the next stored image while one decodes, and holds the bytes of at most two", async () => {
+  it("reads the next stored images while two decode, and holds the bytes of at most three", async () => {
     const data = await quadrantPng();
-    const ids = ["f1", "f2", "f3"];
+    const ids = ["f1", "f2", "f3", "f4"];
     const asked: string[] = [];
     const answers = new Map<string, () => void>();
     const store = {
@@ -561,27 +561,26 @@ describe("shared decoded images and shown-size renders", () => {
       },
     };
     const images = new DecodedImageCache(64 * 2 ** 20);
-    const three = layout(
-      400,
+    const four = layout(
+      530,
       300,
       ids.map((id, i) => imageBlock(id, { x: i * 130, y: 0, width: 100, height: 60 }, id)),
     );
-    const rendered = createRenderer(store, { images }).generateImage(card, three, undefined, {
+    const rendered = createRenderer(store, { images }).generateImage(card, four, undefined, {
       bleedIncluded: false,
       project,
     });
     const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
     await settle();
-    // The second read is under way before the first file has come: its decode will not wait on it.
-    expect(asked).toEqual(["f1", "f2"]);
+    // Reads are under way before the first file has come: the decodes will not wait on them.
+    expect(asked).toEqual(["f1", "f2", "f3"]);
     answers.get("f1")!();
     await settle();
-    // The third read waited for a place: the first file's load, read and decoded, gave up its own.
-    expect(asked).toEqual(["f1", "f2", "f3"]);
-    answers.get("f2")!();
-    answers.get("f3")!();
+    // The fourth read waited for a place: the first file's load, read and decoded, gave up its own.
+    expect(asked).toEqual(["f1", "f2", "f3", "f4"]);
+    for (const id of ["f2", "f3", "f4"]) answers.get(id)!();
     const canvas = await rendered;
-    for (const x of [10, 140, 270]) expect(pixel(canvas, x, 10)).toEqual(RED);
+    for (const x of [10, 140, 270, 400]) expect(pixel(canvas, x, 10)).toEqual(RED);
   });
 
   it("renders at the shown size, and encodes nothing once aborted", async () => {
