@@ -526,8 +526,8 @@ function spawnWorker(learned: boolean | undefined): Worker {
 // Bytes of pixels a decode makes: the whole picture where its header tells
 // its size (the web view decodes it whole before scaling it), else a guess
 // from its file's size.
-const decodeSpends = (bytes: Uint8Array, natural: { width: number; height: number } | undefined) =>
-  natural ? natural.width * natural.height * 4 : bytes.byteLength * 4;
+export const decodeSpends = (bytes: ArrayLike<number>, natural: { width: number; height: number } | undefined) =>
+  natural ? natural.width * natural.height * 4 : bytes.length * 4;
 
 /** The workers, made on first use; null where the web view offers none that can draw. */
 function workerPool(): WorkerPool | null {

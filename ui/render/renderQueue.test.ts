@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 
-import { RenderQueue } from "./renderQueue";
+import { type QueueOptions, RenderQueue } from "./renderQueue";
 
 interface Gate {
   promise: Promise<void>;
@@ -16,33 +16,37 @@ function gate(): Gate {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/** Jobs of `queue` that each run until their gate is opened; `started` names them as they start. */
+function gatedJobs(queue: RenderQueue) {
+  const started: string[] = [];
+  const gates = new Map<string, Gate>();
+  const job = (name: string, options: QueueOptions) => {
+    const g = gate();
+    gates.set(name, g);
+    return queue.run(async () => {
+      started.push(name);
+      await g.promise;
+      return name;
+    }, options);
+  };
+  return { started, job, open: (name: string) => gates.get(name)!.open() };
+}
+
 describe("render queue", () => {
   it("runs at most its bound at once, then the most wanted waiting render, oldest first among equals", async () => {
     const queue = new RenderQueue(2);
-    const started: string[] = [];
-    const gates = new Map<string, Gate>();
-    const job = (name: string, priority: number) => {
-      const g = gate();
-      gates.set(name, g);
-      return queue.run(
-        async () => {
-          started.push(name);
-          await g.promise;
-          return name;
-        },
-        { priority },
-      );
-    };
+    const { started, job: gated, open } = gatedJobs(queue);
+    const job = (name: string, priority: number) => gated(name, { priority });
     const done = [job("a", 5), job("b", 5)];
     await settle();
     done.push(job("far", 9), job("near", 0), job("also near", 0));
     await settle();
     expect(started).toEqual(["a", "b"]);
     expect(queue.size).toEqual({ running: 2, waiting: 3 });
-    gates.get("a")!.open();
+    open("a");
     await settle();
     expect(started).toEqual(["a", "b", "near"]);
-    for (const name of ["b", "near", "also near", "far"]) gates.get(name)!.open();
+    for (const name of ["b", "near", "also near", "far"]) open(name);
     expect(await Promise.all(done)).toEqual(["a", "b", "far", "near", "also near"]);
     expect(started).toEqual(["a", "b", "near", "also near", "far"]);
   });
@@ -114,41 +118,30 @@ describe("render queue", () => {
 
   it("runs a task beside others only while their weights stay within its budget, and a heavy one alone", async () => {
     const queue = new RenderQueue(2, 100);
-    const started: string[] = [];
-    const gates = new Map<string, Gate>();
-    const job = (name: string, weight: number, priority = 0) => {
-      const g = gate();
-      gates.set(name, g);
-      return queue.run(
-        async () => {
-          started.push(name);
-          await g.promise;
-        },
-        { weight, priority },
-      );
-    };
+    const { started, job: gated, open } = gatedJobs(queue);
+    const job = (name: string, weight: number, priority = 0) => gated(name, { weight, priority });
     const done = [job("photo", 40), job("second photo", 50)];
     await settle();
     expect(started).toEqual(["photo", "second photo"]);
     // Too heavy beside the one left: it waits, and the lighter one behind it waits with it.
     done.push(job("camera", 70), job("icon", 1, 5));
-    gates.get("photo")!.open();
+    open("photo");
     await settle();
     expect(started).toEqual(["photo", "second photo"]);
     expect(queue.size).toEqual({ running: 1, waiting: 2 });
-    gates.get("second photo")!.open();
+    open("second photo");
     await settle();
     expect(started).toEqual(["photo", "second photo", "camera", "icon"]);
     // Heavier than the whole budget, it still runs, alone.
     done.push(job("108 MP", 400), job("after", 1));
-    gates.get("camera")!.open();
-    gates.get("icon")!.open();
+    open("camera");
+    open("icon");
     await settle();
     expect(started.slice(4)).toEqual(["108 MP"]);
-    gates.get("108 MP")!.open();
+    open("108 MP");
     await settle();
     expect(started.slice(4)).toEqual(["108 MP", "after"]);
-    gates.get("after")!.open();
+    open("after");
     await Promise.all(done);
     expect(queue.size).toEqual({ running: 0, waiting: 0 });
   });

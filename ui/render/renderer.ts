@@ -3,7 +3,6 @@
 import type { Card, Category, FileEntry, Layout, LayoutElement, Project } from "../storage/types";
 import { assertNever } from "../storage/elementGuards";
 import {
-  type Bytes,
   type Context2D,
   type ImageBox,
   type StoredFiles,
@@ -16,7 +15,7 @@ import {
 import { applyText } from "./canvasText";
 import type { Decoded, DecodedImageCache, Lease } from "./decodedImages";
 import type { DecodeFit } from "./imageWorkers";
-import { blobToDataUrl, decodeKept, encodePng, forgetKeptNames, nameKeptDecode } from "./imageWorkers";
+import { blobToDataUrl, decodeKept, decodeSpends, encodePng, forgetKeptNames, nameKeptDecode } from "./imageWorkers";
 import { headerSize } from "./imageType";
 import { RenderQueue } from "./renderQueue";
 
@@ -187,13 +186,6 @@ const DECODES_AT_ONCE = 2;
 const DECODES_BUDGET = 96 * 2 ** 20;
 const LOADS_AT_ONCE = DECODES_AT_ONCE + 1;
 
-// Bytes of pixels a picture holds decoded whole: as its header tells, else a
-// guess from the size of its file.
-function decodeWeight(bytes: Bytes): number {
-  const size = bytes instanceof Uint8Array ? headerSize(bytes) : undefined;
-  return size ? size.width * size.height * 4 : bytes.length * 4;
-}
-
 // Drawing gives the page its thread back between elements once it has held
 // it this long: a layout of large pictures takes tens of milliseconds an
 // element, and as one task it would stall input (a drag) for the whole card.
@@ -280,7 +272,9 @@ export function createRenderer(source: StoredFiles, options: { images?: DecodedI
             return loads.run(async () => {
               const bytes = await source.loadFile(project, fileId);
               if (bytes === undefined || bytes === null) return undefined;
-              return decodes.run(() => decodeDrawable(bytes, fit, true), { weight: decodeWeight(bytes) });
+              return decodes.run(() => decodeDrawable(bytes, fit, true), {
+                weight: decodeSpends(bytes, bytes instanceof Uint8Array ? headerSize(bytes) : undefined),
+              });
             });
           });
         },
