@@ -1,12 +1,12 @@
 // Sheets go from their canvas to a PNG without the web view's own encoder:
-// workers, one per core the page has, read the drawn pixels back and deflate
-// them as rows of RGB, each row led by its PNG filter. Those rows are at once
+// the page reads the drawn pixels back, and workers, one per core the page
+// has, deflate them as rows of RGB, each row led by its PNG filter. Those rows are at once
 // the image data of an RGB PNG and what a PDF image with the PNG predictor
 // reads, so the PDF writer takes the sheet's deflated data as it stands and
 // nothing the page drew is ever decoded to be compressed again.
 // Where the web view has no such workers, the canvas encodes as before.
 import { pngFile } from "../render/pngFile";
-import { encodePng } from "../render/imageWorkers";
+import { canvasPixels, encodePng } from "../render/imageWorkers";
 
 interface Reply {
   id: number;
@@ -22,23 +22,16 @@ function workerMain(): void {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
-  // Rows read back at a time: a sheet never exists whole as RGBA and RGB in
-  // the worker's memory at once.
+  // Rows deflated at a time: a sheet never exists whole as RGB in the
+  // worker's memory beside its RGBA.
   const STRIP_ROWS = 64;
   // What the page learns first: whether this worker can do the job at all.
-  scope.postMessage({ id: -1, able: typeof CompressionStream === "function" && typeof OffscreenCanvas === "function" });
+  scope.postMessage({ id: -1, able: typeof CompressionStream === "function" });
   scope.onmessage = async (event: MessageEvent) => {
-    const { id, bitmap } = event.data as { id: number; bitmap: ImageBitmap };
-    const { width, height } = bitmap;
-    const canvas = new OffscreenCanvas(width, height);
+    const { id, pixels, width } = event.data as { id: number; pixels: ArrayBuffer; width: number };
     try {
-      const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
-      if (!context) throw new Error("Unable to get canvas context");
-      // Anything transparent is seen against paper.
-      context.fillStyle = "white";
-      context.fillRect(0, 0, width, height);
-      context.drawImage(bitmap, 0, 0);
-      bitmap.close();
+      const rgba = new Uint8Array(pixels);
+      const height = rgba.length / 4 / width;
       const stream = new CompressionStream("deflate");
       const compressed = new Response(stream.readable).arrayBuffer();
       const writer = stream.writable.getWriter();
@@ -50,16 +43,19 @@ function workerMain(): void {
       const strip = new Uint8Array(STRIP_ROWS * rowBytes);
       for (let row = 0; row < STRIP_ROWS; row++) strip[row * rowBytes] = 2;
       const above = new Uint8Array(width * 3);
-      for (let top = 0; top < height; top += STRIP_ROWS) {
+      // Anything transparent is seen against paper.
+      const onWhite = (channel: number, alpha: number) =>
+        alpha === 255 ? channel : Math.round((channel * alpha + 255 * (255 - alpha)) / 255);
+      for (let top = 0, i = 0; top < height; top += STRIP_ROWS) {
         const rows = Math.min(STRIP_ROWS, height - top);
-        const rgba = context.getImageData(0, top, width, rows).data;
         const out = strip.subarray(0, rows * rowBytes);
-        for (let row = 0, i = 0; row < rows; row++) {
+        for (let row = 0; row < rows; row++) {
           let o = row * rowBytes + 1;
           for (let j = 0; j < above.length; i += 4, j += 3, o += 3) {
-            const r = rgba[i];
-            const g = rgba[i + 1];
-            const b = rgba[i + 2];
+            const a = rgba[i + 3];
+            const r = onWhite(rgba[i], a);
+            const g = onWhite(rgba[i + 1], a);
+            const b = onWhite(rgba[i + 2], a);
             out[o] = r - above[j];
             out[o + 1] = g - above[j + 1];
             out[o + 2] = b - above[j + 2];
@@ -74,12 +70,7 @@ function workerMain(): void {
       const data = await compressed;
       scope.postMessage({ id, data }, [data]);
     } catch (error) {
-      bitmap.close();
       scope.postMessage({ id, error: String(error) });
-    } finally {
-      // A worker's heap is seldom collected: the sheet's pixels go now.
-      canvas.width = 0;
-      canvas.height = 0;
     }
   };
 }
@@ -115,13 +106,13 @@ class DeflatePool {
     }
   }
 
-  deflate(bitmap: ImageBitmap): Promise<ArrayBuffer> {
+  deflate(pixels: ArrayBuffer, width: number): Promise<ArrayBuffer> {
     const slot = this.workers.reduce((a, b) => (b.busy < a.busy ? b : a));
     const id = this.nextId++;
     slot.busy++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      slot.worker.postMessage({ id, bitmap }, [bitmap]);
+      slot.worker.postMessage({ id, pixels, width }, [pixels]);
     });
   }
 }
@@ -132,10 +123,7 @@ function deflatePool(): DeflatePool | null {
   if (pool !== undefined) return pool;
   try {
     pool =
-      typeof Worker === "function" &&
-      typeof OffscreenCanvas === "function" &&
-      typeof CompressionStream === "function" &&
-      typeof createImageBitmap === "function"
+      typeof Worker === "function" && typeof CompressionStream === "function"
         ? new DeflatePool(Math.max(1, globalThis.navigator?.hardwareConcurrency || 2))
         : null;
   } catch {
@@ -169,11 +157,11 @@ export async function encodeSheet(canvas: HTMLCanvasElement): Promise<Blob> {
       empty(canvas);
     }
   }
-  let bitmap: ImageBitmap;
+  let pixels: ArrayBuffer;
   try {
-    bitmap = await createImageBitmap(canvas);
+    pixels = await canvasPixels(canvas);
   } finally {
     empty(canvas);
   }
-  return pngFile(width, height, "rgb", new Uint8Array(await workers.deflate(bitmap)));
+  return pngFile(width, height, "rgb", new Uint8Array(await workers.deflate(pixels, width)));
 }

@@ -66,7 +66,8 @@ describe("PNG of deflated rows", () => {
   ])("holds the pixels of %s that the canvas's own PNG holds", async (_what, width, height) => {
     const canvas = cardCanvas(width, height);
     const expected = await pixelsOf(await ownEncode(canvas));
-    const rows = await rgbaRowsDeflated(canvas.getContext("2d", { willReadFrequently: true })!, width, height);
+    const pixels = canvas.getContext("2d", { willReadFrequently: true })!.getImageData(0, 0, width, height).data;
+    const rows = await rgbaRowsDeflated(pixels, width, height);
     const got = await pixelsOf(pngFile(width, height, "rgba", rows));
     expect([got.width, got.height]).toEqual([width, height]);
     expect(got.data).toEqual(expected.data);

@@ -1,9 +1,9 @@
 // Image work off the page's thread: a few workers, each with an
-// OffscreenCanvas, encode copies of finished canvases as PNG, turn PNG bytes
-// into RGB for PDF pages and decode image files to a fitted size, so the page
-// never waits on them and several run on the machine's cores at once.
-// Where the web view has no workers with OffscreenCanvas, the canvas encodes
-// itself on the page's thread.
+// OffscreenCanvas, encode copies of finished canvases' pixels as PNG, turn
+// PNG bytes into RGB for PDF pages and decode image files to a fitted size,
+// so the page never waits on them and several run on the machine's cores at
+// once. Where the web view has no workers with OffscreenCanvas and
+// CompressionStream, the canvas encodes itself on the page's thread.
 
 import type { Decoded } from "./decodedImages";
 import { headerSize } from "./imageType";
@@ -17,7 +17,7 @@ export interface RgbImage {
 }
 
 type Job =
-  | { kind: "png"; bitmap: ImageBitmap }
+  | { kind: "png"; pixels: ArrayBuffer; width: number; height: number }
   | { kind: "rgb"; bytes: ArrayBuffer }
   | {
       kind: "decode";
@@ -133,14 +133,14 @@ export async function whiteRgbDeflated(context: Drawable, image: ImageBitmap): P
 }
 
 /**
- * The canvas's pixels as PNG image data: rows of RGBA, each led by filter
- * byte 0, zlib-deflated natively. In one web view this takes about a third
- * of the time its own PNG encoder does on a card; the pixels are the same.
- * Rows are read back a strip at a time. The workers run it from its
- * text: it uses nothing but its arguments and globals.
+ * RGBA pixels (not premultiplied, as `getImageData` gives them) as PNG
+ * image data: rows of RGBA, each led by filter byte 0, zlib-deflated
+ * natively. In this web view that takes about a third of the time its own
+ * PNG encoder does on a card; the pixels are the same. The workers run it
+ * from its text: it uses nothing but its arguments and globals.
  */
 export async function rgbaRowsDeflated(
-  context: Pick<CanvasRenderingContext2D, "getImageData">,
+  rgba: Uint8Array | Uint8ClampedArray,
   width: number,
   height: number,
 ): Promise<Uint8Array> {
@@ -151,11 +151,11 @@ export async function rgbaRowsDeflated(
   const writer = stream.writable.getWriter();
   for (let top = 0; top < height; top += STRIP_ROWS) {
     const rows = Math.min(STRIP_ROWS, height - top);
-    const rgba = context.getImageData(0, top, width, rows).data;
+    const strip = rgba.subarray(top * width * 4, (top + rows) * width * 4);
     // Filter bytes stay 0: a fresh buffer is zeroed.
     const out = new Uint8Array(rows * rowBytes);
     for (let row = 0; row < rows; row++)
-      out.set(rgba.subarray(row * width * 4, (row + 1) * width * 4), row * rowBytes + 1);
+      out.set(strip.subarray(row * width * 4, (row + 1) * width * 4), row * rowBytes + 1);
     await writer.write(out);
   }
   await writer.close();
@@ -187,15 +187,11 @@ export async function decodeFitted(
   return bitmap;
 }
 
-function workerMain(keepMs: number, learned: boolean | null, blobPiece: number): void {
+function workerMain(keepMs: number, blobPiece: number): void {
   const scope = self as unknown as {
     onmessage: ((event: MessageEvent) => void) | null;
     postMessage(message: unknown, transfer?: Transferable[]): void;
   };
-  // Which PNG encoder this worker uses, once it has timed both on a canvas
-  // of at least this many pixels.
-  const LEARN_FROM_PIXELS = 256 * 256;
-  let ownEncoderFaster: boolean | undefined = learned ?? undefined;
   // A worker's heap is small and seldom collected, so a canvas left to the
   // collector keeps its pixels (a whole sheet's) for a long time: each is
   // emptied as soon as its job is done.
@@ -297,34 +293,19 @@ function workerMain(keepMs: number, learned: boolean | null, blobPiece: number):
     const { id, job } = event.data as { id: number; job: Job };
     try {
       if (job.kind === "png") {
-        const { bitmap } = job;
-        const { width, height } = bitmap;
+        const { width, height } = job;
+        const rgba = new Uint8ClampedArray(job.pixels);
+        if (typeof CompressionStream === "function") {
+          const data = (await rgbaRowsDeflated(rgba, width, height)).buffer as ArrayBuffer;
+          scope.postMessage({ id, width, height, data }, [data]);
+          return;
+        }
         const canvas = new OffscreenCanvas(width, height);
-        const context = canvas.getContext("2d", { willReadFrequently: true });
-        if (!context) throw new Error("Unable to get canvas context");
-        context.drawImage(bitmap, 0, 0);
-        bitmap.close();
         try {
-          const rows = typeof CompressionStream === "function" && ownEncoderFaster !== true;
-          if (rows && ownEncoderFaster === false) {
-            const data = (await rgbaRowsDeflated(context, width, height)).buffer as ArrayBuffer;
-            scope.postMessage({ id, width, height, data }, [data]);
-            return;
-          }
-          const start = performance.now();
-          const blob = await canvas.convertToBlob({ type: "image/png" });
-          scope.postMessage({ id, blob });
-          // The first card-sized canvas is encoded both ways, to learn which
-          // is faster in this web view: one web view's own encoder takes three
-          // times as long as deflating the rows, another's a fifth.
-          if (rows && width * height >= LEARN_FROM_PIXELS) {
-            const own = performance.now() - start;
-            const again = performance.now();
-            await rgbaRowsDeflated(context, width, height);
-            ownEncoderFaster = own <= performance.now() - again;
-            // Told to the page, for the workers that come after this one.
-            scope.postMessage({ id: -1, learned: ownEncoderFaster });
-          }
+          const context = canvas.getContext("2d");
+          if (!context) throw new Error("Unable to get canvas context");
+          context.putImageData(new ImageData(rgba, width, height), 0, 0);
+          scope.postMessage({ id, blob: await canvas.convertToBlob({ type: "image/png" }) });
         } finally {
           release(canvas);
         }
@@ -400,13 +381,11 @@ export class WorkerPool {
   private readonly slots: Slot[] = [];
   private readonly pending = new Map<number, Pending>();
   private nextId = 0;
-  // Which PNG encoder a worker found faster, handed to the workers that follow it.
-  private learned: boolean | undefined;
   private started = 0;
 
   constructor(
     size: number,
-    private readonly spawn: (learned: boolean | undefined) => WorkerLike,
+    private readonly spawn: () => WorkerLike,
     private readonly retirement: Retirement = RETIREMENT,
   ) {
     for (let i = 0; i < size; i++) this.slots.push({ worker: undefined, busy: 0, spent: 0, idle: undefined });
@@ -419,14 +398,10 @@ export class WorkerPool {
 
   private workerOf(slot: Slot): WorkerLike {
     if (slot.worker !== undefined) return slot.worker;
-    const worker = this.spawn(this.learned);
+    const worker = this.spawn();
     this.started++;
     worker.onmessage = (event: MessageEvent) => {
-      const data = event.data as Reply & { learned?: boolean };
-      if (data.id === -1) {
-        this.learned = data.learned;
-        return;
-      }
+      const data = event.data as Reply;
       slot.busy--;
       // The worker forgets a kept decode that long after its last use.
       if (this.kept?.slot === slot && this.kept.until === Infinity) this.kept.until = performance.now() + KEEP_MS;
@@ -509,18 +484,19 @@ export class WorkerPool {
 
 let pool: WorkerPool | null | undefined;
 
-// One program text for each thing a new worker may be told about the encoders.
-const programs = new Map<boolean | undefined, string>();
+let program: string | undefined;
 
-function spawnWorker(learned: boolean | undefined): Worker {
-  let url = programs.get(learned);
-  if (url === undefined) {
-    // The shared function keeps its own name in the text, whatever a minifier made of it.
-    const program = `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS}, ${learned ?? null}, ${BLOB_PIECE})`;
-    url = URL.createObjectURL(new Blob([program], { type: "text/javascript" }));
-    programs.set(learned, url);
-  }
-  return new Worker(url);
+function spawnWorker(): Worker {
+  // The shared function keeps its own name in the text, whatever a minifier made of it.
+  program ??= URL.createObjectURL(
+    new Blob(
+      [
+        `${whiteRgbDeflated.toString()}\n${rgbaRowsDeflated.toString()}\n${decodedSize.toString()}\n${decodeFitted.toString()}\n(${workerMain.toString()})(${KEEP_MS}, ${BLOB_PIECE})`,
+      ],
+      { type: "text/javascript" },
+    ),
+  );
+  return new Worker(program);
 }
 
 // Bytes of pixels a decode makes: the whole picture where its header tells
@@ -558,6 +534,31 @@ function encodeHere(canvas: HTMLCanvasElement): Promise<Blob> {
   );
 }
 
+// Pixels a task reads back at most: a sheet read whole holds the page's
+// thread for tens of milliseconds.
+const READ_PIXELS = 1 << 20;
+
+/**
+ * The canvas's pixels as RGBA rows (not premultiplied), read back a strip a
+ * task, for a worker to take. Workers are handed pixels, never a bitmap
+ * made of the canvas: in this web view, once an image worker has been ended
+ * while the page draws, every bitmap made of a canvas afterwards comes out
+ * transparent, for the rest of the page's life, and so would every card and
+ * sheet encoded from one. The canvas must not change until this resolves.
+ */
+export async function canvasPixels(canvas: HTMLCanvasElement): Promise<ArrayBuffer> {
+  const { width, height } = canvas;
+  const context = canvas.getContext("2d");
+  if (context === null) throw new Error("Unable to get canvas context");
+  const pixels = new Uint8ClampedArray(width * height * 4);
+  const rows = Math.max(1, Math.floor(READ_PIXELS / width));
+  for (let top = 0; top < height; top += rows) {
+    if (top > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+    pixels.set(context.getImageData(0, top, width, Math.min(rows, height - top)).data, top * width * 4);
+  }
+  return pixels.buffer;
+}
+
 /**
  * The canvas as a PNG Blob. The canvas may be changed or released as soon as
  * this returns: the workers encode a copy.
@@ -566,8 +567,8 @@ export async function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   const workers = workerPool();
   if (workers === null || canvas.width === 0 || canvas.height === 0) return encodeHere(canvas);
   const { width, height } = canvas;
-  const bitmap = await createImageBitmap(canvas);
-  const reply = await workers.send({ kind: "png", bitmap }, [bitmap], width * height * 4);
+  const pixels = await canvasPixels(canvas);
+  const reply = await workers.send({ kind: "png", pixels, width, height }, [pixels], width * height * 4);
   return reply.blob ?? pngFile(width, height, "rgba", new Uint8Array(reply.data!));
 }
 

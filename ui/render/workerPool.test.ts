@@ -11,7 +11,6 @@ class FakeWorker implements WorkerLike {
   onmessage: ((event: MessageEvent) => void) | null = null;
   terminated = false;
   readonly jobs: { id: number; job: { kind: string; keep?: unknown } }[] = [];
-  constructor(readonly learned: boolean | undefined) {}
   postMessage(message: unknown): void {
     if (this.terminated) throw new Error("a job went to an ended worker");
     this.jobs.push(message as FakeWorker["jobs"][number]);
@@ -30,8 +29,8 @@ function pool(size = 1) {
   const made: FakeWorker[] = [];
   const workers = new WorkerPool(
     size,
-    (learned) => {
-      const worker = new FakeWorker(learned);
+    () => {
+      const worker = new FakeWorker();
       made.push(worker);
       return worker;
     },
@@ -128,16 +127,5 @@ describe("replacing image workers", () => {
     expect(keeper.terminated).toBe(true);
     // Gone with its worker: the next render reads the stored file.
     expect(workers.keptPrint()).toBeUndefined();
-  });
-
-  it("tells the workers that follow which PNG encoder the first found faster", async () => {
-    const { workers, made } = pool();
-    const job = workers.send({ kind: "png", bitmap: {} as ImageBitmap }, [], 80 * MiB);
-    made[0].onmessage!({ data: { id: -1, learned: false } } as MessageEvent);
-    made[0].answer();
-    await job;
-    expect(made[0].terminated).toBe(true);
-    void workers.send(decode, [], MiB);
-    expect(made.map((worker) => worker.learned)).toEqual([undefined, false]);
   });
 });
