@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bridge/capability.hpp"
@@ -560,6 +562,41 @@ TEST_F(SqlTest, ANewFileIsCreatedInWalMode) {
     exec(db, "CREATE TABLE t (x)");
     ok("close", {{"db", db}});
     EXPECT_EQ(raw_scalar(data_path("new.db"), "PRAGMA journal_mode"), "wal");
+}
+
+// A write that grows the log past a thousand frames (4 MiB) replies without
+// folding it into the database; the fold follows once nothing has come for a
+// moment. Writes that never let the queue idle fold it in the commit that
+// grows it past sixteen times that, so the log stays bounded.
+TEST_F(SqlTest, AGrownLogIsFoldedOnceIdleAndAtOnceWhenItGrowsFar) {
+    const auto db = load("log.db");
+    exec(db, "CREATE TABLE f (id INTEGER PRIMARY KEY, data TEXT)");
+    const auto size = [&](const std::string& suffix) {
+        std::error_code ec;
+        const auto n = fs::file_size(data_path("log.db") + suffix, ec);
+        return ec ? std::uintmax_t{0} : n;
+    };
+    const std::string photo(5 << 20, '7');
+    exec(db, "INSERT INTO f (data) VALUES ($1)", {photo});
+    EXPECT_LT(size(""), std::uintmax_t{1} << 20) << "folded in the commit";
+    EXPECT_GT(size("-wal"), std::uintmax_t{5} << 20);
+    for (int i = 0; i < 200 && size("") < (std::uintmax_t{5} << 20); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(size(""), std::uintmax_t{5} << 20) << "never folded while idle";
+
+    // Twenty more such writes queued at once: the queue is never idle between them.
+    std::vector<std::future<Reply>> replies;
+    std::vector<std::promise<Reply>> promises(20);
+    for (auto& p : promises) {
+        replies.push_back(p.get_future());
+        send("execute", {{"db", db}, {"query", "INSERT INTO f (data) VALUES ($1)"}, {"values", {photo}}},
+             [&p](Reply r) { p.set_value(std::move(r)); });
+    }
+    for (auto& r : replies) ASSERT_TRUE(r.get().ok());
+    EXPECT_GT(size(""), std::uintmax_t{60} << 20) << "the log grew past its bound unfolded";
+    EXPECT_LT(size("-wal"), std::uintmax_t{80} << 20);
+    EXPECT_EQ(select(db, "SELECT count(*) AS n, sum(length(data)) AS bytes FROM f"),
+              Json::parse(R"([{"n":21,"bytes":)" + std::to_string(21 * photo.size()) + "}]"));
 }
 
 TEST_F(SqlTest, AnExistingFileKeepsItsJournalMode) {

@@ -9,13 +9,15 @@ import { InlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
-import type { Card, Category, FieldValue, ImageFieldValue, Project } from "../storage/types";
+import type { ImageBox } from "../render/canvas";
+import type { Card, Category, FieldValue, ImageFieldValue, Layout, Project } from "../storage/types";
 import {
   DESCRIPTION_FIELD,
   NAME_FIELD,
   choiceOptions,
   completeColor,
   defaultProperties,
+  imageFieldBox,
   pickerColor,
   type FieldChange,
 } from "./cardEdits";
@@ -24,6 +26,8 @@ interface CardEditFormProps {
   card: Card;
   isNewCard: boolean;
   categories: Category[] | undefined;
+  /** The project's layouts, which tell the box a picked picture is drawn into. */
+  layouts?: Layout[];
   project: Project | undefined;
   onFieldChange: (fieldName: string, newValue: FieldChange) => void;
   onSubmit?: () => void;
@@ -49,10 +53,13 @@ const inputProps = { autoComplete: "off" } as const;
 function ImageInput({
   property,
   project,
+  drawnIn,
   onPicked,
 }: {
   property: ImageFieldValue;
   project: Project | undefined;
+  /** The box the card's faces draw the picture into, where any does. */
+  drawnIn: ImageBox | undefined;
   onPicked: (pick: { id: string; filename: string }) => void;
 }) {
   const [problem, setProblem] = useState<string>();
@@ -60,7 +67,7 @@ function ImageInput({
 
   const pick = async () => {
     try {
-      const picked = await pickImageFile();
+      const picked = await pickImageFile(drawnIn);
       if (!picked) return;
       if (picked.refused !== undefined) {
         setProblem(picked.refused);
@@ -86,7 +93,7 @@ function ImageInput({
 }
 
 function PropertyInput({ property, props }: { property: FieldValue; props: CardEditFormProps }) {
-  const { card, categories, project, onFieldChange, isNewCard, openTextEditor } = props;
+  const { card, categories, layouts, project, onFieldChange, isNewCard, openTextEditor } = props;
   const change = (value: FieldChange) => onFieldChange(property.name, value);
   switch (property.type) {
     case "text":
@@ -132,7 +139,18 @@ function PropertyInput({ property, props }: { property: FieldValue; props: CardE
         />
       );
     case "image":
-      return <ImageInput property={property} project={project} onPicked={change} />;
+      return (
+        <ImageInput
+          property={property}
+          project={project}
+          drawnIn={imageFieldBox(
+            categories?.find((c) => c.id === card.categoryId),
+            layouts,
+            property.name,
+          )}
+          onPicked={change}
+        />
+      );
     case "choice": {
       const category = categories?.find((c) => c.id === card.categoryId);
       return (

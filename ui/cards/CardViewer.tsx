@@ -182,6 +182,7 @@ export function CardViewer() {
                 card={selectedCard}
                 isNewCard={false}
                 categories={appData.categories}
+                layouts={appData.layouts}
                 project={appData.project}
                 onFieldChange={handleFieldChange}
                 nameError={nameError}
@@ -208,6 +209,7 @@ export function CardViewer() {
               card={newCard}
               isNewCard
               categories={appData.categories}
+              layouts={appData.layouts}
               project={appData.project}
               onFieldChange={handleFieldChange}
               onSubmit={handleSubmitNewCard}

@@ -1,13 +1,14 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 
-import type { Card, Category } from "../storage/types";
+import type { Card, Category, Layout, LayoutElement } from "../storage/types";
 import {
   applyFieldChange,
   cardsLike,
   choiceOptions,
   completeColor,
   defaultProperties,
+  imageFieldBox,
   newCardId,
   pickerColor,
   searchCards,
@@ -167,5 +168,44 @@ describe("searching", () => {
   it("finds a suggestion's name in any letter case and any category", () => {
     expect(ids(cardsLike(cards, "Goblin"))).toEqual(["1", "3"]);
     expect(ids(cardsLike(cards, "FIRE"))).toEqual(["2"]);
+  });
+});
+
+describe("the box a picked picture is drawn into", () => {
+  const base = { angle: 0, locked: false, inherited: false, overwritten: false };
+  const image = (id: string, width: number, height: number, bound: object): LayoutElement =>
+    ({ ...base, id, type: "image", pos: { x: 0, y: 0, width, height }, ...bound }) as LayoutElement;
+  const layout = (id: string, elements: LayoutElement[]): Layout => ({
+    id,
+    width: 750,
+    height: 1050,
+    margin: 0,
+    cornerRoundness: 0,
+    bgColor: "#ffffffff",
+    elements,
+  });
+  const layouts = [
+    layout("front", [
+      image("art", 450, 300, { static: false, fieldName: "Art" }),
+      image("logo", 900, 900, { static: true, staticValue: { id: "f", fileName: "f.png" } }),
+      image("other", 800, 800, { static: false, fieldName: "Other" }),
+    ]),
+    layout("back", [image("art again", 200, 600, { static: false, fieldName: "Art" })]),
+  ];
+  const faces = { ...category, layoutFrontsideId: "front", layoutBacksideId: "back" };
+
+  it.each([
+    ["the widest and tallest of the elements on both faces that show it", faces, "Art", { width: 450, height: 600 }],
+    [
+      "only the front's, without a back layout",
+      { ...faces, layoutBacksideId: undefined },
+      "Art",
+      { width: 450, height: 300 },
+    ],
+    ["none for a field no element shows", faces, "Tint", undefined],
+    ["none for a category without layouts", category, "Art", undefined],
+    ["none without a category", undefined, "Art", undefined],
+  ])("%s", (_what, cat, field, expected) => {
+    expect(imageFieldBox(cat, layouts, field)).toEqual(expected);
   });
 });

@@ -1,7 +1,7 @@
 // Card values as the card form and viewer change them. Pure: no React, no bridge.
 // Stored cards are frozen, so every change builds new objects.
 
-import type { Card, Category, Field, FieldValue } from "../storage/types";
+import type { Card, Category, Field, FieldValue, Layout } from "../storage/types";
 
 /** The value an image input hands over: the stored file's id and name. */
 export interface ImagePick {
@@ -13,6 +13,30 @@ export type FieldChange = string | ImagePick;
 
 export const NAME_FIELD = "Internal ID";
 export const DESCRIPTION_FIELD = "Description";
+
+/**
+ * The box, in layout pixels, the image field `fieldName` is drawn into on the
+ * faces of cards of `category`: the widest and the tallest of the image
+ * elements that show it; undefined when no face shows it.
+ */
+export function imageFieldBox(
+  category: Category | undefined,
+  layouts: readonly Layout[] | undefined,
+  fieldName: string,
+): { width: number; height: number } | undefined {
+  let box: { width: number; height: number } | undefined;
+  for (const id of [category?.layoutFrontsideId, category?.layoutBacksideId]) {
+    const layout = id === undefined ? undefined : layouts?.find((l) => l.id === id);
+    for (const element of layout?.elements ?? []) {
+      if (element.type !== "image" || element.static === true || element.fieldName !== fieldName) continue;
+      box = {
+        width: Math.max(box?.width ?? 0, element.pos.width),
+        height: Math.max(box?.height ?? 0, element.pos.height),
+      };
+    }
+  }
+  return box;
+}
 
 /** The value a fresh property of this field starts with. */
 export function defaultValue(field: Field): FieldValue {

@@ -7,6 +7,7 @@ import { readFile } from "../native/fs";
 import { basename } from "../native/path";
 import { NOT_AN_IMAGE, pickedImageProblem } from "../render/imageCheck";
 import { adoptPickedPicture } from "../render/renderer";
+import type { ImageBox } from "../render/canvas";
 import { SaveFile } from "../storage";
 import type { ImageRef, Project } from "../storage/types";
 import { pageAlert } from "./alert";
@@ -18,13 +19,16 @@ export interface PickedImage {
   refused: string | undefined;
 }
 
-/** Asks for one file and checks its bytes. Undefined when the dialog was cancelled. */
-export async function pickImageFile(): Promise<PickedImage | undefined> {
+/**
+ * Asks for one file and checks its bytes; `drawnIn` is the box the cards
+ * draw it into, where it is known. Undefined when the dialog was cancelled.
+ */
+export async function pickImageFile(drawnIn?: ImageBox): Promise<PickedImage | undefined> {
   const path = await open({ multiple: false, directory: false });
   if (path === null) return undefined;
   const fileName = await basename(path);
   const bytes = await readFile(path);
-  return { fileName, bytes, refused: await pickedImageProblem(bytes) };
+  return { fileName, bytes, refused: await pickedImageProblem(bytes, drawnIn) };
 }
 
 /**

@@ -116,4 +116,19 @@ describe("what a worker's decode leaves alive", () => {
       }
     });
   });
+
+  it("keeps the check's decode no larger than the box its renders draw it into, where that is known", async () => {
+    const bytes = await halves(400, 300);
+    const box = { width: 100, height: 40 };
+    const checked = (await decodeAndKeep(bytes, "image/png", { maxSide: 64 }, { width: 400, height: 300 }, box))!;
+    expect([checked.width, checked.height]).toEqual([64, 48]);
+    checked.close();
+    nameKeptDecode(bytes, "boxed");
+    const drawn = (await decodeKept("boxed", { maxSide: 4096, box }))!;
+    expect([drawn.width, drawn.height]).toEqual([100, 40]);
+    expect(pixel(drawn.source, 100, 40, 75, 20)).toEqual([0, 0, 255, 255]);
+    drawn.close();
+    // A render of a larger box holds more pixels than were kept: it decodes the stored file anew.
+    expect(await decodeKept("boxed", { maxSide: 4096, box: { width: 200, height: 80 } })).toBeNull();
+  });
 });

@@ -3,9 +3,10 @@
 // that could run, reach outside the file or stop a canvas from being read
 // back, which would fail every later render of each card that shows it.
 
-import { decodeImage, imageTaints, type Bytes, type DecodedImage } from "./canvas";
+import { decodeImage, imageTaints, type Bytes, type DecodedImage, type ImageBox } from "./canvas";
 import { decodeAndKeep } from "./imageWorkers";
 import { detectImageType, headerSize } from "./imageType";
+import { decodeBox } from "./renderer";
 
 export const NOT_AN_IMAGE = "The chosen file is not an image.";
 
@@ -69,6 +70,9 @@ export function svgHazard(text: string): string | undefined {
 // Sides of the canvas a decoded JPEG is looked at on: enough to see rows missing.
 const PROBE_SIDE = 64;
 
+// Pixels of a kept decode small enough to look at whole.
+const WHOLE_PROBE_PIXELS = 1 << 20;
+
 /**
  * Whether a decoded JPEG has every pixel: the format holds no transparency,
  * so a transparent pixel is one the decoder never reached. A file cut short
@@ -89,20 +93,27 @@ function wholeJpeg(image: DecodedImage): boolean {
 
 /**
  * The picture at most the probe's size. A raster picture is decoded once,
- * in a worker, which keeps that decode (at up to the size common card
- * layouts draw it) a few seconds for the card renders that follow its
- * storing, which take it by the stored file's name; so
- * its full-size pixels never reach the page and its decode never holds the
- * page's thread. An SVG, or any picture
- * in a web view without such workers, is decoded here.
+ * in a worker, which keeps that decode a few seconds for the card renders
+ * that follow its storing, which take it by the stored file's name: at the
+ * size their renders decode it for where `drawnIn` tells the box it is drawn
+ * into (a camera photo decodes to a card's box in half the time it takes to
+ * a large size), else at up to the size common card layouts draw it. So its
+ * full-size pixels never reach the page and its decode never holds the
+ * page's thread. An SVG, or any picture in a web view without such workers,
+ * is decoded here.
  */
-async function decodeProbe(bytes: Uint8Array, type: string): Promise<DecodedImage> {
-  const fit = { maxSide: PROBE_SIDE };
+async function decodeProbe(bytes: Uint8Array, type: string, drawnIn: ImageBox | undefined): Promise<DecodedImage> {
   if (type !== "image/svg+xml") {
-    const copied = await decodeAndKeep(bytes, type, fit, headerSize(bytes));
+    const box = drawnIn && decodeBox(drawnIn);
+    // A decode kept at a card's box is handed over as it is kept: scaling it
+    // down to the probe in the worker costs a fresh worker's first canvas
+    // (80 ms), and the page looks at it scaled as cheaply.
+    const fit =
+      box && box.width * box.height <= WHOLE_PROBE_PIXELS ? { maxSide: Infinity, box } : { maxSide: PROBE_SIDE };
+    const copied = await decodeAndKeep(bytes, type, fit, headerSize(bytes), box);
     if (copied !== null) return copied;
   }
-  return decodeImage(bytes, fit);
+  return decodeImage(bytes, { maxSide: PROBE_SIDE });
 }
 
 function toUint8(bytes: Bytes): Uint8Array {
@@ -112,9 +123,10 @@ function toUint8(bytes: Bytes): Uint8Array {
 /**
  * Why picked bytes cannot be stored as an image, or undefined when they can:
  * `NOT_AN_IMAGE` for bytes the web view does not decode (whole), else a message that
- * names what in the SVG was refused.
+ * names what in the SVG was refused. `drawnIn` is the box (in layout pixels)
+ * the cards that will show the picture draw it into, where it is known.
  */
-export async function pickedImageProblem(bytes: Bytes): Promise<string | undefined> {
+export async function pickedImageProblem(bytes: Bytes, drawnIn?: ImageBox): Promise<string | undefined> {
   const view = toUint8(bytes);
   const type = detectImageType(view);
   if (type === undefined) return NOT_AN_IMAGE;
@@ -124,7 +136,7 @@ export async function pickedImageProblem(bytes: Bytes): Promise<string | undefin
   }
   let decoded;
   try {
-    decoded = await decodeProbe(view, type);
+    decoded = await decodeProbe(view, type, drawnIn);
   } catch {
     return NOT_AN_IMAGE;
   }

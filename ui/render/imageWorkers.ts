@@ -671,9 +671,11 @@ const keptNames = new Map<string, number>();
 /**
  * Decodes a picture `natural` pixels large (as its header tells; undefined
  * when it tells none) in a worker to `fit`, keeping the decode there a few
- * seconds at up to `KEEP_SIDE` on a side: a decode of the same bytes in that
- * time (the renders of a card showing a picture just picked) is scaled from
- * it instead of decoding the picture once more. `bytes` stay the caller's;
+ * seconds at up to `KEEP_SIDE` on a side, and no larger than `box` on each
+ * axis where the caller knows the box the picture's renders decode it for: a
+ * decode of the same bytes in that time (the renders of a card showing a
+ * picture just picked) is scaled from it instead of decoding the picture once
+ * more. `bytes` stay the caller's;
  * once stored, `nameKeptDecode` lets renders ask for the decode by the
  * stored file's name without reading them back. Null where there are no
  * workers.
@@ -683,8 +685,9 @@ export async function decodeAndKeep(
   type: string | undefined,
   fit: DecodeFit,
   natural: { width: number; height: number } | undefined,
+  box?: { width: number; height: number },
 ): Promise<PagePixels | null> {
-  const size = natural && decodedSize(natural.width, natural.height, { maxSide: KEEP_SIDE });
+  const size = natural && decodedSize(natural.width, natural.height, { maxSide: KEEP_SIDE, box });
   const smaller = size && (size.width < natural.width || size.height < natural.height) ? size : undefined;
   keptFrom = undefined;
   keptNames.clear();

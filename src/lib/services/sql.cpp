@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -41,6 +42,14 @@ namespace {
 constexpr std::size_t kStatementCacheSize = 100;
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMaxBoundParameters = 32766;
+// Frames of the write-ahead log from which it is folded into the database
+// (SQLite's own automatic checkpoint starts at 1000): once the queue has been
+// idle for kIdleCheckpoint, so a large write (a picked photo) replies without
+// waiting for the fold, or at once in the commit that grows it past
+// kEagerCheckpointFrames, so a queue that never idles keeps a bounded log.
+constexpr int kIdleCheckpointFrames = 1000;
+constexpr int kEagerCheckpointFrames = 16 * kIdleCheckpointFrames;
+constexpr std::chrono::milliseconds kIdleCheckpoint{250};
 constexpr std::string_view kClosedPool = "attempted to acquire a connection on a closed pool";
 
 // Bytes as the JSON text of their values ("[137,80,78]"), the form a stored file keeps.
@@ -146,6 +155,20 @@ public:
 
     sqlite3* handle() const { return db_.get(); }
 
+    // Whether the log has grown enough since the last fold to fold it when the queue is idle.
+    bool log_grown() const { return wal_frames_ >= kIdleCheckpointFrames; }
+
+    // Folds what it can of the log into the database without waiting for
+    // readers of other processes; what a reader still needs stays for the next fold.
+    void checkpoint() {
+        int log = 0;
+        int folded = 0;
+        if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) ==
+                SQLITE_OK &&
+            log == folded)
+            wal_frames_ = 0;
+    }
+
     // Runs every statement of `query` in turn; rows go to `rows` when given.
     std::optional<Error> run(std::string_view query, const Json& values, Json* rows, std::int64_t& changes,
                              std::int64_t& last_id) {
@@ -170,7 +193,24 @@ public:
     }
 
 private:
-    explicit Connection(SqlitePtr db) : db_(std::move(db)) {}
+    explicit Connection(SqlitePtr db) : db_(std::move(db)) {
+        // Takes the place of the automatic checkpoint: the worker folds the log when idle.
+        sqlite3_wal_hook(db_.get(), &Connection::committed, this);
+    }
+
+    static int committed(void* self, sqlite3* db, const char* /*schema*/, int frames) {
+        auto* connection = static_cast<Connection*>(self);
+        connection->wal_frames_ = frames;
+        if (frames >= kEagerCheckpointFrames) {
+            int log = 0;
+            int folded = 0;
+            if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) ==
+                    SQLITE_OK &&
+                log == folded)
+                connection->wal_frames_ = 0;
+        }
+        return SQLITE_OK;
+    }
 
     static std::optional<Error> exec(sqlite3* db, const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return Error{database_error(db)};
@@ -251,6 +291,7 @@ private:
     // Declared first so the cached statements are finalised before the connection closes.
     SqlitePtr db_;
     StatementCache cache_;
+    int wal_frames_ = 0;  // frames in the log at the last commit, 0 once folded
 };
 
 }  // namespace
@@ -301,12 +342,36 @@ struct SqlService::State {
         deliver(respond, Reply::error(std::string(kClosedPool)));
     }
 
+    // Folds the logs that writes have grown, on the worker thread (which owns the registry).
+    void checkpoint_grown_logs() {
+        for (auto& [name, connection] : registry)
+            if (connection->log_grown()) connection->checkpoint();
+    }
+
+    bool any_log_grown() const {
+        for (const auto& [name, connection] : registry)
+            if (connection->log_grown()) return true;
+        return false;
+    }
+
     void loop() {
+        bool grown = false;
         for (;;) {
             Task task;
             {
                 std::unique_lock lock(mutex);
-                work_cv.wait(lock, [&] { return stopping || !queue.empty(); });
+                const auto arrived = [&] { return stopping || !queue.empty(); };
+                if (grown && !work_cv.wait_for(lock, kIdleCheckpoint, arrived)) {
+                    // Counted as busy, so a closing window waits for the fold as for a statement.
+                    busy = true;
+                    lock.unlock();
+                    checkpoint_grown_logs();
+                    lock.lock();
+                    busy = false;
+                    idle_cv.notify_all();
+                }
+                grown = false;
+                work_cv.wait(lock, arrived);
                 if (queue.empty()) break;
                 task = std::move(queue.front());
                 queue.pop_front();
@@ -321,6 +386,7 @@ struct SqlService::State {
                 reply = Reply::error("unknown error in the SQL worker");
             }
             deliver(task.respond, std::move(reply));
+            grown = any_log_grown();
             {
                 std::lock_guard lock(mutex);
                 busy = false;
