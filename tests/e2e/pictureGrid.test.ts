@@ -38,10 +38,23 @@ interface Tile {
   opaque: number;
 }
 
+// A page script's function: the RGBA pixels an image element shows.
+const PIXELS_OF = `const pixelsOf = (image) => {
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext("2d", { willReadFrequently: true });
+  context.drawImage(image, 0, 0);
+  const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  canvas.width = 0;
+  return pixels;
+};`;
+
 // The tiles in the grid's visible part, each with how much of its image is drawn.
 const tilesInView = () =>
   app.run<Tile[]>(
-    `const viewport = document.querySelector('[data-slot="card-tile"]')?.closest('[data-slot="scroll-area-viewport"]');
+    `${PIXELS_OF}
+     const viewport = document.querySelector('[data-slot="card-tile"]')?.closest('[data-slot="scroll-area-viewport"]');
      if (!viewport) { done([]); return; }
      const box = viewport.getBoundingClientRect();
      const found = [];
@@ -51,16 +64,10 @@ const tilesInView = () =>
        const image = tile.querySelector('[data-slot="card-display-image"]');
        let opaque = -1;
        if (image && image.complete && image.naturalWidth > 0) {
-         const canvas = document.createElement('canvas');
-         canvas.width = image.naturalWidth;
-         canvas.height = image.naturalHeight;
-         const context = canvas.getContext('2d', { willReadFrequently: true });
-         context.drawImage(image, 0, 0);
-         const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+         const pixels = pixelsOf(image);
          let drawn = 0;
          for (let i = 3; i < pixels.length; i += 4) if (pixels[i] > 0) drawn++;
          opaque = Math.round((100 * drawn) / (pixels.length / 4));
-         canvas.width = 0;
        }
        const shown = image?.getBoundingClientRect() ?? r;
        found.push({ left: shown.left, top: shown.top, width: shown.width, height: shown.height, opaque });
@@ -161,19 +168,14 @@ describe("a grid of large pictures scrolled by the wheel", () => {
     // under way can swap the sheet while it is read, so it is read until it holds cards.
     const inked = await waitFor(async () => {
       const read = await app.run<number | null>(
-        `const image = document.querySelector('img[alt="Sheet 1"]');
+        `${PIXELS_OF}
+         const image = document.querySelector('img[alt="Sheet 1"]');
          if (!image) { done(null); return; }
          await image.decode().catch(() => {});
          if (!image.complete || image.naturalWidth === 0) { done(null); return; }
-         const canvas = document.createElement("canvas");
-         canvas.width = image.naturalWidth;
-         canvas.height = image.naturalHeight;
-         const context = canvas.getContext("2d", { willReadFrequently: true });
-         context.drawImage(image, 0, 0);
-         const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+         const pixels = pixelsOf(image);
          let inked = 0;
          for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 720) inked++;
-         canvas.width = 0;
          done(Math.round((100 * inked) / (pixels.length / 4)));`,
       );
       return read !== null && read > 20 ? read : undefined;

@@ -541,10 +541,11 @@ const READ_PIXELS = 1 << 20;
 /**
  * The canvas's pixels as RGBA rows (not premultiplied), read back a strip a
  * task, for a worker to take. Workers are handed pixels, never a bitmap
- * made of the canvas: in this web view, once an image worker has been ended
- * while the page draws, every bitmap made of a canvas afterwards comes out
- * transparent, for the rest of the page's life, and so would every card and
- * sheet encoded from one. The canvas must not change until this resolves.
+ * made of the canvas: in this web view, after the image workers have decoded
+ * pictures and been replaced for a few seconds (it was seen to begin just
+ * after one was ended), every bitmap made of a canvas comes out transparent
+ * for the rest of the page's life, and so would every card and sheet encoded
+ * from one. The canvas must not change until this resolves.
  */
 export async function canvasPixels(canvas: HTMLCanvasElement): Promise<ArrayBuffer> {
   const { width, height } = canvas;
