@@ -475,6 +475,16 @@ TEST_F(SqlTest, ExecuteBytesBindsTheBodyAsTheTextOfItsByteValuesLast) {
     EXPECT_EQ(run("%5B%5D", ov::Bytes{1}).message(),
               "invalid arguments for command execute_bytes: expected an object");
     EXPECT_EQ(select(db, "SELECT count(*) AS n FROM f"), Json::parse(R"([{"n":2}])"));
+
+    // Every value, in runs long and short, and one value alone: each as its JSON list writes it.
+    ov::Bytes every;
+    for (int round = 0; round < 3; ++round)
+        for (int v = 0; v < 256; ++v) every.push_back(static_cast<std::uint8_t>(round == 1 ? 255 - v : v));
+    for (const auto& body : {every, ov::Bytes{5}, ov::Bytes{200}}) {
+        exec(db, "DELETE FROM f");
+        ASSERT_TRUE(run(insert, body).ok());
+        EXPECT_EQ(select(db, "SELECT data FROM f")[0]["data"], Json(Json(body).dump()));
+    }
 }
 
 // --- command errors ------------------------------------------------------------------

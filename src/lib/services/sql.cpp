@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -53,18 +54,41 @@ constexpr std::chrono::milliseconds kIdleCheckpoint{250};
 constexpr std::string_view kClosedPool = "attempted to acquire a connection on a closed pool";
 
 // Bytes as the JSON text of their values ("[137,80,78]"), the form a stored file keeps.
+// Written through a table of each value's digits and comma into a buffer of the
+// text's exact length: a photo's megabytes are a few milliseconds so, where
+// appending digit by digit took tens.
 std::string byte_values_text(const Bytes& bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 4 + 2);
-    out.push_back('[');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        const unsigned v = bytes[i];
-        if (v >= 100) out.push_back(static_cast<char>('0' + v / 100));
-        if (v >= 10) out.push_back(static_cast<char>('0' + v / 10 % 10));
-        out.push_back(static_cast<char>('0' + v % 10));
+    struct Digits {
+        std::array<std::array<char, 4>, 256> text{};  // the digits, then ','
+        std::array<std::uint8_t, 256> length{};       // digits and comma
+    };
+    static const Digits table = [] {
+        Digits d;
+        for (unsigned v = 0; v < 256; ++v) {
+            auto& t = d.text[v];
+            std::uint8_t n = 0;
+            if (v >= 100) t[n++] = static_cast<char>('0' + v / 100);
+            if (v >= 10) t[n++] = static_cast<char>('0' + v / 10 % 10);
+            t[n++] = static_cast<char>('0' + v % 10);
+            t[n++] = ',';
+            d.length[v] = n;
+        }
+        return d;
+    }();
+    std::size_t size = 2;
+    for (const auto v : bytes) size += table.length[v];
+    if (!bytes.empty()) --size;  // no comma after the last value
+    // Room for a whole cell of the table past the last value: each is copied
+    // whole, and what a shorter value leaves of it the next one overwrites.
+    std::string out(size + 3, ']');
+    char* at = out.data();
+    *at++ = '[';
+    for (const auto v : bytes) {
+        std::memcpy(at, table.text[v].data(), 4);
+        at += table.length[v];
     }
-    out.push_back(']');
+    out.resize(size);
+    out.back() = ']';
     return out;
 }
 

@@ -29,8 +29,12 @@ std::string database_error(sqlite3* db) {
 int bind_json(sqlite3_stmt* stmt, int index, const Json& value) {
     if (value.is_null()) return sqlite3_bind_null(stmt, index);
     if (value.is_number()) return sqlite3_bind_double(stmt, index, value.get<double>());
-    const std::string text = value.is_string() ? value.get<std::string>()
-                                               : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // A string is bound from where it stands (a stored file's text runs to megabytes); the engine copies it.
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
