@@ -92,7 +92,8 @@ function wholeJpeg(image: DecodedImage): boolean {
 }
 
 /**
- * The picture at most the probe's size. A raster picture is decoded once,
+ * The picture, small enough to look at: at most the probe's size, or the
+ * box it is kept at where that box is small. A raster picture is decoded once,
  * in a worker, which keeps that decode a few seconds for the card renders
  * that follow its storing, which take it by the stored file's name: at the
  * size their renders decode it for where `drawnIn` tells the box it is drawn
