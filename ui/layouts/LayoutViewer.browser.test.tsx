@@ -262,7 +262,12 @@ describe("a drag's own frames", () => {
     dragging = false;
     expect(whole).toEqual([]);
     await vi.waitFor(() => expect(commits).toHaveLength(1));
-    expect(commits[0]!.pos).toEqual({ x: 100, y: 600, width: 200, height: 100 });
+    // The moves are summed a frame at a time, so how many frames a busy page
+    // folded them into shows in the last bits of the sum.
+    const dropped = commits[0]!.pos;
+    expect([dropped.x, dropped.y, dropped.width, dropped.height].map((n) => Number(n.toFixed(6)))).toEqual([
+      100, 600, 200, 100,
+    ]);
     // The still preview of the dropped layout takes over from the frames.
     await vi.waitFor(() => expect(frames()!.hidden).toBe(true));
     const scale = preview()!.naturalWidth / 750;
