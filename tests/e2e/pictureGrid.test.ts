@@ -144,10 +144,16 @@ describe("a grid of large pictures scrolled by the wheel", () => {
     const after = await allLoaded();
     expect(after.filter((tile) => tile.opaque < 50)).toEqual([]);
 
-    // The window shows them too.
-    const picture = await app.screenshot("picture-grid-after-scroll");
+    // The window shows them too, once it has painted the last of them: on a
+    // busy machine a tile can be loaded a frame or more before it is painted.
     const scale = await app.run<number>("done(devicePixelRatio || 1)");
-    const flat = after.filter((tile) => spread(picture, tile, scale) < 0.02);
+    await pageOf(app).settle(300);
+    let flat: Tile[] = [];
+    await waitFor(async () => {
+      const picture = await app.screenshot("picture-grid-after-scroll");
+      flat = after.filter((tile) => spread(picture, tile, scale) < 0.02);
+      return flat.length === 0 ? true : undefined;
+    }, 30_000).catch(() => undefined);
     expect(flat).toEqual([]);
   }, 600_000);
 
