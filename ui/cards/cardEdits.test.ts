@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 
+import { layout } from "../render/testing/fixtures";
 import type { Card, Category, Layout, LayoutElement } from "../storage/types";
 import {
   applyFieldChange,
@@ -175,22 +176,14 @@ describe("the box a picked picture is drawn into", () => {
   const base = { angle: 0, locked: false, inherited: false, overwritten: false };
   const image = (id: string, width: number, height: number, bound: object): LayoutElement =>
     ({ ...base, id, type: "image", pos: { x: 0, y: 0, width, height }, ...bound }) as LayoutElement;
-  const layout = (id: string, elements: LayoutElement[]): Layout => ({
-    id,
-    width: 750,
-    height: 1050,
-    margin: 0,
-    cornerRoundness: 0,
-    bgColor: "#ffffffff",
-    elements,
-  });
+  const faceLayout = (id: string, elements: LayoutElement[]): Layout => ({ ...layout(750, 1050, elements), id });
   const layouts = [
-    layout("front", [
+    faceLayout("front", [
       image("art", 450, 300, { static: false, fieldName: "Art" }),
       image("logo", 900, 900, { static: true, staticValue: { id: "f", fileName: "f.png" } }),
       image("other", 800, 800, { static: false, fieldName: "Other" }),
     ]),
-    layout("back", [image("art again", 200, 600, { static: false, fieldName: "Art" })]),
+    faceLayout("back", [image("art again", 200, 600, { static: false, fieldName: "Art" })]),
   ];
   const faces = { ...category, layoutFrontsideId: "front", layoutBacksideId: "back" };
 
