@@ -222,17 +222,10 @@ private:
         sqlite3_wal_hook(db_.get(), &Connection::committed, this);
     }
 
-    static int committed(void* self, sqlite3* db, const char* /*schema*/, int frames) {
+    static int committed(void* self, sqlite3* /*db*/, const char* /*schema*/, int frames) {
         auto* connection = static_cast<Connection*>(self);
         connection->wal_frames_ = frames;
-        if (frames >= kEagerCheckpointFrames) {
-            int log = 0;
-            int folded = 0;
-            if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) ==
-                    SQLITE_OK &&
-                log == folded)
-                connection->wal_frames_ = 0;
-        }
+        if (frames >= kEagerCheckpointFrames) connection->checkpoint();
         return SQLITE_OK;
     }
 
