@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { By, until } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createTables } from "../../ui/storage/schema";
-import { makeHome, startApp, waitFor, type AppSession, type Home } from "./support/app";
+import { makeHome, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
 
 let app: AppSession;
 let home: Home;
@@ -89,7 +89,10 @@ describe("picking a photo for a card", () => {
     });
     // Its title is typed into as a person types.
     const title = await app.driver.findElement(By.css('input[aria-label="Title"]'));
-    for (const key of " at dusk") await title.sendKeys(key);
+    for (const key of " at dusk") {
+      await title.sendKeys(key);
+      await sleep(120);
+    }
     await waitFor(async () =>
       (await app.run<string>(`done(document.querySelector('input[aria-label="Title"]').value)`)) === "Harbour at dusk"
         ? true
