@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { Pencil } from "lucide-react";
 
-import { pickImageFile, storeImage } from "../frame/imagePick";
+import { pickImage } from "../frame/imagePick";
 import { Button } from "../kit/Button";
 import { useOneAtATime } from "../kit/press";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
@@ -67,16 +67,10 @@ function ImageInput({
 
   const pick = async () => {
     try {
-      const picked = await pickImageFile(drawnIn);
+      const picked = await pickImage(project, drawnIn);
       if (!picked) return;
-      if (picked.refused !== undefined) {
-        setProblem(picked.refused);
-        return;
-      }
-      setProblem(undefined);
-      if (!project) return;
-      const stored = await storeImage(project, picked.fileName, picked.bytes);
-      onPicked({ id: stored.id, filename: stored.fileName });
+      setProblem(picked.refused);
+      if (picked.stored) onPicked({ id: picked.stored.id, filename: picked.stored.fileName });
     } catch (err) {
       console.error("Failed to pick an image", err);
     }

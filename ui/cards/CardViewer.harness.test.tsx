@@ -158,8 +158,13 @@ beforeAll(async () => {
 beforeEach(() => {
   localStorage.clear();
   generateCard = vi.fn(async (): Promise<RenderedPair> => [PNG_URL, PNG_URL]);
-  // jsdom decodes no images: anything with an image's leading bytes passes.
-  vi.stubGlobal("createImageBitmap", async () => ({ close() {} }));
+  // jsdom decodes no images: anything with an image's leading bytes passes,
+  // but for bytes cut shorter than the smallest whole picture here.
+  vi.stubGlobal("createImageBitmap", async (source: unknown) => {
+    if (source instanceof Blob && source.size < PNG.length)
+      throw new DOMException("The source image could not be decoded.", "InvalidStateError");
+    return { close() {} };
+  });
 });
 afterEach(async () => {
   cleanup();
@@ -290,6 +295,14 @@ describe("editing a card", () => {
   it("stores a picked image, refusing a file that is no image", async () => {
     const project = await openViewer();
     await clickCard("3");
+    // A picture cut off after its header reads as one until it is decoded.
+    const cut = join(h.home, "cut.png");
+    writeFileSync(cut, PNG.subarray(0, 33));
+    await h.dialog([cut]);
+    await userEvent.click(screen.getByRole("button", { name: "Select File" }));
+    expect(await screen.findByText("The chosen file is not an image.")).toBeTruthy();
+    expect(await ListFiles(project)).toEqual([]);
+
     const notes = join(h.home, "notes.png");
     writeFileSync(notes, "not an image at all");
     await h.dialog([notes]);

@@ -5,58 +5,88 @@ import { v4 as uuidv4 } from "uuid";
 import { open } from "../native/dialog";
 import { readFile } from "../native/fs";
 import { basename } from "../native/path";
-import { NOT_AN_IMAGE, pickedImageProblem } from "../render/imageCheck";
+import { NOT_AN_IMAGE, glancedImageProblem, pickedImageProblem } from "../render/imageCheck";
+import { headerSize } from "../render/imageType";
 import { adoptPickedPicture } from "../render/renderer";
 import type { ImageBox } from "../render/canvas";
-import { SaveFile } from "../storage";
+import { RemoveFile, SaveFile } from "../storage";
 import type { ImageRef, Project } from "../storage/types";
 import { pageAlert } from "./alert";
 
-export interface PickedImage {
-  fileName: string;
-  bytes: Uint8Array;
-  /** Why the bytes cannot be stored as an image; undefined when they can. */
-  refused: string | undefined;
+export type PickedImage =
+  /** Why the bytes cannot be stored as an image; nothing of them is kept. */
+  | { fileName: string; refused: string; stored?: undefined }
+  /** The new project file that holds them; undefined without a project. */
+  | { fileName: string; refused?: undefined; stored: ImageRef | undefined };
+
+type Settled = { ok: true } | { ok: false; error: unknown };
+
+function settled(work: Promise<void>): Promise<Settled> {
+  return work.then(
+    () => ({ ok: true }),
+    (error: unknown) => ({ ok: false, error }),
+  );
 }
 
 /**
- * Asks for one file and checks its bytes; `drawnIn` is the box the cards
+ * Asks for one file, checks its bytes and, when they are an image and a
+ * project is open, stores them in it as a file under a new id, whose renders
+ * next draw it from the decode its check made. `drawnIn` is the box the cards
  * draw it into, where it is known. Undefined when the dialog was cancelled.
  */
-export async function pickImageFile(drawnIn?: ImageBox): Promise<PickedImage | undefined> {
+export async function pickImage(project: Project | undefined, drawnIn?: ImageBox): Promise<PickedImage | undefined> {
   const path = await open({ multiple: false, directory: false });
   if (path === null) return undefined;
   const fileName = await basename(path);
   const bytes = await readFile(path);
-  return { fileName, bytes, refused: await pickedImageProblem(bytes, drawnIn) };
-}
-
-/**
- * Stores checked image bytes as a project file under a new id; the renders
- * that show it next draw it from the decode its check made.
- */
-export async function storeImage(project: Project, fileName: string, bytes: Uint8Array): Promise<ImageRef> {
+  const glance = glancedImageProblem(bytes);
+  if (glance !== undefined) return { fileName, refused: glance };
   const id = uuidv4();
-  await SaveFile(project, id, fileName, bytes);
+  // A picture whose header reads is stored while its decode is checked: for a
+  // camera's photo the two take about as long, and the user would wait for
+  // both in turn. One the decode then refuses is removed again, like any file
+  // no card refers to.
+  const early = project && headerSize(bytes) ? settled(SaveFile(project, id, fileName, bytes)) : undefined;
+  const unstore = async () => {
+    if (project && early && (await early).ok)
+      await RemoveFile(project, id).catch((error: unknown) => console.error("Failed to remove a refused image", error));
+  };
+  let refused;
+  try {
+    refused = await pickedImageProblem(bytes, drawnIn);
+  } catch (error) {
+    await unstore();
+    throw error;
+  }
+  if (refused !== undefined) {
+    await unstore();
+    return { fileName, refused };
+  }
+  if (project === undefined) return { fileName, stored: undefined };
+  if (early === undefined) await SaveFile(project, id, fileName, bytes);
+  else {
+    const outcome = await early;
+    if (!outcome.ok) throw outcome.error;
+  }
   adoptPickedPicture(project, id, bytes);
-  return { fileName, id };
+  return { fileName, stored: { fileName, id } };
 }
 
 /**
  * Asks for one file, and stores it as a project file under a new id when it is
  * an image. Undefined when the dialog was cancelled or the file refused; a
- * refused file is answered with a message box, before anything is stored.
+ * refused file is answered with a message box, and nothing of it is kept.
  */
 export async function pickAndStoreImage(project: Project | undefined): Promise<ImageRef | undefined> {
-  const picked = await pickImageFile();
+  const picked = await pickImage(project);
   if (picked === undefined) return undefined;
-  if (project === undefined) throw new Error("Database hasn't been loaded");
-  const { fileName, bytes, refused } = picked;
+  const { fileName, refused, stored } = picked;
   if (refused !== undefined) {
     pageAlert(
       refused === NOT_AN_IMAGE ? `"${fileName}" is not an image file that can be shown.` : `"${fileName}": ${refused}`,
     );
     return undefined;
   }
-  return storeImage(project, fileName, bytes);
+  if (stored === undefined) throw new Error("Database hasn't been loaded");
+  return stored;
 }

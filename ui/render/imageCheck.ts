@@ -122,6 +122,21 @@ function toUint8(bytes: Bytes): Uint8Array {
 }
 
 /**
+ * What a look at the bytes alone refuses, as `pickedImageProblem` words it:
+ * bytes of no image type, or an SVG holding what a card cannot show.
+ * Undefined when only their decode can tell.
+ */
+export function glancedImageProblem(bytes: Uint8Array): string | undefined {
+  const type = detectImageType(bytes);
+  if (type === undefined) return NOT_AN_IMAGE;
+  if (type === "image/svg+xml") {
+    const hazard = svgHazard(new TextDecoder("utf-8", { fatal: false }).decode(bytes));
+    if (hazard !== undefined) return `The chosen SVG image holds ${hazard}, which a card cannot show.`;
+  }
+  return undefined;
+}
+
+/**
  * Why picked bytes cannot be stored as an image, or undefined when they can:
  * `NOT_AN_IMAGE` for bytes the web view does not decode (whole), else a message that
  * names what in the SVG was refused. `drawnIn` is the box (in layout pixels)
@@ -129,12 +144,9 @@ function toUint8(bytes: Bytes): Uint8Array {
  */
 export async function pickedImageProblem(bytes: Bytes, drawnIn?: ImageBox): Promise<string | undefined> {
   const view = toUint8(bytes);
-  const type = detectImageType(view);
-  if (type === undefined) return NOT_AN_IMAGE;
-  if (type === "image/svg+xml") {
-    const hazard = svgHazard(new TextDecoder("utf-8", { fatal: false }).decode(view));
-    if (hazard !== undefined) return `The chosen SVG image holds ${hazard}, which a card cannot show.`;
-  }
+  const glance = glancedImageProblem(view);
+  if (glance !== undefined) return glance;
+  const type = detectImageType(view)!;
   let decoded;
   try {
     decoded = await decodeProbe(view, type, drawnIn);
