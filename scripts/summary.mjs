@@ -9,7 +9,10 @@ let passed = 0;
 let failed = 0;
 let skipped = 0;
 const broken = [];
+const failures = [];
 const reports = process.argv.slice(2);
+const XML_ENTITIES = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
+const text = (attribute) => attribute.replace(/&(amp|lt|gt|quot|apos);/g, (_, entity) => XML_ENTITIES[entity]);
 const read = (file) => {
   try {
     return readFileSync(file, "utf8");
@@ -38,12 +41,17 @@ for (const file of reports) {
     if (replaced && suite !== undefined && ranAgain.has(suite)) continue;
     cases++;
     const inner = m[2] ?? "";
-    if (/<(failure|error)\b/.test(inner)) failed++;
-    else if (/<skipped\b/.test(inner) || /status="(notrun|disabled|skipped)"/.test(m[0])) skipped++;
+    if (/<(failure|error)\b/.test(inner)) {
+      failed++;
+      const name = /\bname="([^"]*)"/.exec(m[0])?.[1] ?? "?";
+      failures.push(`${basename(file, ".xml")}: ${text(suite ?? "?")} > ${text(name)}`);
+    } else if (/<skipped\b/.test(inner) || /status="(notrun|disabled|skipped)"/.test(m[0])) skipped++;
     else passed++;
   }
   if (cases === 0) broken.push(`${basename(file)}: no tests`);
 }
+// Named again here, next to the sum: a log read from its end shows which failed.
+for (const failure of failures) console.log(`failed: ${failure}`);
 for (const problem of broken) console.log(`missing layer: ${problem}`);
 if (ranAgain.size) console.log(`run again after the page's process crashed: ${[...ranAgain].join(", ")}`);
 failed += broken.length;
