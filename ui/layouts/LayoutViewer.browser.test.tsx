@@ -17,6 +17,9 @@ import type { Card, Category, Layout, LayoutElement, Project } from "../storage/
 import type { CommitElement } from "./commit";
 import { resetLastImage } from "./layoutImage";
 import { LayoutViewer } from "./LayoutViewer";
+// The page's own styles: without them the preview's box is as tall as the
+// picture in it, and it settles on whatever size it first measured, however small.
+import "../index.css";
 
 const project: Project = { name: "preview", db: "sqlite:/tmp/preview.db" };
 const card: Card = { id: "card", categoryId: "cat", name: "Only card", properties: [] };
