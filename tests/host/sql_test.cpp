@@ -591,8 +591,9 @@ TEST_F(SqlTest, AGrownLogIsFoldedOnceIdleAndAtOnceWhenItGrowsFar) {
     exec(db, "INSERT INTO f (data) VALUES ($1)", {photo});
     const auto unfolded = size("");
     // On a busy machine the idle fold may rightly have come before the look.
-    if (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(200))
+    if (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(200)) {
         EXPECT_LT(unfolded, std::uintmax_t{1} << 20) << "folded in the commit";
+    }
     EXPECT_GT(size("-wal"), std::uintmax_t{5} << 20);
     for (int i = 0; i < 200 && size("") < (std::uintmax_t{5} << 20); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
