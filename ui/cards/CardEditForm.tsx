@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { Pencil } from "lucide-react";
 
 import { pickImage } from "../frame/imagePick";
@@ -10,6 +10,7 @@ import { Input } from "../kit/Input";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import type { ImageBox } from "../render/canvas";
+import { keepImageWorkerReady } from "../render/imageWorkers";
 import type { Card, Category, FieldValue, ImageFieldValue, Layout, Project } from "../storage/types";
 import {
   DESCRIPTION_FIELD,
@@ -64,6 +65,7 @@ function ImageInput({
 }) {
   const [problem, setProblem] = useState<string>();
   const oneAtATime = useOneAtATime();
+  useEffect(() => keepImageWorkerReady(), []);
 
   const pick = async () => {
     try {

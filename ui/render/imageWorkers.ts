@@ -37,7 +37,9 @@ type Job =
       kind: "kept";
       token: number;
       fit: DecodeFit;
-    };
+    }
+  /** A tiny picture decoded, scaled and handed over as a picture's check does it, ahead of one. */
+  | { kind: "warm" };
 
 /**
  * How long a worker keeps a picture's decode after its last use: long
@@ -317,6 +319,22 @@ function workerMain(keepMs: number, blobPiece: number): void {
         scope.postMessage({ id, bitmap, token }, [bitmap]);
         return;
       }
+      if (job.kind === "warm") {
+        // A fresh worker's first decode, and its first bitmap handed to the
+        // page, each wait a few dozen milliseconds for what does them to
+        // start; this pays for both with an 8 by 8 JPEG of its own making.
+        const canvas = new OffscreenCanvas(8, 8);
+        const context = canvas.getContext("2d");
+        if (!context) throw new Error("Unable to get canvas context");
+        context.fillRect(0, 0, 8, 8);
+        const jpeg = await canvas.convertToBlob({ type: "image/jpeg" });
+        release(canvas);
+        const full = await createImageBitmap(jpeg, { resizeWidth: 4, resizeHeight: 4, resizeQuality: "medium" });
+        const bitmap = await resized(full, { width: 4, height: 4 });
+        full.close();
+        scope.postMessage({ id, bitmap }, [bitmap]);
+        return;
+      }
       if (job.kind === "kept") {
         const bitmap = await fromKept(job);
         scope.postMessage({ id, bitmap }, bitmap ? [bitmap] : []);
@@ -382,6 +400,8 @@ export class WorkerPool {
   private readonly pending = new Map<number, Pending>();
   private nextId = 0;
   private started = 0;
+  /** How many callers want a started worker at hand (`keepReady`). */
+  private readyWanted = 0;
 
   constructor(
     size: number,
@@ -448,6 +468,35 @@ export class WorkerPool {
     slot.worker = undefined;
     slot.spent = 0;
     if (this.kept?.slot === slot) this.kept = undefined;
+    this.makeReady();
+  }
+
+  /**
+   * Keeps a started worker at hand until the returned function is called,
+   * for a picture the user is about to pick: a fresh worker takes a tenth
+   * of a second more for its first picture. One that has decoded is ended as
+   * usual, and another is started in its place.
+   */
+  keepReady(): () => void {
+    this.readyWanted++;
+    this.makeReady();
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      this.readyWanted--;
+    };
+  }
+
+  // A worker that has decoded nothing yet is never ended for idling.
+  private makeReady(): void {
+    if (this.readyWanted === 0 || this.slots.some((slot) => slot.worker !== undefined && slot.spent === 0)) return;
+    const slot = this.slots.find((entry) => entry.worker === undefined);
+    if (slot === undefined) return;
+    this.post(slot, { kind: "warm" }, []).then(
+      (reply) => reply.bitmap?.close(),
+      () => {},
+    );
   }
 
   // The worker that keeps a checked picture's decode, and how to know its bytes again.
@@ -464,17 +513,24 @@ export class WorkerPool {
     const slot =
       print !== undefined && kept?.print === print && !(job.kind === "decode" && job.keep)
         ? kept.slot
-        : this.slots.reduce((a, b) => (b.busy < a.busy ? b : a));
+        : // Of the least busy, a started one.
+          this.slots.reduce((a, b) =>
+            b.busy < a.busy || (b.busy === a.busy && a.worker === undefined && b.worker !== undefined) ? b : a,
+          );
     if ((job.kind === "decode" || job.kind === "kept") && print !== undefined) {
       if (job.kind === "decode" && job.keep) this.kept = { slot, print, until: Infinity };
       else if (kept?.slot === slot && kept.print === print) this.kept = { ...kept, until: Infinity };
     }
+    slot.spent += spends;
+    return this.post(slot, job, transfer);
+  }
+
+  private post(slot: Slot, job: Job, transfer: Transferable[]): Promise<Reply> {
     const worker = this.workerOf(slot);
     clearTimeout(slot.idle);
     slot.idle = undefined;
     const id = this.nextId++;
     slot.busy++;
-    slot.spent += spends;
     return new Promise<Reply>((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
       worker.postMessage({ id, job }, transfer);
@@ -518,6 +574,11 @@ function workerPool(): WorkerPool | null {
     pool = null;
   }
   return pool;
+}
+
+/** Keeps an image worker started while a picture may be picked; call the returned function once none may be. */
+export function keepImageWorkerReady(): () => void {
+  return workerPool()?.keepReady() ?? (() => {});
 }
 
 /** Whether encoding runs in workers here (for figures). */

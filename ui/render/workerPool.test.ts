@@ -91,6 +91,36 @@ describe("replacing image workers", () => {
     expect(made[0].terminated).toBe(false);
   });
 
+  it("keeps a started worker at hand while one is wanted, the next decode going to it, and starts another when it is ended", async () => {
+    const { workers, made } = pool(2);
+    const release = workers.keepReady();
+    expect(made.map((worker) => worker.jobs.map(({ job }) => job.kind))).toEqual([["warm"]]);
+    made[0].answer();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(workers.counts).toEqual({ started: 1, running: 1 });
+    // Asked again, it has one at hand already.
+    const second = workers.keepReady();
+    expect(made).toHaveLength(1);
+
+    const check = workers.send(decode, [], 80 * MiB);
+    expect(made).toHaveLength(1);
+    made[0].answer();
+    await check;
+    // Spent past its share, it is ended, and a fresh one waits in its place.
+    expect(made[0].terminated).toBe(true);
+    expect(made.map((worker) => worker.jobs.map(({ job }) => job.kind))).toEqual([[], ["warm"]]);
+    made[1].answer();
+
+    // Once nobody wants one, an ended worker is not replaced.
+    release();
+    release();
+    second();
+    const last = workers.send(decode, [], 80 * MiB);
+    made[1].answer();
+    await last;
+    expect(workers.counts).toEqual({ started: 2, running: 0 });
+  });
+
   it("keeps the worker that holds a picture just checked until its keeping ends", async () => {
     const { workers, made } = pool(2);
     const check = workers.send({ ...decode, keep: {} }, [], 100 * MiB, "print");
