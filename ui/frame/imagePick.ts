@@ -19,6 +19,12 @@ export type PickedImage =
   /** The new project file that holds them; undefined without a project. */
   | { fileName: string; refused?: undefined; stored: ImageRef | undefined };
 
+// The largest picture stored beside its check. The web view hands a
+// request's body to the host on the page's thread; beside the check's own
+// handing over of the bytes to its worker, a 20 MB photo's held the page
+// 130-150 ms.
+const EARLY_STORE_BYTES = 8 * 1024 * 1024;
+
 type Settled = { ok: true } | { ok: false; error: unknown };
 
 function settled(work: Promise<void>): Promise<Settled> {
@@ -46,7 +52,10 @@ export async function pickImage(project: Project | undefined, drawnIn?: ImageBox
   // camera's photo the two take about as long, and the user would wait for
   // both in turn. One the decode then refuses is removed again, like any file
   // no card refers to.
-  const early = project && headerSize(bytes) ? settled(SaveFile(project, id, fileName, bytes)) : undefined;
+  const early =
+    project && bytes.length <= EARLY_STORE_BYTES && headerSize(bytes)
+      ? settled(SaveFile(project, id, fileName, bytes))
+      : undefined;
   const unstore = async () => {
     if (project && early && (await early).ok)
       await RemoveFile(project, id).catch((error: unknown) => console.error("Failed to remove a refused image", error));
