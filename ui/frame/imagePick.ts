@@ -5,7 +5,7 @@ import { v4 as uuidv4 } from "uuid";
 import { open } from "../native/dialog";
 import { readFile } from "../native/fs";
 import { basename } from "../native/path";
-import { NOT_AN_IMAGE, glancedImageProblem, pickedImageProblem } from "../render/imageCheck";
+import { NOT_AN_IMAGE, decodedImageProblem, glancedImageProblem } from "../render/imageCheck";
 import { headerSize } from "../render/imageType";
 import { adoptPickedPicture } from "../render/renderer";
 import type { ImageBox } from "../render/canvas";
@@ -62,7 +62,7 @@ export async function pickImage(project: Project | undefined, drawnIn?: ImageBox
   };
   let refused;
   try {
-    refused = await pickedImageProblem(bytes, drawnIn);
+    refused = await decodedImageProblem(bytes, drawnIn);
   } catch (error) {
     await unstore();
     throw error;

@@ -144,12 +144,19 @@ export function glancedImageProblem(bytes: Uint8Array): string | undefined {
  */
 export async function pickedImageProblem(bytes: Bytes, drawnIn?: ImageBox): Promise<string | undefined> {
   const view = toUint8(bytes);
-  const glance = glancedImageProblem(view);
-  if (glance !== undefined) return glance;
-  const type = detectImageType(view)!;
+  return glancedImageProblem(view) ?? decodedImageProblem(view, drawnIn);
+}
+
+/**
+ * The rest of `pickedImageProblem`, for bytes `glancedImageProblem` let
+ * pass: what their decode refuses.
+ */
+export async function decodedImageProblem(bytes: Uint8Array, drawnIn?: ImageBox): Promise<string | undefined> {
+  const type = detectImageType(bytes);
+  if (type === undefined) return NOT_AN_IMAGE;
   let decoded;
   try {
-    decoded = await decodeProbe(view, type, drawnIn);
+    decoded = await decodeProbe(bytes, type, drawnIn);
   } catch {
     return NOT_AN_IMAGE;
   }
