@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -155,6 +157,18 @@ std::optional<Reply> harness_command(const Request& req, ScriptedDialogProvider&
 // would otherwise spend seconds being lexed character by character.
 constexpr std::string_view kBodyFirst = R"({"body":")";
 
+// The id a line begins with when it is written as requests are ({"id":N,...}), so a line
+// that does not parse still gets its error under its own id.
+Json leading_id(std::string_view line) {
+    constexpr std::string_view head = R"({"id":)";
+    if (!line.starts_with(head)) return nullptr;
+    std::int64_t n = 0;
+    const char* from = line.data() + head.size();
+    const auto [end, ec] = std::from_chars(from, line.data() + line.size(), n);
+    if (ec != std::errc{} || end == from || end == line.data() + line.size() || *end != ',') return nullptr;
+    return n;
+}
+
 // Reads one request line; a line that is not a request gets an error reply.
 std::optional<Request> parse_request(const std::string& line, Json& id, std::string& error) {
     std::optional<Bytes> fast_body;
@@ -169,6 +183,7 @@ std::optional<Request> parse_request(const std::string& line, Json& id, std::str
         parsed = parse_json(line);
     }
     if (parsed.fault == JsonFault::too_deep) {
+        id = leading_id(line);
         error = "harness: a request must be one JSON object per line: " + too_deep_text();
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,19 +253,25 @@ TEST_F(SqlTest, AStoredFilesRowsGoToThePageInTheFormItReadsStraightIntoBytes) {
 
 // --- answers and values past the bound ---------------------------------------------
 
-// A value the engine has not made yet (a zero-filled BLOB) is refused by its size alone: made, and
-// then written as a list of numbers, one of a gigabyte took the host past twenty.
+// A zero-filled BLOB the engine has not made yet (zeroblob of a column, not of a constant, which the
+// engine makes at once) is refused by its size alone: made, and then written as a list of numbers,
+// one of a gigabyte took the host past twenty.
 TEST_F(SqlTest, AValuePastTheBoundIsRefusedInWordsBeforeItIsMade) {
     const auto db = load("large.db");
+    const auto zeros = [](const char* size) {
+        return std::string("WITH s(n) AS (VALUES ('x'), (") + size + ")) SELECT zeroblob(n) AS data FROM s";
+    };
     const std::string past = "takes more than 512 MiB as JSON text, more than one answer may hold";
-    EXPECT_EQ(fails(db, "SELECT zeroblob(1000000000) AS data"),
-              "the value of column \"data\" in row 1 " + past);
-    EXPECT_EQ(fails(db, "SELECT 'x' AS data UNION ALL SELECT zeroblob(300000000)"),
-              "the value of column \"data\" in row 2 " + past);
-    EXPECT_EQ(error("select_bytes",
-                    {{"db", db}, {"query", "SELECT zeroblob(600000000) AS data"}, {"values", Json::array()}}),
+    EXPECT_EQ(fails(db, zeros("1000000000")), "the value of column \"data\" in row 2 " + past);
+    // Written as a text, a BLOB takes twice its bytes at least.
+    EXPECT_EQ(fails(db, zeros("300000000")), "the value of column \"data\" in row 2 " + past);
+    const std::string one = "WITH s(n) AS (VALUES (600000000)) SELECT zeroblob(n) AS data FROM s";
+    EXPECT_EQ(error("select_bytes", {{"db", db}, {"query", one}, {"values", Json::array()}}),
               "the value of column \"data\" in row 1 takes more than 512 MiB, more than one answer may hold");
     EXPECT_EQ(select(db, "SELECT 1 AS one").dump(), R"([{"one":1}])");
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 300 << 10) << "the zeros were made (peak in KiB)";
 }
 
 struct BoundCase {
