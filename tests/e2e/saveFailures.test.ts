@@ -211,4 +211,43 @@ describe("a project that cannot be written", () => {
     await waitFor(() => exited(app.pid), 30_000);
     expect(storedTitle(home)).toBe(salamander.name);
   });
+  it("on a read-only file that is mended: Try again stores everything typed, which the project holds when opened again", async () => {
+    const home = makeHome(PLACE);
+    await writeFixtureProject(home);
+    must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
+    // A user with every right writes a file whatever its mode says: the file's mount is what holds it read-only.
+    const file = databaseFile(home);
+    mount("--bind", file, file);
+    must("mount", "-o", "remount,ro,bind", file);
+    const app = await startApp({ home });
+    sessions.push(app);
+    const page = pageOf(app);
+    const title = await openTitle(app, page);
+
+    await watchNotice(app);
+    const typed = " kept once mended";
+    await typeSlowly(title, typed);
+    const expected = `${salamander.name}${typed}`;
+    await expectNotice(
+      app,
+      "Your changes could not be saved: the project file cannot be written.",
+      "attempt to write a readonly database",
+    );
+
+    // Mended: the file can be written again, and the user presses "Try again". (The page also
+    // tries every few seconds, which may come first and take the button away.)
+    const tryAgain = await page.control("Try again", "save-notice");
+    must("mount", "-o", "remount,rw,bind", file);
+    await tryAgain.click().catch(() => undefined);
+    await app.driver.wait(async () => (await noticeText(app)) === null, 30_000, "the notice stayed");
+    expect(storedTitle(home)).toBe(expected);
+
+    // With everything stored, closing asks nothing; opened again, the card holds what was typed.
+    closeWindow(app.windowId());
+    await waitFor(() => exited(app.pid), 30_000);
+    const again = await startApp({ home });
+    sessions.push(again);
+    const reopened = await openTitle(again, pageOf(again));
+    expect(await reopened.getAttribute("value")).toBe(expected);
+  });
 });
