@@ -136,6 +136,22 @@ function exited(pid: number): true | undefined {
   }
 }
 
+// The fixture project opened on its card's title while its file is mounted read-only: a user with
+// every right writes a file whatever its mode says, so the mount is what holds it.
+async function openOnReadOnlyFile() {
+  const home = makeHome(PLACE);
+  await writeFixtureProject(home);
+  // The project already has its id, so opening it writes nothing.
+  must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
+  const file = databaseFile(home);
+  mount("--bind", file, file);
+  must("mount", "-o", "remount,ro,bind", file);
+  const app = await startApp({ home });
+  sessions.push(app);
+  const page = pageOf(app);
+  return { home, file, app, page, title: await openTitle(app, page) };
+}
+
 describe("a project that cannot be written", () => {
   it("on a full disk: tells at once, keeps every key, and stores them all once there is room", async () => {
     const home = makeHome(PLACE);
@@ -181,17 +197,7 @@ describe("a project that cannot be written", () => {
   });
 
   it("on a read-only file: tells so, and a close the user confirms loses only what could not be stored", async () => {
-    const home = makeHome(PLACE);
-    await writeFixtureProject(home);
-    // The project already has its id, so opening it writes nothing.
-    must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
-    const file = databaseFile(home);
-    mount("--bind", file, file);
-    must("mount", "-o", "remount,ro,bind", file);
-    const app = await startApp({ home });
-    sessions.push(app);
-    const page = pageOf(app);
-    const title = await openTitle(app, page);
+    const { home, app, page, title } = await openOnReadOnlyFile();
 
     await watchNotice(app);
     await typeSlowly(title, " unwritten");
@@ -211,18 +217,9 @@ describe("a project that cannot be written", () => {
     await waitFor(() => exited(app.pid), 30_000);
     expect(storedTitle(home)).toBe(salamander.name);
   });
+
   it("on a read-only file that is mended: Try again stores everything typed, which the project holds when opened again", async () => {
-    const home = makeHome(PLACE);
-    await writeFixtureProject(home);
-    must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
-    // A user with every right writes a file whatever its mode says: the file's mount is what holds it read-only.
-    const file = databaseFile(home);
-    mount("--bind", file, file);
-    must("mount", "-o", "remount,ro,bind", file);
-    const app = await startApp({ home });
-    sessions.push(app);
-    const page = pageOf(app);
-    const title = await openTitle(app, page);
+    const { home, file, app, page, title } = await openOnReadOnlyFile();
 
     await watchNotice(app);
     const typed = " kept once mended";
