@@ -172,23 +172,23 @@ Json leading_id(std::string_view line) {
 // Reads one request line; a line that is not a request gets an error reply.
 std::optional<Request> parse_request(const std::string& line, Json& id, std::string& error) {
     std::optional<Bytes> fast_body;
-    ParsedJson parsed;
+    Json j;
+    JsonFault fault = JsonFault::none;
     if (const auto end = line.find('"', kBodyFirst.size());
         line.starts_with(kBodyFirst) && end != std::string::npos) {
         fast_body = from_base64(std::string_view(line).substr(kBodyFirst.size(), end - kBodyFirst.size()));
         auto rest = std::string_view(line).substr(end + 1);
         if (rest.starts_with(',')) rest.remove_prefix(1);
-        parsed = parse_json("{" + std::string(rest));
+        fault = parse_json("{" + std::string(rest), j);
     } else {
-        parsed = parse_json(line);
+        fault = parse_json(line, j);
     }
-    if (parsed.fault == JsonFault::too_deep) {
+    if (fault == JsonFault::too_deep) {
         id = leading_id(line);
         error = "harness: a request must be one JSON object per line: " + too_deep_text();
         return std::nullopt;
     }
-    Json& j = parsed.value;
-    if (!parsed.ok() || !j.is_object()) {
+    if (fault != JsonFault::none || !j.is_object()) {
         error = "harness: a request must be one JSON object per line";
         return std::nullopt;
     }

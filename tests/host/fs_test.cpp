@@ -205,9 +205,10 @@ protected:
     // Names in a folder left by a move: its temporary files and folders.
     static std::vector<std::string> leftovers(const fs::path& folder) {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().find(".ov-") != std::string::npos)
-                found.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".ov-") != std::string::npos) found.push_back(name);
+        }
         return found;
     }
 

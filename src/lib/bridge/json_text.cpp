@@ -53,13 +53,12 @@ private:
 
 }  // namespace
 
-ParsedJson parse_json(std::string_view text) {
-    ParsedJson out;
-    BoundedTree tree(out.value);
-    if (Json::sax_parse(text, &tree)) return out;
-    out.value = Json(Json::value_t::discarded);
-    out.fault = tree.too_deep() ? JsonFault::too_deep : JsonFault::not_json;
-    return out;
+JsonFault parse_json(std::string_view text, Json& value) {
+    value = Json();
+    BoundedTree tree(value);
+    if (Json::sax_parse(text, &tree)) return JsonFault::none;
+    value = Json(Json::value_t::discarded);
+    return tree.too_deep() ? JsonFault::too_deep : JsonFault::not_json;
 }
 
 std::string too_deep_text() {

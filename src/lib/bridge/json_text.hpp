@@ -18,14 +18,9 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 
 enum class JsonFault { none, not_json, too_deep };
 
-struct ParsedJson {
-    Json value;  // discarded unless `fault` is none
-    JsonFault fault = JsonFault::none;
-    bool ok() const { return fault == JsonFault::none; }
-};
-
-// The value of a whole JSON text, or why there is none.
-ParsedJson parse_json(std::string_view text);
+// Reads a whole JSON text into `value` and says why it could not; `value` is
+// then discarded.
+JsonFault parse_json(std::string_view text, Json& value);
 
 // "JSON nested deeper than 128 levels"
 std::string too_deep_text();

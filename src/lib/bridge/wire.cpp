@@ -32,10 +32,10 @@ bool is_local_origin(std::string_view uri, std::string_view origin) {
 }
 
 std::variant<Request, std::string> parse_invoke_message(std::string_view text, std::string* key) {
-    auto parsed = parse_json(text);
-    if (parsed.fault == JsonFault::too_deep) return "invalid bridge message: " + too_deep_text();
-    Json& message = parsed.value;
-    if (!parsed.ok() || !message.is_object()) return std::string("invalid bridge message");
+    Json message;
+    const auto fault = parse_json(text, message);
+    if (fault == JsonFault::too_deep) return "invalid bridge message: " + too_deep_text();
+    if (fault != JsonFault::none || !message.is_object()) return std::string("invalid bridge message");
     const auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
         return std::string("invalid bridge message: missing command name");
@@ -102,11 +102,13 @@ std::variant<Request, std::string> ipc_request(std::string cmd,
         return req;
     }
     if (body.empty()) return req;
-    auto parsed = parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-    if (parsed.fault == JsonFault::too_deep)
+    Json args;
+    const auto fault =
+        parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), args);
+    if (fault == JsonFault::too_deep)
         return "invalid arguments for command " + req.cmd + ": " + too_deep_text();
-    if (!parsed.ok()) return "invalid arguments for command " + req.cmd + ": the body is not JSON";
-    Json& args = parsed.value;
+    if (fault != JsonFault::none)
+        return "invalid arguments for command " + req.cmd + ": the body is not JSON";
     if (args.is_null()) return req;
     if (!args.is_object()) return "invalid arguments for command " + req.cmd + ": expected an object";
     req.args = std::move(args);

@@ -390,8 +390,8 @@ FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<Tem
              // defaults.
              bool append = false;
              if (const auto options = req.headers.find("options"); options != req.headers.end()) {
-                 const auto read = parse_json(options->second);
-                 const Json& parsed = read.value;
+                 Json parsed;
+                 parse_json(options->second, parsed);
                  if (parsed.is_object()) {
                      const auto it = parsed.find("append");
                      append = it != parsed.end() && it->is_boolean() && it->get<bool>();

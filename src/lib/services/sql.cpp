@@ -725,13 +725,12 @@ SqlService::SqlService(Dirs dirs, std::size_t answer_limit)
         {"execute_bytes",
          [state](Request req, Respond respond) {
              const auto header = req.headers.find("args");
-             ParsedJson read =
-                 header == req.headers.end() ? ParsedJson{} : parse_json(percent_decode(header->second));
-             if (read.fault == JsonFault::too_deep) {
+             Json parsed;
+             if (header != req.headers.end() &&
+                 parse_json(percent_decode(header->second), parsed) == JsonFault::too_deep) {
                  respond(Reply::error("invalid arguments for command execute_bytes: " + too_deep_text()));
                  return;
              }
-             Json& parsed = read.value;
              if (!parsed.is_object()) {
                  respond(Reply::error("invalid arguments for command execute_bytes: expected an object"));
                  return;

@@ -106,7 +106,7 @@ void append_string(std::string& out, std::string_view text) {
 
 void append_number(std::string& out, double d) {
     std::array<char, 32> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d).ptr;
+    auto* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d).ptr;
     const std::string_view written(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     out += written;
     // A REAL stays a number with a fraction, as the JSON library writes it ("5.0").
@@ -170,9 +170,9 @@ std::optional<Error> AnswerWriter::add_value(sqlite3_stmt* stmt, int column, std
     switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER: {
             std::array<char, 24> buffer{};
-            const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                           sqlite3_column_int64(stmt, column))
-                                 .ptr;
+            auto* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                            sqlite3_column_int64(stmt, column))
+                                  .ptr;
             text_.append(buffer.data(), end);
             break;
         }

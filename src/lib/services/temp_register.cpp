@@ -43,8 +43,8 @@ std::map<std::string, Identity> listed_in(const std::string& text) {
         auto end = text.find('\n', at);
         // A line cut off by a killed process was never whole: its write had not begun.
         if (end == std::string::npos) break;
-        const auto read = parse_json(std::string_view(text).substr(at, end - at));
-        const Json& line = read.value;
+        Json line;
+        parse_json(std::string_view(text).substr(at, end - at), line);
         at = end + 1;
         if (!line.is_object()) continue;
         const auto added = line.find("add");
