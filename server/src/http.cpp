@@ -308,7 +308,13 @@ private:
             if (self->closed_) break;
             auto now = Clock::now();
             if (now >= self->deadline_) {
-                self->abort();
+                // After the answer, once the client has gone quiet, the
+                // connection ends as usual: it may still be reading.
+                if (self->lingering_) {
+                    self->close();
+                } else {
+                    self->abort();
+                }
             } else if (self->transferring_ && now >= self->next_sample_) {
                 self->next_sample_ = now + 1s;
                 if (!self->rate_.keeps_up(now, self->moved_)) self->abort();
@@ -398,6 +404,11 @@ private:
         set_deadline(Clock::now() + kHeadTime);
         if constexpr (kTls) {
             auto [ec] = co_await stream_.async_handshake(asio::ssl::stream_base::server, kTuple);
+            if (ec) co_return;
+        } else {
+            // Bodies are read, and archives sent, as far as the socket takes them without a wait.
+            beast::error_code ec;
+            socket().non_blocking(true, ec);
             if (ec) co_return;
         }
         bool first = true;
@@ -536,7 +547,6 @@ private:
             }
         } else {
             // The kernel copies from the file to the socket; the bytes never pass through here.
-            socket().non_blocking(true);
             while (static_cast<std::uint64_t>(offset) < size) {
                 std::size_t left = static_cast<std::size_t>(size - static_cast<std::uint64_t>(offset));
                 ssize_t sent = ::sendfile(socket().native_handle(), fd, &offset, std::min(left, kSendPiece));
@@ -576,7 +586,6 @@ private:
     asio::awaitable<std::string_view> read_raw(std::size_t most) {
         // The thread's other connections take their turn between two pieces.
         co_await asio::post(stream_.get_executor(), asio::use_awaitable);
-        socket().non_blocking(true);
         for (;;) {
             if (closed_) co_return std::string_view();
             char* piece = thread_piece();
@@ -599,6 +608,7 @@ private:
     asio::awaitable<void> linger(std::uint64_t unread) {
         // Lingering holds nobody up: at a cap, it makes room as an idle connection does.
         if (!shared_.connections.set_idle(id_, true)) co_return;
+        lingering_ = true;
         const auto until = Clock::now() + (shared_.stopping ? kStopLinger : kLingerTime);
         if constexpr (kTls) {
             set_deadline(std::min(until, Clock::now() + kLingerQuiet));
@@ -626,6 +636,7 @@ private:
     asio::steady_timer timer_;
     Clock::time_point deadline_ = Clock::now() + kHeadTime;
     bool closed_ = false;
+    bool lingering_ = false;
     // The transfer under way, if any: what it moved and its rate.
     bool transferring_ = false;
     std::uint64_t moved_ = 0;
