@@ -53,7 +53,8 @@ constexpr std::size_t kHeadBytes = std::size_t{16} * 1024;
 constexpr std::size_t kHeadLines = 100;
 // The slowest a body may arrive, or an answer be taken: once a transfer is
 // kRateGrace old, what it moved over its last kRateWindow must come to
-// kMinRate a second, so a client that stops is gone about kRateGrace after it stopped.
+// kMinRate a second. A client that stops is gone about kRateWindow after it
+// stopped, and none before its transfer is kRateGrace old.
 constexpr auto kRateGrace = 10s;
 constexpr auto kRateWindow = 10s;
 constexpr std::uint64_t kMinRate = std::uint64_t{16} * 1024;  // bytes per second
@@ -539,11 +540,15 @@ private:
                     std::min<std::uint64_t>(kChunkedPiece, size - static_cast<std::uint64_t>(offset)));
                 auto got = answer.file->read(static_cast<std::uint64_t>(offset), piece.get(), want);
                 if (got <= 0) co_return false;
-                auto [wec, wn] = co_await asio::async_write(
-                    stream_, asio::buffer(piece.get(), static_cast<std::size_t>(got)), kTuple);
-                if (wec) co_return false;
+                // Counted as the client takes it, part by part.
+                for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
+                    auto [wec, wn] = co_await stream_.async_write_some(
+                        asio::buffer(piece.get() + done, static_cast<std::size_t>(got) - done), kTuple);
+                    if (wec) co_return false;
+                    done += wn;
+                    moved_ += wn;
+                }
                 offset += got;
-                moved_ += wn;
             }
         } else {
             // The kernel copies from the file to the socket; the bytes never pass through here.
