@@ -256,9 +256,9 @@ public:
         socket().close(ec);
         timer_.cancel();
     }
-    // Ends a connection that let its time run out with a reset: the bytes
-    // waiting for a reader that takes none are dropped at once, not kept by
-    // the system for minutes after.
+    // Ends a transfer that fell below the minimum rate with a reset: the
+    // bytes waiting for a reader that takes none are dropped at once, not
+    // kept by the system for minutes after.
     void abort() {
         beast::error_code ec;
         socket().set_option(asio::socket_base::linger(true, 0), ec);
@@ -309,13 +309,7 @@ private:
             if (self->closed_) break;
             auto now = Clock::now();
             if (now >= self->deadline_) {
-                // After the answer, once the client has gone quiet, the
-                // connection ends as usual: it may still be reading.
-                if (self->lingering_) {
-                    self->close();
-                } else {
-                    self->abort();
-                }
+                self->close();
             } else if (self->transferring_ && now >= self->next_sample_) {
                 self->next_sample_ = now + 1s;
                 if (!self->rate_.keeps_up(now, self->moved_)) self->abort();
@@ -486,8 +480,9 @@ private:
         req.method = "-";
         req.path = "-";
         Answer answer{status, "text/plain; charset=utf-8", message, {}, {}};
-        if (co_await send(answer, 11, false)) co_await linger(UINT64_MAX);
+        bool sent = co_await send(answer, 11, false);
         shared_.logger(req, status, ms_since(start));
+        if (sent) co_await linger(UINT64_MAX);
     }
 
     template <typename Message>
@@ -613,7 +608,6 @@ private:
     asio::awaitable<void> linger(std::uint64_t unread) {
         // Lingering holds nobody up: at a cap, it makes room as an idle connection does.
         if (!shared_.connections.set_idle(id_, true)) co_return;
-        lingering_ = true;
         const auto until = Clock::now() + (shared_.stopping ? kStopLinger : kLingerTime);
         if constexpr (kTls) {
             set_deadline(std::min(until, Clock::now() + kLingerQuiet));
@@ -641,7 +635,6 @@ private:
     asio::steady_timer timer_;
     Clock::time_point deadline_ = Clock::now() + kHeadTime;
     bool closed_ = false;
-    bool lingering_ = false;
     // The transfer under way, if any: what it moved and its rate.
     bool transferring_ = false;
     std::uint64_t moved_ = 0;
