@@ -86,7 +86,7 @@ describe("every way through a dialog", () => {
     writeFileSync(picked, "archive");
   });
 
-  it.each([
+  const roads: { road: string; cmd: string; args: Record<string, unknown>; keys: string[]; value: () => unknown }[] = [
     {
       road: "a save dialog accepted with Enter",
       cmd: "plugin:dialog|save",
@@ -105,7 +105,7 @@ describe("every way through a dialog", () => {
       road: "an open dialog given a typed path and Enter",
       cmd: "plugin:dialog|open",
       args: { options: { filters: [{ name: "Archive", extensions: ["ombrelvistan"] }] } },
-      keys: ["ctrl+l", "type:" + "@PICKED@", "Return"],
+      keys: ["ctrl+l", "type:@PICKED@", "Return"],
       value: () => picked,
     },
     {
@@ -136,7 +136,8 @@ describe("every way through a dialog", () => {
       keys: ["Return"],
       value: () => null,
     },
-  ])("$road answers and GTK says nothing on stderr", async ({ cmd, args, keys, value }) => {
+  ];
+  it.each(roads)("$road answers and GTK says nothing on stderr", async ({ cmd, args, keys, value }) => {
     const before = app.output().split("\n").length;
     const typed = keys.map((key) => key.replace("@PICKED@", picked));
     expect(await answer(app, cmd, args, typed)).toEqual({ ok: true, value: value() });
