@@ -3,7 +3,7 @@
 // folder of its own, and that no way through a dialog leaves a complaint of
 // GTK's on the application's standard error.
 import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { dialogWindows, makeHome, startApp, waitFor, type AppSession, type Home, type Outcome } from "./support/app";
 import { pressUntilClosed, xdotool } from "./support/keys";
@@ -42,10 +42,7 @@ async function answer(app: AppSession, cmd: string, args: Record<string, unknown
     throw new Error(`${cmd} showed no dialog`);
   });
   xdotool("windowactivate", "--sync", dialog);
-  for (const key of keys.slice(0, -1)) {
-    if (key.startsWith("type:")) xdotool("type", "--delay", "20", key.slice(5));
-    else xdotool("key", "--clearmodifiers", key);
-  }
+  for (const key of keys.slice(0, -1)) xdotool("key", "--clearmodifiers", key);
   await pressUntilClosed(dialog, () => dialogWindows(app.pid, main).includes(dialog), keys.at(-1));
   return reply;
 }
@@ -102,10 +99,10 @@ describe("every way through a dialog", () => {
       value: () => null,
     },
     {
-      road: "an open dialog given a typed path and Enter",
+      road: "an open dialog whose file is picked with Down and Enter",
       cmd: "plugin:dialog|open",
-      args: { options: { filters: [{ name: "Archive", extensions: ["ombrelvistan"] }] } },
-      keys: ["ctrl+l", "type:@PICKED@", "Return"],
+      args: { options: { defaultPath: "@PAPERS@", filters: [{ name: "Archive", extensions: ["ombrelvistan"] }] } },
+      keys: ["Down", "Return"],
       value: () => picked,
     },
     {
@@ -139,8 +136,8 @@ describe("every way through a dialog", () => {
   ];
   it.each(roads)("$road answers and GTK says nothing on stderr", async ({ cmd, args, keys, value }) => {
     const before = app.output().split("\n").length;
-    const typed = keys.map((key) => key.replace("@PICKED@", picked));
-    expect(await answer(app, cmd, args, typed)).toEqual({ ok: true, value: value() });
+    const options = JSON.parse(JSON.stringify(args).replace("@PAPERS@", dirname(picked))) as Record<string, unknown>;
+    expect(await answer(app, cmd, options, keys)).toEqual({ ok: true, value: value() });
     // What GTK prints about the dialog comes while it goes: once the next idle turn has passed.
     await app.run("requestAnimationFrame(() => setTimeout(() => done(), 200))");
     const printed = app.output().split("\n").slice(before).join("\n");
