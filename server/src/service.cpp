@@ -216,6 +216,7 @@ private:
     }
 
     Awaitable preflight(const Request&, Body&, const std::string&);
+    Awaitable health(const Request&, Body&, const std::string&);
     Awaitable sign_up(const Request& req, Body& body, const std::string&);
     Awaitable log_in(const Request& req, Body& body, const std::string&);
     Awaitable whoami(const Request& req, Body&, const std::string&);
@@ -260,6 +261,7 @@ const SyncService::Route SyncService::kRoutes[] = {
     {"GET", "/api/files/", &SyncService::download, "No such backup"},
     {"PUT", "/api/files/", &SyncService::replace, "No such backup"},
     {"DELETE", "/api/files/", &SyncService::delete_backup, "No such backup"},
+    {"GET", "/health", &SyncService::health, ""},
 };
 
 Awaitable SyncService::handle(const Request& req, Body& body) {
@@ -288,6 +290,12 @@ Awaitable SyncService::preflight(const Request&, Body&, const std::string&) {
                       {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
                       {"Access-Control-Max-Age", "600"}};
     co_return answer;
+}
+
+// Names the service, so that a script finding something on its port can tell
+// this service from another program before it trusts it.
+Awaitable SyncService::health(const Request&, Body&, const std::string&) {
+    co_return send_json(200, {{"service", "ombrelvistan-sync"}, {"status", "ok"}});
 }
 
 asio::awaitable<std::variant<SyncService::Credentials, Answer>> SyncService::credentials(const Request& req,
