@@ -111,6 +111,33 @@ INSTANTIATE_TEST_SUITE_P(
         Verdict{"Empty", "", false}),
     ovtest::by_name);
 
+class DatabaseScopeVerdict : public ScopeTree, public ::testing::WithParamInterface<Verdict> {};
+
+// Where the SQL service opens and reads databases: below the data folder only.
+TEST_P(DatabaseScopeVerdict, AdmitsOnlyWhatLiesBelowTheDataFolder) {
+    const auto scope = ov::FileScope::inside(dirs.app_data);
+    const auto p = path(GetParam().path);
+    EXPECT_EQ(scope.admit(p, GetParam().last).has_value(), GetParam().allowed) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DatabaseScopeVerdict,
+    ::testing::Values(
+        Verdict{"AppDataItself", "{root}/data/com.ombrelvistan.app", false},
+        Verdict{"AppDataWithTrailingSlash", "{root}/data/com.ombrelvistan.app/", false},
+        Verdict{"NewFileInAppData", "{root}/data/com.ombrelvistan.app/new.db", true},
+        Verdict{"DeepNewFolders", "{root}/data/com.ombrelvistan.app/a/b/c/new.db", true},
+        Verdict{"DotDotStayingInside", "{root}/data/com.ombrelvistan.app/sub/../sub/deep/file", true},
+        Verdict{"DotDotOut", "{root}/data/com.ombrelvistan.app/sub/../../../outside/secret", false},
+        Verdict{"LookAlikeSibling", "{root}/data/com.ombrelvistan.app-evil/x", false},
+        Verdict{"SymlinkedFolderOut", "{root}/data/com.ombrelvistan.app/out-dir/new.db", false},
+        Verdict{"SymlinkedFileOut", "{root}/data/com.ombrelvistan.app/out-file", false},
+        Verdict{"DanglingLinkOut", "{root}/data/com.ombrelvistan.app/dangling", false},
+        Verdict{"LinkInsideAppData", "{root}/data/com.ombrelvistan.app/in-dir/deep/file", true},
+        Verdict{"TempChild", "{root}/tmp/child", false},
+        Verdict{"Relative", "data/com.ombrelvistan.app/x", false}),
+    ovtest::by_name);
+
 TEST_F(ScopeTree, AdmitsTheResolvedPath) {
     const ov::FileScope scope(dirs);
     EXPECT_EQ(scope.admit(path(kApp) + "/in-dir/./deep/../deep/file"), path(kApp) + "/sub/deep/file");
