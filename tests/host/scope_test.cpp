@@ -60,12 +60,16 @@ struct Verdict {
     LastLink last = LastLink::follow;
 };
 
-class ScopeVerdict : public ScopeTree, public ::testing::WithParamInterface<Verdict> {};
+class ScopeVerdict : public ScopeTree, public ::testing::WithParamInterface<Verdict> {
+protected:
+    void expect_verdict(const ov::FileScope& scope) const {
+        const auto p = path(GetParam().path);
+        EXPECT_EQ(scope.admit(p, GetParam().last).has_value(), GetParam().allowed) << p;
+    }
+};
 
 TEST_P(ScopeVerdict, JudgesWhereThePathReallyLeads) {
-    const ov::FileScope scope(dirs);
-    const auto p = path(GetParam().path);
-    EXPECT_EQ(scope.admit(p, GetParam().last).has_value(), GetParam().allowed) << p;
+    expect_verdict(ov::FileScope(dirs));
 }
 
 constexpr const char* kApp = "{root}/data/com.ombrelvistan.app";
@@ -111,13 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Verdict{"Empty", "", false}),
     ovtest::by_name);
 
-class DatabaseScopeVerdict : public ScopeTree, public ::testing::WithParamInterface<Verdict> {};
+class DatabaseScopeVerdict : public ScopeVerdict {};
 
 // Where the SQL service opens and reads databases: below the data folder only.
 TEST_P(DatabaseScopeVerdict, AdmitsOnlyWhatLiesBelowTheDataFolder) {
-    const auto scope = ov::FileScope::inside(dirs.app_data);
-    const auto p = path(GetParam().path);
-    EXPECT_EQ(scope.admit(p, GetParam().last).has_value(), GetParam().allowed) << p;
+    expect_verdict(ov::FileScope::inside(dirs.app_data));
 }
 
 INSTANTIATE_TEST_SUITE_P(
