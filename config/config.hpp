@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "embedded.hpp"
+// kScheme, kOrigin and the other names the page's scripts share with the host.
+#include "wire_names.hpp"
 
 namespace ov {
 
@@ -15,8 +17,6 @@ class Capability;
 inline constexpr std::string_view kProductName = "ombrelvistan";
 inline constexpr std::string_view kVersion = "0.1.0";
 inline constexpr std::string_view kIdentifier = "com.ombrelvistan.app";
-inline constexpr std::string_view kScheme = "ombrelvistan";
-inline constexpr std::string_view kOrigin = "ombrelvistan://localhost";
 
 struct WindowConfig {
     std::string label = "main";

@@ -35,8 +35,8 @@ struct EmbeddedResponse {
 std::optional<EmbeddedResponse> resolve_embedded(EmbeddedTable table, std::string_view request_path);
 
 // The scripts the host runs in the page before the page's own, built from
-// ui/native/host/ beside the page's files. The bridge's holds "@KEY@" where
-// the page's key goes.
+// ui/native/host/ beside the page's files. The bridge's holds kKeyMarker
+// ("@KEY@") where the page's key goes.
 enum class PageScript { bridge, dialogs, links };
 std::string_view page_script(PageScript script);
 

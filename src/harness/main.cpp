@@ -21,6 +21,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/registry.hpp"
+#include "bridge/wire.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
 #include "services/registration.hpp"
@@ -198,20 +199,24 @@ std::optional<Request> parse_request(const std::string& line, Json& id, std::str
         error = "harness: a request needs a string `cmd`";
         return std::nullopt;
     }
-    Request req;
-    req.cmd = cmd->get<std::string>();
-    if (const auto it = j.find("args"); it != j.end() && !it->is_null()) req.args = std::move(*it);
-    if (fast_body) {
-        req.body = std::move(fast_body);
-    } else if (const auto it = j.find("body"); it != j.end() && it->is_string()) {
-        req.body = from_base64(it->get<std::string>());
-    }
+    Json args = Json::object();
+    if (const auto it = j.find("args"); it != j.end() && !it->is_null()) args = std::move(*it);
+    std::optional<Bytes> body = std::move(fast_body);
+    if (const auto it = j.find("body"); !body && it != j.end() && it->is_string())
+        body = from_base64(it->get<std::string>());
+    Headers headers;
     if (const auto it = j.find("headers"); it != j.end() && it->is_object()) {
         for (const auto& [name, value] : it->items()) {
-            if (value.is_string()) req.headers[lower(name)] = value.get<std::string>();
+            if (value.is_string()) headers[lower(name)] = value.get<std::string>();
         }
     }
-    return req;
+    // Read as the app's scheme reads a request posted to it, headers and all.
+    auto carried = carried_request(cmd->get<std::string>(), std::move(args), headers, std::move(body));
+    if (auto* refused = std::get_if<std::string>(&carried)) {
+        error = std::move(*refused);
+        return std::nullopt;
+    }
+    return std::move(std::get<Request>(carried));
 }
 
 int run() {

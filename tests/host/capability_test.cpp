@@ -114,7 +114,7 @@ TEST_F(Dispatch, AGrantedCommandNoServiceKnows) {
     }
 }
 
-// A service whose commands throw, before or after they have answered.
+// A service whose commands throw, before or after they have answered, or let go of their answer.
 class Throwing final : public ov::Service {
 public:
     std::string_view name() const override { return "odd"; }
@@ -130,6 +130,7 @@ private:
              respond(ov::Reply::value("answered"));
              throw std::runtime_error("the disk caught fire");
          }},
+        {"forgets", [](const ov::Request&, const ov::Respond&) {}},
     };
 };
 
@@ -160,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThrowingCommand,
                                                      "the disk caught fire"},
                                            ThrowCase{"SomethingNotAnException", "plugin:odd|plain", false,
                                                      "unknown error while handling plugin:odd|plain"},
-                                           ThrowCase{"AfterAnswering", "plugin:odd|after", true, "answered"}),
+                                           ThrowCase{"AfterAnswering", "plugin:odd|after", true, "answered"},
+                                           ThrowCase{"WithoutAnswering", "plugin:odd|forgets", false,
+                                                     "Command plugin:odd|forgets ended without an answer"}),
                          ovtest::by_name);
 
 TEST_F(Dispatch, Greets) {

@@ -48,7 +48,7 @@ TEST_F(DialogCommands, ASaveTargetMayBeWritten) {
     ASSERT_EQ(dialogs->saved.size(), 1u);
     EXPECT_EQ(dialogs->saved[0].default_path, "cards.pdf");
 
-    auto write = ovtest::request("plugin:fs|write_file");
+    auto write = ovtest::posted("plugin:fs|write_file");
     write.body = ov::Bytes{'%', 'P'};
     write.headers["path"] = outside("cards.pdf");
     EXPECT_OK(call(write));

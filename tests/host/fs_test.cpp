@@ -32,8 +32,8 @@ void spill(const std::string& p, const std::string& text) {
 
 class FsCommands : public ovtest::ServiceFixture {
 protected:
-    ov::Request write_request(const std::string& path, ov::Bytes body) {
-        auto req = ovtest::request("plugin:fs|write_file");
+    ovtest::Posted write_request(const std::string& path, ov::Bytes body) {
+        auto req = ovtest::posted("plugin:fs|write_file");
         req.body = std::move(body);
         req.headers["path"] = encode(path);
         req.headers["options"] = "{}";
@@ -106,7 +106,7 @@ TEST_F(FsCommands, AFailedWriteKeepsTheEarlierFile) {
 
 TEST_F(FsCommands, WriteTakesAJsonListOfBytesToo) {
     const std::string p = app("list.bin");
-    auto req = ovtest::request("plugin:fs|write_file", Json::array({104, 105, 0, 255}));
+    auto req = ovtest::posted("plugin:fs|write_file", Json::array({104, 105, 0, 255}));
     req.headers["path"] = encode(p);
     EXPECT_OK(call(req));
     EXPECT_EQ(slurp(p), std::string("hi\0\xff", 4));
@@ -281,15 +281,15 @@ TEST_F(FsCommands, RenameJudgesBothEnds) {
 }
 
 TEST_F(FsCommands, WriteRequestErrors) {
-    auto no_body = ovtest::request("plugin:fs|write_file", {{"path", app("x")}});
+    auto no_body = ovtest::posted("plugin:fs|write_file", {{"path", app("x")}});
     no_body.headers["path"] = encode(app("x"));
     EXPECT_REFUSED(call(no_body), "unexpected invoke body");
 
-    auto bad_list = ovtest::request("plugin:fs|write_file", Json::array({1, 256}));
+    auto bad_list = ovtest::posted("plugin:fs|write_file", Json::array({1, 256}));
     bad_list.headers["path"] = encode(app("x"));
     EXPECT_REFUSED(call(bad_list), "unexpected invoke body");
 
-    auto texts = ovtest::request("plugin:fs|write_file", Json::array({"a"}));
+    auto texts = ovtest::posted("plugin:fs|write_file", Json::array({"a"}));
     texts.headers["path"] = encode(app("x"));
     EXPECT_REFUSED(call(texts), "unexpected invoke body");
 
@@ -485,8 +485,9 @@ TEST_F(FsCommands, ManyCommandsAtOnce) {
     for (int i = 0; i < 50; ++i) {
         auto promise = std::make_shared<std::promise<ov::Reply>>();
         replies.push_back(promise->get_future());
-        bridge->dispatch(write_request(app("f" + std::to_string(i)), {static_cast<std::uint8_t>(i)}),
-                         [promise](ov::Reply r) { promise->set_value(std::move(r)); });
+        bridge->dispatch(
+            ovtest::decoded(write_request(app("f" + std::to_string(i)), {static_cast<std::uint8_t>(i)})),
+            [promise](ov::Reply r) { promise->set_value(std::move(r)); });
     }
     for (auto& f : replies) EXPECT_TRUE(f.get().ok());
     for (int i = 0; i < 50; ++i)
@@ -568,11 +569,11 @@ public:
         return r.ok() ? r.json().get<std::string>() : "";
     }
     ov::Reply part(const std::string& id, std::uint64_t offset, const std::string& text) {
-        auto req = ovtest::request("plugin:fs|write_part");
+        auto req = ovtest::posted("plugin:fs|write_part");
         req.body = ov::Bytes(text.begin(), text.end());
         req.headers["id"] = id;
         req.headers["offset"] = std::to_string(offset);
-        return call(std::move(req));
+        return call(req);
     }
     // A part the page writes into the write's own file, then tells the host of.
     ov::Reply part_through_file(const std::string& id, std::uint64_t offset, const std::string& text) {
@@ -694,7 +695,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PartWriteCommands, RefusesPartsWithoutAnOpenWriteAndForeignDocuments) {
     EXPECT_FALSE(part("w-never-opened", 0, "x").ok());
-    auto no_offset = ovtest::request("plugin:fs|write_part");
+    auto no_offset = ovtest::posted("plugin:fs|write_part");
     no_offset.body = ov::Bytes{1};
     no_offset.headers["id"] = open(app("n.bin"), 1);
     EXPECT_REFUSED(call(no_offset), "a file part needs the id of its write and its offset");
@@ -714,11 +715,11 @@ TEST_F(PartWriteCommands, RefusesPartsWithoutAnOpenWriteAndForeignDocuments) {
         req.local_origin = false;
         EXPECT_FALSE(call(std::move(req)).ok());
     }
-    auto foreign = ovtest::request("plugin:fs|write_part");
+    auto foreign = ovtest::posted("plugin:fs|write_part");
     foreign.body = ov::Bytes{'x', 'y'};
     foreign.headers = {{"id", id}, {"offset", "0"}};
     foreign.local_origin = false;
-    EXPECT_FALSE(call(std::move(foreign)).ok());
+    EXPECT_FALSE(call(foreign).ok());
     EXPECT_FALSE(fs::exists(app("theirs.bin")));
     EXPECT_OK(part(id, 0, "ok"));
     EXPECT_OK(commit(id));
@@ -753,12 +754,12 @@ TEST_F(PartWriteCommands, ManyPartsAtOnce) {
     const auto id = open(p, kParts * kPart);
     std::vector<std::future<ov::Reply>> replies;
     for (std::size_t i = 0; i < kParts; ++i) {
-        auto req = ovtest::request("plugin:fs|write_part");
+        auto req = ovtest::posted("plugin:fs|write_part");
         req.body = ov::Bytes(kPart, static_cast<std::uint8_t>(i));
         req.headers = {{"id", id}, {"offset", std::to_string(i * kPart)}};
         auto promise = std::make_shared<std::promise<ov::Reply>>();
         replies.push_back(promise->get_future());
-        bridge->dispatch(std::move(req), [promise](ov::Reply r) { promise->set_value(std::move(r)); });
+        bridge->dispatch(ovtest::decoded(req), [promise](ov::Reply r) { promise->set_value(std::move(r)); });
     }
     for (auto& f : replies) EXPECT_OK(f.get());
     EXPECT_OK(commit(id));

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "bridge/bridge.hpp"
+#include "bridge/capability.hpp"
 
 namespace {
 
@@ -54,19 +60,37 @@ TEST(MainThread, TheLoopsOwnWorkRunsAtOnce) {
     while (!ran) g_main_context_iteration(nullptr, TRUE);
 }
 
+// A service whose one command lets go of its answer on a thread of its own without answering.
+class Forgetful final : public ov::Service {
+public:
+    Forgetful() {
+        commands_ = {
+            {"read_file", [](const ov::Request&, ov::Respond respond) {
+                 std::thread([r = std::move(respond)]() mutable { auto gone = std::move(r); }).join();
+             }}};
+    }
+    std::string_view name() const override { return "fs"; }
+    const ov::Commands& commands() const override { return commands_; }
+
+private:
+    ov::Commands commands_;
+};
+
 TEST(MainThread, ARespondDroppedUnansweredStillDeliversOnTheLoopsThread) {
     const auto loop_thread = std::this_thread::get_id();
+    auto capability = std::make_shared<ov::Capability>();
+    capability->grant("plugin:fs|read_file", ov::Grant{{"main"}, true});
+    const ov::Bridge bridge(capability, {std::make_shared<Forgetful>()}, nullptr);
     std::atomic<bool> delivered{false};
     std::thread::id where;
     std::string error;
-    {
-        auto respond = ov::shell::respond_on_main("plugin:fs|read_file", [&](const ov::Reply& reply) {
-            where = std::this_thread::get_id();
-            error = reply.ok() ? "" : reply.message();
-            delivered = true;
-        });
-        std::thread([r = std::move(respond)]() mutable { auto gone = std::move(r); }).join();
-    }
+    ov::Request req;
+    req.cmd = "plugin:fs|read_file";
+    bridge.dispatch(std::move(req), ov::shell::respond_on_main([&](const ov::Reply& reply) {
+                        where = std::this_thread::get_id();
+                        error = reply.ok() ? "" : reply.message();
+                        delivered = true;
+                    }));
     while (!delivered) g_main_context_iteration(nullptr, TRUE);
     EXPECT_EQ(where, loop_thread);
     EXPECT_EQ(error, "Command plugin:fs|read_file ended without an answer");

@@ -60,12 +60,16 @@ struct Verdict {
     LastLink last = LastLink::follow;
 };
 
-class ScopeVerdict : public ScopeTree, public ::testing::WithParamInterface<Verdict> {};
+class ScopeVerdict : public ScopeTree, public ::testing::WithParamInterface<Verdict> {
+protected:
+    void expect_verdict(const ov::FileScope& scope) const {
+        const auto p = path(GetParam().path);
+        EXPECT_EQ(scope.admit(p, GetParam().last).has_value(), GetParam().allowed) << p;
+    }
+};
 
 TEST_P(ScopeVerdict, JudgesWhereThePathReallyLeads) {
-    const ov::FileScope scope(dirs);
-    const auto p = path(GetParam().path);
-    EXPECT_EQ(scope.admit(p, GetParam().last).has_value(), GetParam().allowed) << p;
+    expect_verdict(ov::FileScope(dirs));
 }
 
 constexpr const char* kApp = "{root}/data/com.ombrelvistan.app";
@@ -109,6 +113,31 @@ INSTANTIATE_TEST_SUITE_P(
         Verdict{"Outside", "{root}/outside/secret", false}, Verdict{"Root", "/", false},
         Verdict{"Etc", "/etc/passwd", false}, Verdict{"Relative", "data/com.ombrelvistan.app/x", false},
         Verdict{"Empty", "", false}),
+    ovtest::by_name);
+
+class DatabaseScopeVerdict : public ScopeVerdict {};
+
+// Where the SQL service opens and reads databases: below the data folder only.
+TEST_P(DatabaseScopeVerdict, AdmitsOnlyWhatLiesBelowTheDataFolder) {
+    expect_verdict(ov::FileScope::inside(dirs.app_data));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DatabaseScopeVerdict,
+    ::testing::Values(
+        Verdict{"AppDataItself", "{root}/data/com.ombrelvistan.app", false},
+        Verdict{"AppDataWithTrailingSlash", "{root}/data/com.ombrelvistan.app/", false},
+        Verdict{"NewFileInAppData", "{root}/data/com.ombrelvistan.app/new.db", true},
+        Verdict{"DeepNewFolders", "{root}/data/com.ombrelvistan.app/a/b/c/new.db", true},
+        Verdict{"DotDotStayingInside", "{root}/data/com.ombrelvistan.app/sub/../sub/deep/file", true},
+        Verdict{"DotDotOut", "{root}/data/com.ombrelvistan.app/sub/../../../outside/secret", false},
+        Verdict{"LookAlikeSibling", "{root}/data/com.ombrelvistan.app-evil/x", false},
+        Verdict{"SymlinkedFolderOut", "{root}/data/com.ombrelvistan.app/out-dir/new.db", false},
+        Verdict{"SymlinkedFileOut", "{root}/data/com.ombrelvistan.app/out-file", false},
+        Verdict{"DanglingLinkOut", "{root}/data/com.ombrelvistan.app/dangling", false},
+        Verdict{"LinkInsideAppData", "{root}/data/com.ombrelvistan.app/in-dir/deep/file", true},
+        Verdict{"TempChild", "{root}/tmp/child", false},
+        Verdict{"Relative", "data/com.ombrelvistan.app/x", false}),
     ovtest::by_name);
 
 TEST_F(ScopeTree, AdmitsTheResolvedPath) {

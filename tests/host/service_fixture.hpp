@@ -11,12 +11,15 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "bridge/bridge.hpp"
 #include "bridge/capability.hpp"
+#include "bridge/wire.hpp"
 #include "case_names.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
@@ -123,6 +126,37 @@ inline ov::Request request(std::string cmd, ov::Json args = ov::Json::object()) 
     return r;
 }
 
+// A command as the page posts it beside a raw body: its JSON arguments, its
+// headers (lower-case names) and the body, read into one request the way the
+// shell reads a request posted to the app's scheme.
+struct Posted {
+    std::string cmd;
+    ov::Json args = ov::Json::object();
+    std::optional<ov::Bytes> body;
+    ov::Headers headers;
+    bool local_origin = true;
+};
+
+inline Posted posted(std::string cmd, ov::Json args = ov::Json::object()) {
+    return Posted{std::move(cmd), std::move(args), std::nullopt, {}, true};
+}
+
+// The request `p` reads as, or the text of why it does not.
+inline std::variant<ov::Request, std::string> read_posted(const Posted& p) {
+    auto read = ov::carried_request(p.cmd, p.args, p.headers, p.body);
+    if (auto* req = std::get_if<ov::Request>(&read)) req->local_origin = p.local_origin;
+    return read;
+}
+
+inline ov::Request decoded(const Posted& p) {
+    auto read = read_posted(p);
+    if (auto* refused = std::get_if<std::string>(&read)) {
+        ADD_FAILURE() << "the request does not read: " << *refused;
+        return request(p.cmd);
+    }
+    return std::get<ov::Request>(std::move(read));
+}
+
 // The services as the application registers them, over folders in `root`.
 class ServiceFixture : public ::testing::Test {
 protected:
@@ -152,6 +186,12 @@ protected:
     }
 
     ov::Reply call(ov::Request req) { return call_on(*bridge, std::move(req)).reply; }
+    // A refusal of how it was posted is its answer, as the shell gives it.
+    ov::Reply call(const Posted& p) {
+        auto read = read_posted(p);
+        if (auto* refused = std::get_if<std::string>(&read)) return ov::Reply::error(*refused);
+        return call(std::get<ov::Request>(std::move(read)));
+    }
     ov::Reply call(std::string cmd, ov::Json args = ov::Json::object()) {
         return call(request(std::move(cmd), std::move(args)));
     }

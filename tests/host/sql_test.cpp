@@ -66,6 +66,18 @@ protected:
         bridge_->dispatch(std::move(req), std::move(respond));
     }
 
+    // A command posted beside a raw body, read as the shell reads it; a refusal of how it was
+    // posted is its answer.
+    Reply posted(const std::string& cmd, const ov::Headers& headers, std::optional<ov::Bytes> body) {
+        auto read = ov::carried_request("plugin:sql|" + cmd, nullptr, headers, std::move(body));
+        if (auto* refused = std::get_if<std::string>(&read)) return Reply::error(*refused);
+        std::promise<Reply> p;
+        auto f = p.get_future();
+        bridge_->dispatch(std::get<ov::Request>(std::move(read)),
+                          [&p](Reply r) { p.set_value(std::move(r)); });
+        return f.get();
+    }
+
     Reply call(const std::string& cmd, Json args) {
         std::promise<Reply> p;
         auto f = p.get_future();
@@ -337,14 +349,11 @@ TEST_F(SqlTest, ValuesNestedPastTheBoundAreRefusedOnEveryRoad) {
     EXPECT_EQ(fails(db, "SELECT $1", Json::array({nested(100000)})),
               "value 1 cannot be bound: JSON nested deeper than 128 levels");
 
-    ov::Request req;
-    req.cmd = "plugin:sql|execute_bytes";
-    req.headers["args"] = R"({"db":")" + db + R"(","query":"SELECT $1","values":[)" +
-                          std::string(100000, '[') + std::string(100000, ']') + "]}";
-    req.body = ov::Bytes{1};
-    std::promise<Reply> p;
-    bridge_->dispatch(std::move(req), [&p](Reply r) { p.set_value(std::move(r)); });
-    EXPECT_EQ(p.get_future().get().message(),
+    EXPECT_EQ(posted("execute_bytes",
+                     {{"args", R"({"db":")" + db + R"(","query":"SELECT $1","values":[)" +
+                                   std::string(100000, '[') + std::string(100000, ']') + "]}"}},
+                     ov::Bytes{1})
+                  .message(),
               "invalid arguments for command execute_bytes: JSON nested deeper than 128 levels");
     EXPECT_EQ(select(db, "SELECT 1 AS one").dump(), R"([{"one":1}])");
 }
@@ -647,14 +656,9 @@ TEST_F(SqlTest, ExecuteBytesBindsTheBodyAsTheTextOfItsByteValuesLast) {
     const auto db = load("bytes.db");
     exec(db, "CREATE TABLE f (id TEXT, name TEXT, data TEXT)");
     const auto run = [&](const std::string& header, std::optional<ov::Bytes> body) {
-        ov::Request req;
-        req.cmd = "plugin:sql|execute_bytes";
-        if (!header.empty()) req.headers["args"] = header;
-        req.body = std::move(body);
-        std::promise<Reply> p;
-        auto f = p.get_future();
-        bridge_->dispatch(std::move(req), [&p](Reply r) { p.set_value(std::move(r)); });
-        return f.get();
+        ov::Headers headers;
+        if (!header.empty()) headers["args"] = header;
+        return posted("execute_bytes", headers, std::move(body));
     };
     // The page percent-encodes the arguments; a name may hold any character.
     const std::string insert =

@@ -153,12 +153,12 @@ TEST(IpcRequest, JsonBodyBecomesArguments) {
                         bytes_of(R"({"path":"/x"})"));
     ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
     const auto& req = std::get<ov::Request>(parsed);
+    // The transport's own headers are no arguments.
     EXPECT_EQ(req.args, (ov::Json{{"path", "/x"}}));
     EXPECT_FALSE(req.body);
-    EXPECT_EQ(req.headers.at("content-type"), "application/json; charset=UTF-8");
 }
 
-TEST(IpcRequest, OtherBodiesStayRawWithLowerCaseHeaders) {
+TEST(IpcRequest, OtherBodiesStayRawWithTheirArgumentsReadFromHeadersOfAnyCase) {
     const ov::Bytes raw{0, 1, 2, 0xff};
     auto parsed =
         ov::ipc_request("plugin:fs|write_file",
@@ -167,9 +167,88 @@ TEST(IpcRequest, OtherBodiesStayRawWithLowerCaseHeaders) {
     const auto& req = std::get<ov::Request>(parsed);
     ASSERT_TRUE(req.body);
     EXPECT_EQ(*req.body, raw);
-    EXPECT_EQ(req.args, ov::Json::object());
-    EXPECT_EQ(req.headers.at("path"), "%2Ftmp%2Fa");
-    EXPECT_EQ(req.headers.at("options"), "{}");
+    EXPECT_EQ(req.args, (ov::Json{{"path", "/tmp/a"}, {"options", ov::Json::object()}}));
+}
+
+TEST(IpcRequest, ARawBodyWithoutArgumentsHasNone) {
+    auto parsed = ov::ipc_request("plugin:sql|execute_bytes", {{"X-Ov-Body-Length", "1"}}, {7});
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(parsed));
+    EXPECT_TRUE(std::get<ov::Request>(parsed).args.is_null());
+}
+
+struct HeaderCase {
+    const char* name;
+    ov::Headers headers;
+    const char* args;  // the arguments' JSON text, or the refusal
+    bool refused = false;
+};
+
+class HeaderArguments : public testing::TestWithParam<HeaderCase> {};
+
+// Beside a raw body the page sends its arguments in headers; each header is read the one way
+// the page writes it, and what it cannot have meant is left to the command to refuse.
+TEST_P(HeaderArguments, AreReadIntoTheNamedArguments) {
+    const auto& c = GetParam();
+    const auto read = ov::carried_request("plugin:sql|execute_bytes", nullptr, c.headers, ov::Bytes{1});
+    if (c.refused) {
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_EQ(std::get<std::string>(read), c.args);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<ov::Request>(read).args.dump(), c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderArguments,
+    testing::Values(
+        HeaderCase{"AllAsPercentEncodedJson",
+                   {{"args", "%7B%22db%22%3A%22a%C3%A9%22%2C%22n%22%3A%5B1%5D%7D"}},
+                   R"({"db":"aé","n":[1]})"},
+        HeaderCase{"APathPercentDecoded", {{"path", "%2Fa%20b%2F%C3%A9.zip"}}, R"({"path":"/a b/é.zip"})"},
+        HeaderCase{
+            "OptionsAsJsonText", {{"options", R"({"append":true})"}}, R"({"options":{"append":true}})"},
+        HeaderCase{
+            "OptionsThatDoNotParseLeftOut", {{"options", "{not json"}, {"id", "w1"}}, R"({"id":"w1"})"},
+        HeaderCase{"OptionsThatAreNoObjectLeftOut", {{"options", "[1]"}}, "{}"},
+        HeaderCase{"AnOffsetInDecimal", {{"offset", "4096"}}, R"({"offset":4096})"},
+        HeaderCase{"AnOffsetThatIsNoCountStaysText", {{"offset", "-1"}}, R"({"offset":"-1"})"},
+        HeaderCase{"AnOffsetTooLongStaysText",
+                   {{"offset", "12345678901234567"}},
+                   R"({"offset":"12345678901234567"})"},
+        HeaderCase{
+            "NamedOnesOverTheirObject", {{"args", "%7B%22id%22%3A%22a%22%7D"}, {"id", "b"}}, R"({"id":"b"})"},
+        HeaderCase{"OthersAreNoArguments",
+                   {{"x-ov-body-length", "1"}, {"origin", "x"}, {"id", "w"}},
+                   R"({"id":"w"})"},
+        HeaderCase{"ArgumentsThatAreNoObject",
+                   {{"args", "%5B%5D"}},
+                   "invalid arguments for command execute_bytes: expected an object",
+                   true},
+        HeaderCase{"ArgumentsThatAreNoJson",
+                   {{"args", "%7Bdb"}},
+                   "invalid arguments for command execute_bytes: expected an object",
+                   true},
+        HeaderCase{"ArgumentsNestedTooDeep",
+                   {{"args", std::string(200, '[') + std::string(200, ']')}},
+                   "invalid arguments for command execute_bytes: JSON nested deeper than 128 levels",
+                   true}),
+    ovtest::by_name);
+
+TEST(CarriedRequest, AJsonListOfByteValuesIsTheBody) {
+    const auto read = ov::carried_request("plugin:fs|write_file", ov::Json::array({104, 0, 255}),
+                                          {{"path", "%2Fx"}}, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(read));
+    const auto& req = std::get<ov::Request>(read);
+    ASSERT_TRUE(req.body);
+    EXPECT_EQ(*req.body, (ov::Bytes{104, 0, 255}));
+    EXPECT_EQ(req.args, (ov::Json{{"path", "/x"}}));
+    // Anything else that is no object stays the arguments as it came, for the command to refuse.
+    const auto other = ov::carried_request("plugin:fs|write_file", ov::Json::array({1, 256}),
+                                           {{"path", "%2Fx"}}, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<ov::Request>(other));
+    EXPECT_FALSE(std::get<ov::Request>(other).body);
+    EXPECT_EQ(std::get<ov::Request>(other).args, ov::Json::array({1, 256}));
 }
 
 TEST(IpcRequest, EmptyRawBodyIsStillABody) {

@@ -1,4 +1,5 @@
 import { invoke, invokeBytes, pageFiles, type PageFiles } from "./invoke";
+import wire from "./wire.json";
 
 export interface DirEntry {
   name: string;
@@ -202,7 +203,9 @@ export async function writeFileInParts(
     while (running.size >= PIECES_AT_ONCE && !failure) await Promise.race(running);
     if (failure) throw failure.error;
     if (file < 0) {
-      track(invokeBytes("plugin:fs|write_part", {}, bytes, { id, offset: String(offset) }));
+      track(
+        invokeBytes("plugin:fs|write_part", {}, bytes, { [wire.idHeader]: id, [wire.offsetHeader]: String(offset) }),
+      );
       return;
     }
     try {
@@ -246,8 +249,8 @@ export async function writeFile(path: string, data: Uint8Array, options?: WriteF
     }
   }
   await invokeBytes("plugin:fs|write_file", { path, options }, data, {
-    path: encodeURIComponent(path),
-    options: JSON.stringify(options ?? {}),
+    [wire.pathHeader]: encodeURIComponent(path),
+    [wire.optionsHeader]: JSON.stringify(options ?? {}),
   });
 }
 

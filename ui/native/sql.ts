@@ -1,5 +1,6 @@
 import { asBytes, FILE_PIECE, readHandedOver } from "./fs";
 import { invoke, invokeBytes, pageFiles, toWire } from "./invoke";
+import wire from "./wire.json";
 
 export interface QueryResult {
   lastInsertId: number;
@@ -37,7 +38,7 @@ export async function executeWithByteText(
 ): Promise<QueryResult> {
   const args = encodeURIComponent(JSON.stringify(toWire({ db, query, values })));
   const [rowsAffected, lastInsertId] = await invokeBytes<[number, number]>("plugin:sql|execute_bytes", {}, bytes, {
-    args,
+    [wire.argsHeader]: args,
   });
   return { lastInsertId, rowsAffected };
 }
@@ -53,7 +54,7 @@ export function select<T>(db: string, query: string, values?: readonly unknown[]
  */
 export function selectAsBytes<T>(db: string, query: string, values?: readonly unknown[]): Promise<Uint8Array | T> {
   return invokeBytes<Uint8Array | T>("plugin:sql|select", { db, query, values: values ?? [] }, undefined, {
-    "X-Ov-Reply": "bytes",
+    [wire.replyHeader]: wire.replyAsBytes,
   });
 }
 

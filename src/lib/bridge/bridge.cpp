@@ -64,18 +64,20 @@ private:
     std::atomic<bool> answered_ = false;
 };
 
-}  // namespace
-
+// `respond` for the first of any number of answers given to the copies of the
+// result; when the last copy goes unanswered, `unanswered` is the error sent.
 Respond respond_once(Respond respond, std::string unanswered) {
     auto once = std::make_shared<Once>(std::move(respond), std::move(unanswered));
     return [once](Reply reply) { (*once)(std::move(reply)); };
 }
 
+}  // namespace
+
 void Bridge::dispatch(Request req, Respond respond) const {
     const std::string cmd = req.cmd;
     // Kept here as well as handed to the command, so the catch below can still answer
     // when the command throws before it has.
-    const Respond reply = respond_once(std::move(respond));
+    const Respond reply = respond_once(std::move(respond), "Command " + cmd + " ended without an answer");
     try {
         if (cmd.starts_with(kPluginPrefix)) {
             if (!capability_->allows(cmd, req.window, req.local_origin)) {

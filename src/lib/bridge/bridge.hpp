@@ -19,13 +19,15 @@ namespace ov {
 using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
+// One command as every road hands it over, whatever carried it: the transport
+// decodes its own spelling (wire.hpp), so a service never learns which road a
+// command came by.
 struct Request {
-    std::string cmd;                             // "plugin:fs|exists" or "greet"
-    Json args = Json::object();                  // named arguments
-    std::optional<Bytes> body;                   // raw body (plugin:fs|write_file)
-    std::map<std::string, std::string> headers;  // lower-case names
-    std::string window = "main";                 // label of the sending window
-    bool local_origin = true;                    // false: the document is not the app's own
+    std::string cmd;              // "plugin:fs|exists" or "greet"
+    Json args = Json::object();   // named arguments
+    std::optional<Bytes> body;    // raw body (plugin:fs|write_file)
+    std::string window = "main";  // label of the sending window
+    bool local_origin = true;     // false: the document is not the app's own
 };
 
 // What the page sees: a JSON value, raw bytes, or a plain-string failure.
@@ -66,14 +68,9 @@ private:
     std::shared_ptr<const int> fd_;
 };
 
-// Called exactly once per command, from whatever thread finished the work.
-// The transport moves it to the thread it needs.
+// A command's answer, called from whatever thread finished the work. The
+// transport moves it to the thread it needs.
 using Respond = std::function<void(Reply)>;
-
-// `respond` for the first of any number of answers given to the copies of the
-// result. When the last copy goes unanswered, `unanswered` (when not empty) is
-// the error sent.
-Respond respond_once(Respond respond, std::string unanswered = {});
 
 // A failure that carries the exact text the page must see.
 struct Error {
@@ -117,6 +114,10 @@ public:
            InvokeHandler fallback);
 
     // Main thread (or the harness's reader thread): routes one command.
+    // `respond` is called exactly once: with the first answer the command
+    // gives, or, when every copy of it is let go unanswered, with "Command X
+    // ended without an answer", so the page's promise always settles and
+    // whatever `respond` holds is released.
     void dispatch(Request req, Respond respond) const;
 
     // The services' start-up scripts joined in registry order.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <iterator>
 
 #include "bridge/json_text.hpp"
 #include "text/percent.hpp"
@@ -83,36 +85,149 @@ std::string reply_envelope(const Reply& reply) {
 }
 
 std::optional<std::string> ipc_command(std::string_view path) {
-    if (!path.starts_with(kIpcPathPrefix)) return std::nullopt;
-    auto cmd = percent_decode(path.substr(kIpcPathPrefix.size()));
+    if (!path.starts_with(kIpcPath)) return std::nullopt;
+    auto cmd = percent_decode(path.substr(kIpcPath.size()));
     if (cmd.empty()) return std::nullopt;
     return cmd;
 }
 
-std::variant<Request, std::string> ipc_request(std::string cmd,
-                                               const std::map<std::string, std::string>& headers,
-                                               Bytes body) {
+std::optional<std::string> header_value(const Headers& headers, std::string_view name) {
+    const auto it = headers.find(lower(name));
+    if (it == headers.end()) return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+// How an argument is spelled in its header.
+enum class Spelling { text, percent_encoded, json_object, decimal };
+
+struct HeaderArgument {
+    std::string_view header;
+    std::string_view key;
+    Spelling spelling;
+};
+
+// The arguments that travel one to a header beside a raw body.
+constexpr HeaderArgument kHeaderArguments[] = {
+    {kPathHeader, "path", Spelling::percent_encoded},
+    {kOptionsHeader, "options", Spelling::json_object},
+    {kIdHeader, "id", Spelling::text},
+    {kOffsetHeader, "offset", Spelling::decimal},
+};
+
+// The command as its service names it ("execute_bytes"), as the faults of a header's arguments do.
+std::string_view own_name(std::string_view cmd) {
+    const auto bar = cmd.rfind('|');
+    return bar == std::string_view::npos ? cmd : cmd.substr(bar + 1);
+}
+
+// A count written in decimal as a number, when it is one a script can hold; anything else as the
+// text it is, which the command then refuses in its own words.
+Json decimal(const std::string& text) {
+    constexpr std::size_t kDigits = 16;
+    if (text.empty() || text.size() > kDigits ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return text;
+    return std::stoull(text);
+}
+
+std::optional<Json> header_argument(const HeaderArgument& argument, const std::string& value) {
+    switch (argument.spelling) {
+        case Spelling::text:
+            return value;
+        case Spelling::percent_encoded:
+            // Not checked as UTF-8 here: the command says what a path must be.
+            return percent_decode(value);
+        case Spelling::json_object: {
+            Json parsed;
+            if (parse_json(value, parsed) != JsonFault::none || !parsed.is_object()) return std::nullopt;
+            return parsed;
+        }
+        case Spelling::decimal:
+            return decimal(value);
+    }
+    return std::nullopt;
+}
+
+// The bytes of a JSON list of byte values.
+std::optional<Bytes> byte_list(const Json& list) {
+    if (!list.is_array()) return std::nullopt;
+    Bytes out;
+    out.reserve(list.size());
+    for (const auto& v : list) {
+        if (!v.is_number_integer()) return std::nullopt;
+        const auto byte = v.get<std::int64_t>();
+        if (byte < 0 || byte > 255) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(byte));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::variant<Request, std::string> carried_request(std::string cmd, Json args, const Headers& headers,
+                                                   std::optional<Bytes> body) {
     Request req;
     req.cmd = std::move(cmd);
-    for (const auto& [name, value] : headers) req.headers[lower(name)] = value;
-    const auto type = req.headers.find("content-type");
-    const bool json = type != req.headers.end() && lower(type->second).starts_with("application/json");
-    if (!json) {
-        req.body = std::move(body);
+    if (!body) {
+        if (auto bytes = byte_list(args)) {
+            body = std::move(bytes);
+            args = nullptr;
+        }
+    }
+    req.body = std::move(body);
+    const auto all = header_value(headers, kArgsHeader);
+    const bool in_headers = all || std::any_of(std::begin(kHeaderArguments), std::end(kHeaderArguments),
+                                               [&](const HeaderArgument& a) {
+                                                   return header_value(headers, a.header).has_value();
+                                               });
+    // A JSON value that is no object has no names to add to, and stays as it came.
+    if (!in_headers || !(args.is_object() || args.is_null())) {
+        req.args = std::move(args);
         return req;
     }
-    if (body.empty()) return req;
-    Json args;
-    const auto fault =
-        parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), args);
-    if (fault == JsonFault::too_deep)
-        return "invalid arguments for command " + req.cmd + ": " + too_deep_text();
-    if (fault != JsonFault::none)
-        return "invalid arguments for command " + req.cmd + ": the body is not JSON";
-    if (args.is_null()) return req;
-    if (!args.is_object()) return "invalid arguments for command " + req.cmd + ": expected an object";
+    if (args.is_null()) args = Json::object();
+    if (all) {
+        const std::string said = "invalid arguments for command " + std::string(own_name(req.cmd)) + ": ";
+        Json parsed;
+        const auto fault = parse_json(percent_decode(*all), parsed);
+        if (fault == JsonFault::too_deep) return said + too_deep_text();
+        if (fault != JsonFault::none || !parsed.is_object()) return said + "expected an object";
+        if (args.empty()) {
+            args = std::move(parsed);
+        } else {
+            for (auto it = parsed.begin(); it != parsed.end(); ++it) args[it.key()] = std::move(it.value());
+        }
+    }
+    for (const auto& argument : kHeaderArguments) {
+        const auto value = header_value(headers, argument.header);
+        if (!value) continue;
+        if (auto decoded = header_argument(argument, *value))
+            args[std::string(argument.key)] = std::move(*decoded);
+    }
     req.args = std::move(args);
     return req;
+}
+
+std::variant<Request, std::string> ipc_request(std::string cmd, const Headers& headers, Bytes body) {
+    Headers named;
+    for (const auto& [name, value] : headers) named[lower(name)] = value;
+    const auto type = named.find("content-type");
+    const bool json = type != named.end() && lower(type->second).starts_with("application/json");
+    if (!json) return carried_request(std::move(cmd), nullptr, named, std::move(body));
+    Json args = Json::object();
+    if (!body.empty()) {
+        const auto fault =
+            parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), args);
+        if (fault == JsonFault::too_deep)
+            return "invalid arguments for command " + cmd + ": " + too_deep_text();
+        if (fault != JsonFault::none)
+            return "invalid arguments for command " + cmd + ": the body is not JSON";
+        if (args.is_null()) args = Json::object();
+        if (!args.is_object()) return "invalid arguments for command " + cmd + ": expected an object";
+    }
+    return carried_request(std::move(cmd), std::move(args), named, std::nullopt);
 }
 
 IpcResponse ipc_response(Reply reply, bool value_as_bytes) {

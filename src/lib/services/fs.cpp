@@ -12,12 +12,10 @@
 #include <map>
 #include <system_error>
 
-#include "bridge/json_text.hpp"
 #include "services/args.hpp"
 #include "services/cross_move.hpp"
 #include "services/file_io.hpp"
 #include "services/part_writes.hpp"
-#include "text/percent.hpp"
 #include "text/utf8.hpp"
 
 namespace ov {
@@ -198,21 +196,6 @@ Reply remove_path(std::string_view path, const std::string& real, bool recursive
     return Reply::value(nullptr);
 }
 
-// The body of write_file: raw bytes, or the bytes as a JSON array of numbers.
-std::optional<Bytes> write_body(Request& req) {
-    if (req.body) return std::move(*req.body);
-    if (!req.args.is_array()) return std::nullopt;
-    Bytes out;
-    out.reserve(req.args.size());
-    for (const auto& v : req.args) {
-        if (!v.is_number_integer()) return std::nullopt;
-        const auto byte = v.get<std::int64_t>();
-        if (byte < 0 || byte > 255) return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(byte));
-    }
-    return out;
-}
-
 // A byte count or offset the page sent: a whole number no larger than a
 // script's safe integers.
 std::optional<std::uint64_t> count_of(const Json& v) {
@@ -224,13 +207,6 @@ std::optional<std::uint64_t> count_of(const Json& v) {
         return static_cast<std::uint64_t>(v.get<std::int64_t>());
     }
     return std::nullopt;
-}
-
-std::optional<std::uint64_t> count_of(const std::string& text) {
-    if (text.empty() || text.size() > 16 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return count_of(Json(std::stoull(text)));
 }
 
 // A count among the arguments, kept as an argument error when it is not one.
@@ -371,35 +347,31 @@ FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<Tem
          }},
         {"write_file",
          [this](Request req, Respond respond) {
-             auto body = write_body(req);
-             if (!body) {
+             if (!req.body) {
                  respond(Reply::error("unexpected invoke body"));
                  return;
              }
-             const auto header = req.headers.find("path");
-             if (header == req.headers.end()) {
+             const Json* given = Args("write_file", req.args).find("path");
+             if (!given || !given->is_string()) {
                  respond(Reply::error("missing file path"));
                  return;
              }
-             auto path = percent_decode(header->second);
+             auto path = given->get<std::string>();
              if (!is_valid_utf8(path)) {
                  respond(Reply::error("path is not a valid UTF-8"));
                  return;
              }
-             // Without `append` the file is created or replaced whole. Text that does not parse means
-             // defaults.
+             // Without `append` the file is created or replaced whole; options that are not an object
+             // (or did not parse) mean defaults, and so does anything but `true`.
              bool append = false;
-             if (const auto options = req.headers.find("options"); options != req.headers.end()) {
-                 Json parsed;
-                 parse_json(options->second, parsed);
-                 if (parsed.is_object()) {
-                     const auto it = parsed.find("append");
-                     append = it != parsed.end() && it->is_boolean() && it->get<bool>();
-                 }
+             if (const Json* options = Args("write_file", req.args).find("options");
+                 options && options->is_object()) {
+                 const auto it = options->find("append");
+                 append = it != options->end() && it->is_boolean() && it->get<bool>();
              }
              post_admitted(
                  req.cmd, path, LastLink::follow,
-                 [path, append, temps = temps_, data = std::move(*body)](const std::string& real) {
+                 [path, append, temps = temps_, data = std::move(*req.body)](const std::string& real) {
                      return write_file(path, real, data, append, temps);
                  },
                  std::move(respond));
@@ -426,19 +398,18 @@ FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<Tem
                  respond(Reply::error("unexpected invoke body"));
                  return;
              }
-             const auto id_header = req.headers.find("id");
-             const auto offset_header = req.headers.find("offset");
-             const auto offset =
-                 offset_header == req.headers.end() ? std::nullopt : count_of(offset_header->second);
-             if (id_header == req.headers.end() || !offset) {
+             const Args args("write_part", req.args);
+             const Json* id = args.find("id");
+             const Json* at = args.find("offset");
+             const auto offset = at ? count_of(*at) : std::nullopt;
+             if (!id || !id->is_string() || !offset) {
                  respond(Reply::error("a file part needs the id of its write and its offset"));
                  return;
              }
              post(
                  req.cmd,
-                 [writes = writes_, id = id_header->second, offset = *offset, data = std::move(*req.body)] {
-                     return writes->write(id, offset, data);
-                 },
+                 [writes = writes_, id = id->get<std::string>(), offset = *offset,
+                  data = std::move(*req.body)] { return writes->write(id, offset, data); },
                  std::move(respond));
          }},
         {"wrote_part",

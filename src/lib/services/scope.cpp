@@ -136,6 +136,10 @@ FileScope::FileScope(const Dirs& dirs) {
     for (const auto& e : entries) patterns_.push_back(Pattern{*e.base, e.segments});
 }
 
+FileScope FileScope::inside(const std::string& folder) {
+    return FileScope(std::vector<Pattern>{Pattern{folder, {"*", "**"}}});  // $FOLDER/*/**
+}
+
 std::optional<std::string> FileScope::admit(std::string_view path, LastLink last) const {
     auto real = resolve_real_path(path, last);
     if (!real) return std::nullopt;

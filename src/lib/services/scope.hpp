@@ -33,6 +33,10 @@ public:
     // Allows "$APPDATA", "$APPDATA/*", "$APPDATA/**", "$TEMP" and "$TEMP/*".
     explicit FileScope(const Dirs& dirs);
 
+    // Allows what lies below `folder`, never the folder itself, and nothing
+    // picked: where the SQL service opens and reads databases.
+    static FileScope inside(const std::string& folder);
+
     // The resolved path the file system is to be asked for, or nothing when
     // the path is outside the scope. Safe from any thread.
     std::optional<std::string> admit(std::string_view path, LastLink last = LastLink::follow) const;
@@ -50,6 +54,8 @@ private:
         std::string path;  // resolved
         bool with_contents;
     };
+
+    explicit FileScope(std::vector<Pattern> patterns) : patterns_(std::move(patterns)) {}
 
     std::vector<Pattern> patterns_;
     mutable std::mutex picked_mutex_;

@@ -11,6 +11,7 @@
 #include "bridge/bridge.hpp"
 #include "config.hpp"
 #include "services/sql_answer.hpp"
+#include "services/sql_worker.hpp"
 
 namespace ov {
 
@@ -29,7 +30,7 @@ public:
     // fails the rest and closes every database. True when all finished in time.
     bool shutdown(std::chrono::milliseconds bound);
 
-    static constexpr std::chrono::milliseconds kDefaultShutdownBound{5000};
+    static constexpr std::chrono::milliseconds kDefaultShutdownBound = SqlWorker::kDefaultShutdownBound;
 
 private:
     struct State;

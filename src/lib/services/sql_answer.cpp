@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
+#include "services/byte_text.hpp"
 #include "text/utf8.hpp"
 
 namespace ov {
@@ -16,51 +16,6 @@ namespace {
 
 // What closes the answer after a value: its row's "}" and the list's "]".
 constexpr std::size_t kEnds = 2;
-
-// Each byte value's digits and the comma after them, copied whole: a photo's
-// megabytes are a few milliseconds so, where appending digit by digit took tens.
-struct Digits {
-    std::array<std::array<char, 4>, 256> text{};  // the digits, then ','
-    std::array<std::uint8_t, 256> length{};       // digits and comma
-};
-
-const Digits& digits() {
-    static const Digits table = [] {
-        Digits d;
-        for (unsigned v = 0; v < 256; ++v) {
-            auto& t = d.text[v];
-            std::uint8_t n = 0;
-            if (v >= 100) t[n++] = static_cast<char>('0' + v / 100);
-            if (v >= 10) t[n++] = static_cast<char>('0' + v / 10 % 10);
-            t[n++] = static_cast<char>('0' + v % 10);
-            t[n++] = ',';
-            d.length[v] = n;
-        }
-        return d;
-    }();
-    return table;
-}
-
-// The length of the list's text: its brackets, each value's digits, the commas between.
-std::size_t byte_values_size(const std::uint8_t* bytes, std::size_t size) {
-    const auto& table = digits();
-    std::size_t total = 2;
-    for (std::size_t i = 0; i < size; ++i) total += table.length[bytes[i]];
-    return size > 0 ? total - 1 : total;
-}
-
-// Writes the list into `out`, which holds its exact length and three bytes more: every value's
-// cell is copied whole, and what a shorter value leaves of it the next one overwrites.
-void write_byte_values(char* out, const std::uint8_t* bytes, std::size_t size, std::size_t text_size) {
-    const auto& table = digits();
-    char* at = out;
-    *at++ = '[';
-    for (std::size_t i = 0; i < size; ++i) {
-        std::memcpy(at, table.text[bytes[i]].data(), 4);
-        at += table.length[bytes[i]];
-    }
-    out[text_size - 1] = ']';
-}
 
 // Appends `text` as a JSON string, escaped as the JSON library writes it.
 void append_string(std::string& out, std::string_view text) {
@@ -119,14 +74,6 @@ std::string limit_words(std::size_t limit) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     if (limit % kMiB == 0) return std::to_string(limit / kMiB) + " MiB";
     return std::to_string(limit) + " bytes";
-}
-
-std::string byte_values_text(const std::uint8_t* bytes, std::size_t size) {
-    const std::size_t text_size = byte_values_size(bytes, size);
-    std::string out(text_size + 3, ']');
-    write_byte_values(out.data(), bytes, size, text_size);
-    out.resize(text_size);
-    return out;
 }
 
 AnswerWriter::AnswerWriter(std::size_t limit) : limit_(limit) {}

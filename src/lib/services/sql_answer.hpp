@@ -24,12 +24,6 @@ inline constexpr std::size_t kAnswerLimit = std::size_t{512} << 20;
 // "512 MiB", or the bytes of a bound that is no whole number of MiB.
 std::string limit_words(std::size_t limit);
 
-// Bytes as the JSON text of their values ("[137,80,78]"), the form a stored file keeps.
-std::string byte_values_text(const std::uint8_t* bytes, std::size_t size);
-inline std::string byte_values_text(const Bytes& bytes) {
-    return byte_values_text(bytes.data(), bytes.size());
-}
-
 class AnswerWriter {
 public:
     explicit AnswerWriter(std::size_t limit = kAnswerLimit);

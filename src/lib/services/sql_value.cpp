@@ -38,32 +38,6 @@ int bind_json(sqlite3_stmt* stmt, int index, const Json& value) {
     return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-std::optional<Bytes> byte_list_bytes(std::string_view text) {
-    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
-    Bytes bytes;
-    // Every value takes at least two characters of the text but the last.
-    bytes.reserve((text.size() - 1) / 2);
-    int value = -1;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            value = value < 0 ? c - '0' : value * 10 + (c - '0');
-            if (value > 255) return std::nullopt;
-        } else if (c == ',' && value >= 0) {
-            bytes.push_back(static_cast<std::uint8_t>(value));
-            value = -1;
-        } else if (c != ' ') {
-            return std::nullopt;
-        }
-    }
-    if (value >= 0) {
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    } else if (!bytes.empty()) {
-        return std::nullopt;  // a comma with nothing after it
-    }
-    return bytes;
-}
-
 std::optional<Error> bind_parameters(sqlite3_stmt* stmt, const Json& values, std::size_t& bare_taken) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int index = 1; index <= count; ++index) {

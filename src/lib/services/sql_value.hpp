@@ -19,11 +19,6 @@ std::string database_error(sqlite3* db);
 // text of its compact JSON.
 int bind_json(sqlite3_stmt* stmt, int index, const Json& value);
 
-// The bytes a text such as "[137,80,78]" lists: decimal values of at most 255
-// parted by commas (spaces allowed), between brackets that open and close the
-// text. Nothing for any other text, which the page reads as JSON instead.
-std::optional<Bytes> byte_list_bytes(std::string_view text);
-
 // Binds "$N" and "?N" to the N-th of `values` and each bare "?" to the value
 // after the one the previous bare "?" took; `bare_taken` carries that count
 // across the statements of one query. Binding stops at the first parameter

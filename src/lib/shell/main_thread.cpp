@@ -32,14 +32,14 @@ void on_main_thread(std::function<void()> work) {
     g_source_unref(source);
 }
 
-Respond respond_on_main(std::string cmd, std::function<void(Reply)> deliver) {
-    return respond_once(
-        [deliver = std::move(deliver)](Reply reply) mutable {
-            on_main_thread([deliver = std::move(deliver), reply = std::move(reply)]() mutable {
-                deliver(std::move(reply));
-            });
-        },
-        "Command " + std::move(cmd) + " ended without an answer");
+Respond respond_on_main(std::function<void(Reply)> deliver) {
+    // Moved into the work, so what `deliver` holds (the engine's objects) is let go on the main
+    // thread, after it ran; the bridge calls this once.
+    return [deliver = std::move(deliver)](Reply reply) mutable {
+        on_main_thread([deliver = std::move(deliver), reply = std::move(reply)]() mutable {
+            deliver(std::move(reply));
+        });
+    };
 }
 
 }  // namespace ov::shell

@@ -2,7 +2,6 @@
 // Moving work onto the GTK main thread from wherever a reply was produced.
 
 #include <functional>
-#include <string>
 
 #include "bridge/bridge.hpp"
 
@@ -13,9 +12,7 @@ namespace ov::shell {
 void on_main_thread(std::function<void()> work);
 
 // A Respond for the bridge that hands its reply to `deliver` on the main
-// thread, exactly once. When every copy is dropped unanswered, `deliver` still
-// runs (with an error naming `cmd`), so the page's promise always settles and
-// whatever `deliver` holds is released.
-Respond respond_on_main(std::string cmd, std::function<void(Reply)> deliver);
+// thread. The bridge answers each command once, an unanswered one too.
+Respond respond_on_main(std::function<void(Reply)> deliver);
 
 }  // namespace ov::shell

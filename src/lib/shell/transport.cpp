@@ -20,10 +20,8 @@ namespace ov::shell {
 
 namespace {
 
-constexpr const char* kHandlerName = "ovbridge";
-
-// Documents of our own origin; user-script address patterns.
-constexpr const char* kOwnDocuments[] = {"ombrelvistan://localhost/*", nullptr};
+// Documents of our own origin, as a user script's address pattern.
+const std::string kOwnDocuments = std::string(kOrigin) + "/*";
 
 void add_script(WebKitUserContentManager* manager, const std::string& source,
                 const char* const* allow = nullptr, const char* const* block = nullptr) {
@@ -34,14 +32,14 @@ void add_script(WebKitUserContentManager* manager, const std::string& source,
     webkit_user_script_unref(script);
 }
 
-std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
-    std::map<std::string, std::string> out;
+Headers request_headers(WebKitURISchemeRequest* request) {
+    Headers out;
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     if (!headers) return out;
     soup_message_headers_foreach(
         headers,
         [](const char* name, const char* value, gpointer data) {
-            auto& map = *static_cast<std::map<std::string, std::string>*>(data);
+            auto& map = *static_cast<Headers*>(data);
             std::string key(name);
             for (auto& c : key) c = static_cast<char>(g_ascii_tolower(c));
             map[key] = value;
@@ -139,9 +137,9 @@ using ScriptReplyRef =
 
 std::string base_script(std::string_view key) {
     std::string script(page_script(PageScript::bridge));
-    constexpr std::string_view slot = "@KEY@";
-    for (auto at = script.find(slot); at != std::string::npos; at = script.find(slot, at + key.size()))
-        script.replace(at, slot.size(), key);
+    for (auto at = script.find(kKeyMarker); at != std::string::npos;
+         at = script.find(kKeyMarker, at + key.size()))
+        script.replace(at, kKeyMarker.size(), key);
     return script;
 }
 
@@ -160,14 +158,16 @@ void Transport::attach(WebKitUserContentManager* manager) {
     manager_.reset(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager)));
     // Frames can reach the message handler too, but only our own top-level
     // document holds the key that marks a message as coming from it.
-    add_script(manager, base_script(key_), kOwnDocuments, nullptr);
-    add_script(manager, base_script(""), nullptr, kOwnDocuments);
+    const char* const own[] = {kOwnDocuments.c_str(), nullptr};
+    add_script(manager, base_script(key_), own, nullptr);
+    add_script(manager, base_script(""), nullptr, own);
     const std::string init = bridge_.init_scripts();
     // Apart from the base, so a service script that throws cannot take the bridge with it.
     if (!init.empty()) add_script(manager, init);
-    handler_id_ = g_signal_connect(manager, "script-message-with-reply-received::ovbridge",
+    const std::string handler(kMessageHandler);
+    handler_id_ = g_signal_connect(manager, ("script-message-with-reply-received::" + handler).c_str(),
                                    G_CALLBACK(on_message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), nullptr);
 }
 
 gboolean Transport::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -199,13 +199,12 @@ void Transport::dispatch_message(std::string_view text, std::function<void(Reply
     }
     Request req = std::move(std::get<Request>(parsed));
     req.local_origin = !key.empty() && key == key_ && is_local_document_();
-    std::string cmd = req.cmd;
-    bridge_.dispatch(std::move(req), respond_on_main(std::move(cmd), std::move(deliver)));
+    bridge_.dispatch(std::move(req), respond_on_main(std::move(deliver)));
 }
 
 // The name the page's file channel gives its messages; the extension in the
 // page's process sends nothing else.
-constexpr const char* kPageMessage = "ov.invoke";
+const std::string kPageMessageName(kPageMessage);
 
 void Transport::attach_view(WebKitWebView* view) {
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), this);
@@ -213,7 +212,7 @@ void Transport::attach_view(WebKitWebView* view) {
 
 gboolean Transport::on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     auto* self = static_cast<Transport*>(data);
-    if (g_strcmp0(webkit_user_message_get_name(message), kPageMessage) != 0) return FALSE;
+    if (webkit_user_message_get_name(message) != kPageMessageName) return FALSE;
     auto deliver = [held = GRef<WebKitUserMessage>::share(message)](const Reply& answer) {
         const std::string text = reply_envelope(answer);
         GPtr<GUnixFDList> files(g_unix_fd_list_new());
@@ -222,12 +221,13 @@ gboolean Transport::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
             g_unix_fd_list_append(files.get(), answer.descriptor(), nullptr) < 0) {
             const std::string failed = reply_envelope(Reply::error("failed to hand the file to the page"));
             webkit_user_message_send_reply(
-                held.get(), webkit_user_message_new(kPageMessage, g_variant_new_string(failed.c_str())));
+                held.get(),
+                webkit_user_message_new(kPageMessageName.c_str(), g_variant_new_string(failed.c_str())));
             return;
         }
         webkit_user_message_send_reply(
-            held.get(), webkit_user_message_new_with_fd_list(kPageMessage, g_variant_new_string(text.c_str()),
-                                                             files.get()));
+            held.get(), webkit_user_message_new_with_fd_list(
+                            kPageMessageName.c_str(), g_variant_new_string(text.c_str()), files.get()));
     };
     GVariant* params = webkit_user_message_get_parameters(message);
     if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) {
@@ -252,8 +252,8 @@ void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& c
     }
     auto headers = request_headers(request);
     // The engine sends Origin with every cross-origin request; our own page's requests go without.
-    const auto origin = headers.find("origin");
-    const bool same_origin = origin == headers.end() || origin->second == kOrigin;
+    const auto origin = header_value(headers, "Origin");
+    const bool same_origin = !origin || *origin == kOrigin;
     // Decided now, for the document that sent the request, not whichever one shows when its body is in.
     const bool local = same_origin && is_local_document_();
     // Every command of another document is refused whatever it sends, so its
@@ -265,8 +265,8 @@ void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& c
     }
     // Our own page announces the size, so the buffer is made once.
     gsize expected = 0;
-    if (const auto length = headers.find("x-ov-body-length"); length != headers.end()) {
-        expected = static_cast<gsize>(g_ascii_strtoull(length->second.c_str(), nullptr, 10));
+    if (const auto length = header_value(headers, kBodyLengthHeader)) {
+        expected = static_cast<gsize>(g_ascii_strtoull(length->c_str(), nullptr, 10));
         if (expected > kLargestAnnounced) expected = 0;
     }
     BodyRead::start(request, expected,
@@ -280,8 +280,8 @@ void Transport::handle_ipc(WebKitURISchemeRequest* request, const std::string& c
                     });
 }
 
-void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
-                        const std::map<std::string, std::string>& headers, Bytes body, bool local) {
+void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd, const Headers& headers,
+                        Bytes body, bool local) {
     auto parsed = ipc_request(cmd, headers, std::move(body));
     if (auto* error = std::get_if<std::string>(&parsed)) {
         finish(request, ipc_response(Reply::error(*error)));
@@ -290,10 +290,10 @@ void Transport::respond(WebKitURISchemeRequest* request, const std::string& cmd,
     Request req = std::move(std::get<Request>(parsed));
     req.local_origin = local;
     const bool foreign = !local;
-    const auto wanted = req.headers.find(kReplyAsBytesHeader);
-    const bool as_bytes = wanted != req.headers.end() && wanted->second == "bytes";
-    bridge_.dispatch(std::move(req), respond_on_main(cmd, [held = SchemeRequestRef::share(request), foreign,
-                                                           as_bytes](Reply answer) {
+    // How the answer is to travel is this road's own business, not the command's.
+    const bool as_bytes = header_value(headers, kReplyHeader) == std::string(kReplyAsBytes);
+    bridge_.dispatch(std::move(req), respond_on_main([held = SchemeRequestRef::share(request), foreign,
+                                                      as_bytes](Reply answer) {
                          const bool refusal = foreign && !answer.ok();
                          finish(held.get(), ipc_response(std::move(answer), as_bytes), refusal);
                      }));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bridge/bridge.hpp"
+#include "bridge/wire.hpp"
 #include "shell/gobject_ptr.hpp"
 
 namespace ov::shell {
@@ -33,13 +34,13 @@ public:
     // whose answers may carry an open file for the page to read itself.
     void attach_view(WebKitWebView* view);
 
-    // A request for a path under /__ov_ipc/ of the app's scheme.
+    // A request for a path under kIpcPath of the app's scheme.
     void handle_ipc(WebKitURISchemeRequest* request, const std::string& cmd);
 
 private:
     // Parses a scheme request whose body is in and hands it to the bridge.
-    void respond(WebKitURISchemeRequest* request, const std::string& cmd,
-                 const std::map<std::string, std::string>& headers, Bytes body, bool local);
+    void respond(WebKitURISchemeRequest* request, const std::string& cmd, const Headers& headers, Bytes body,
+                 bool local);
     // A command as the page sends it, judged by its key and the document that shows.
     void dispatch_message(std::string_view text, std::function<void(Reply)> deliver) const;
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data);

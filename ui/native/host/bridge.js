@@ -2,10 +2,12 @@
 // page's own script: window.__ovIpc. Raw bytes cross as fetch bodies, never as
 // typed arrays in script messages, which are copied element by element;
 // requests cross as one JSON string for the same reason. Failures reject with
-// the host's bare string.
-import { toWire } from "../invoke.ts";
+// the host's bare string. Arguments come as plain JSON data: the page's
+// `invoke` has encoded them (toWire), and the dialog and link scripts send
+// only text.
+import wire from "../wire.json";
 
-const ENDPOINT = "ombrelvistan://localhost/__ov_ipc/";
+const ENDPOINT = wire.origin + wire.ipcPath;
 const INVALID = "invalid reply from the host";
 
 /**
@@ -16,7 +18,7 @@ const INVALID = "invalid reply from the host";
 export function installBridge(win, key) {
   if (win.__ovIpc) return;
   const handlers = win.webkit && win.webkit.messageHandlers;
-  const channel = handlers && handlers.ovbridge;
+  const channel = handlers && handlers[wire.messageHandler];
   const post = channel ? channel.postMessage.bind(channel) : null;
   // Taken now: the page's own script could replace them later.
   const stringify = JSON.stringify;
@@ -24,14 +26,14 @@ export function installBridge(win, key) {
   const send = win.fetch.bind(win);
   // The page's file channel, when the page's process has it; kept here and
   // taken from the window before any other script can reach it.
-  const pageFiles = key !== "" && win.__ovPageFiles;
+  const pageFiles = key !== "" && win[wire.pageFilesName];
   try {
-    delete win.__ovPageFiles;
+    delete win[wire.pageFilesName];
   } catch {
     // A property the process made fixed stays; only this script holds `pageFiles`.
   }
   const plain = (e) => (typeof e === "string" ? e : String(e && e.message ? e.message : e));
-  const message = (cmd, args) => stringify({ cmd, args: toWire(args ?? {}) ?? {}, key });
+  const message = (cmd, args) => stringify({ cmd, args: args ?? {}, key });
   const unwrap = (text) => {
     let envelope;
     try {
@@ -81,15 +83,15 @@ export function installBridge(win, key) {
       if (!(body instanceof ArrayBuffer || ArrayBuffer.isView(body))) throw "unexpected invoke body";
       payload = body;
       if (!headers && args) {
-        if (args.path !== undefined) sent.path = encodeURIComponent(String(args.path));
-        if (args.options !== undefined) sent.options = stringify(toWire(args.options));
+        if (args.path !== undefined) sent[wire.pathHeader] = encodeURIComponent(String(args.path));
+        if (args.options !== undefined) sent[wire.optionsHeader] = stringify(args.options);
       }
       Object.assign(sent, headers ?? {});
       sent["Content-Type"] = "application/octet-stream";
       // The engine sends no length of its own; the host sizes its buffer by this one.
-      sent["X-Ov-Body-Length"] = String(payload.byteLength);
+      sent[wire.bodyLengthHeader] = String(payload.byteLength);
     } else {
-      payload = stringify(toWire(args ?? {}) ?? {});
+      payload = stringify(args ?? {});
       Object.assign(sent, headers ?? {});
       sent["Content-Type"] = "application/json";
     }

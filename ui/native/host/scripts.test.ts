@@ -1,6 +1,7 @@
 // The scripts the host runs in the page before the page's own, as the page's
 // window sees them: what crosses to the host and what the page gets back.
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { defaultTransport, invoke, invokeBytes, setTransport } from "../invoke";
 import { installBridge } from "./bridge.js";
 import { installDialogs } from "./dialogs.js";
 import { installLinks } from "./links.js";
@@ -54,10 +55,22 @@ function page(options: {
   return { ipc: win.__ovIpc!, win, posted, fetched };
 }
 
+// The page's invoke speaking through the bridge script of a page, as it does
+// through window.__ovIpc in the web view.
+function pageSpeaksThrough(ipc: Ipc): void {
+  setTransport({
+    invoke: (cmd, args) => ipc.invoke(cmd, args),
+    invokeBytes: (cmd, args, body, headers) => ipc.invokeBytes(cmd, args, body, headers),
+  });
+}
+
 describe("the bridge script", () => {
+  afterEach(() => setTransport(defaultTransport()));
+
   it("sends each command as one JSON string, with the arguments as the page's invoke encodes them", async () => {
     const { ipc, posted } = page({});
-    await ipc.invoke("plugin:sql|execute", {
+    pageSpeaksThrough(ipc);
+    await invoke("plugin:sql|execute", {
       db: "sqlite:a.db",
       values: [new Uint8Array([1, 255]), undefined, new Map([["k", 2]])],
       skipped: undefined,
@@ -128,8 +141,9 @@ describe("the bridge script", () => {
 
   it("posts arguments without a body as JSON, and refuses a body that is not bytes", async () => {
     const { ipc, fetched } = page({ answer: () => new Response('{"size":4}') });
+    pageSpeaksThrough(ipc);
     await expect(
-      ipc.invokeBytes("plugin:fs|stat", { path: "/x", list: new Int16Array([-1]) }, undefined, { id: "7" }),
+      invokeBytes("plugin:fs|stat", { path: "/x", list: new Int16Array([-1]) }, undefined, { id: "7" }),
     ).resolves.toEqual({ size: 4 });
     expect(JSON.parse(fetched[0].init.body as string)).toEqual({ path: "/x", list: [-1] });
     expect(fetched[0].init.headers).toEqual({ id: "7", "Content-Type": "application/json" });

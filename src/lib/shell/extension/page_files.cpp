@@ -19,11 +19,13 @@
 #include <set>
 #include <string>
 
+#include "wire_names.hpp"
+
 namespace {
 
-constexpr const char* kMessage = "ov.invoke";
-constexpr const char* kOwnPrefix = "ombrelvistan://localhost/";
-constexpr const char* kName = "__ovPageFiles";
+const std::string kMessage(ov::kPageMessage);
+const std::string kOwnPrefix = std::string(ov::kOrigin) + "/";
+const std::string kName(ov::kPageFilesName);
 
 // Descriptors of the document that shows now; a new document starts with none.
 std::set<int>& open_files() {
@@ -87,9 +89,9 @@ void send(const char* text, JSCValue* callback, gpointer page) {
         return;
     }
     auto* pending = new Pending{JSC_CONTEXT(g_object_ref(context)), JSC_VALUE(g_object_ref(callback))};
-    webkit_web_page_send_message_to_view(WEBKIT_WEB_PAGE(page),
-                                         webkit_user_message_new(kMessage, g_variant_new_string(text)),
-                                         nullptr, on_reply, pending);
+    webkit_web_page_send_message_to_view(
+        WEBKIT_WEB_PAGE(page), webkit_user_message_new(kMessage.c_str(), g_variant_new_string(text)), nullptr,
+        on_reply, pending);
 }
 
 // As the host words a system error, so the page can say it the same way.
@@ -158,7 +160,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     if (!webkit_frame_is_main_frame(frame)) return;
     close_all();
     const char* uri = webkit_frame_get_uri(frame);
-    if (!uri || !g_str_has_prefix(uri, kOwnPrefix)) return;
+    if (!uri || !g_str_has_prefix(uri, kOwnPrefix.c_str())) return;
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     JSCValue* files = jsc_value_new_object(context, nullptr, nullptr);
     JSCValue* send_fn = jsc_value_new_function(context, "send", G_CALLBACK(send), page, nullptr, G_TYPE_NONE,
@@ -175,7 +177,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     jsc_value_object_set_property(files, "write", write_fn);
     jsc_value_object_set_property(files, "close", close_fn);
     JSCValue* global = jsc_context_get_global_object(context);
-    jsc_value_object_define_property_data(global, kName, JSC_VALUE_PROPERTY_CONFIGURABLE, files);
+    jsc_value_object_define_property_data(global, kName.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE, files);
     for (JSCValue* value : {global, close_fn, write_fn, read_fn, send_fn, files}) g_object_unref(value);
     g_object_unref(context);
 }
