@@ -493,7 +493,7 @@ describe("the grid", () => {
     await openViewer();
     expect(await within(tile("4")).findAllByRole("img")).toHaveLength(1);
     await waitFor(() => expect(within(tile("1")).getAllByRole("img")).toHaveLength(2));
-    await userEvent.click(within(tile("1")).getByRole("button", { name: "Flip card" }));
+    await userEvent.click(within(tile("1")).getByRole("button", { name: "Flip card Goblin" }));
     expect(screen.getByRole("heading", { name: "Create New Card" })).toBeTruthy();
     await clickCard("1");
     expect(screen.getByRole("heading", { name: "Goblin" })).toBeTruthy();

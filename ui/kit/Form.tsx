@@ -8,13 +8,47 @@ import {
   type ControllerProps,
   type FieldPath,
   type FieldValues,
+  type FormProviderProps,
 } from "react-hook-form";
 
 import { inlineMessageLook } from "./InlineMessage";
 import { cn } from "./utils";
 import { Label } from "./Label";
 
-const Form = FormProvider;
+// The controls of one form by field name, so a refused submit can find its first invalid one.
+const FormControlsContext = React.createContext<Map<string, HTMLElement> | null>(null);
+
+const inDocumentOrder = (a: Node, b: Node) =>
+  a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+
+/**
+ * The facility's provider. After a refused submit it moves the focus to the
+ * first invalid field, once that field is drawn invalid and described by its
+ * message, so moving there reads the message. The facility's own focusing
+ * comes before that draw and reads nothing: forms turn it off
+ * (`shouldFocusError: false`) and leave it to this.
+ */
+function Form<TFieldValues extends FieldValues, TContext = unknown, TTransformedValues = TFieldValues>({
+  children,
+  ...form
+}: FormProviderProps<TFieldValues, TContext, TTransformedValues>) {
+  const [controls] = React.useState(() => new Map<string, HTMLElement>());
+  const { submitCount } = form.formState;
+  const { getFieldState } = form;
+  React.useEffect(() => {
+    if (submitCount === 0) return;
+    const invalid = [...controls]
+      .filter(([name]) => getFieldState(name as FieldPath<TFieldValues>).invalid)
+      .map(([, element]) => element)
+      .sort(inDocumentOrder);
+    invalid[0]?.focus();
+  }, [submitCount, controls, getFieldState]);
+  return (
+    <FormProvider {...form}>
+      <FormControlsContext.Provider value={controls}>{children}</FormControlsContext.Provider>
+    </FormProvider>
+  );
+}
 
 type FormFieldContextValue<
   TFieldValues extends FieldValues = FieldValues,
@@ -94,10 +128,26 @@ function FormLabel({ className, ...props }: React.ComponentProps<typeof LabelPri
 }
 
 function FormControl({ ...props }: React.ComponentProps<typeof SlotPrimitive.Slot>) {
-  const { error, formItemId, formDescriptionId, formMessageId } = useFormField();
+  const { error, name, formItemId, formDescriptionId, formMessageId } = useFormField();
+  const controls = React.useContext(FormControlsContext);
+  const register = React.useCallback(
+    (element: HTMLElement | null) => {
+      if (!controls) return;
+      if (!element) {
+        controls.delete(name);
+        return;
+      }
+      controls.set(name, element);
+      return () => {
+        if (controls.get(name) === element) controls.delete(name);
+      };
+    },
+    [controls, name],
+  );
 
   return (
     <SlotPrimitive.Slot
+      ref={register}
       data-slot="form-control"
       id={formItemId}
       aria-describedby={!error ? formDescriptionId : `${formDescriptionId} ${formMessageId}`}
@@ -128,8 +178,11 @@ function FormMessage({ className, children, ...props }: React.ComponentProps<"p"
     return null;
   }
 
+  // An alert mounted with its text, a new one for each new text (see InlineMessage).
   return (
     <p
+      key={typeof body === "string" ? body : undefined}
+      role="alert"
       data-slot="form-message"
       id={formMessageId}
       className={cn(inlineMessageLook, "text-[0.8rem]", className)}
