@@ -189,13 +189,14 @@ function PropertyInput({ property, props }: { property: FieldValue; props: CardE
 function CardEditForm(props: CardEditFormProps) {
   const { card, isNewCard, categories, onFieldChange, onSubmit, nameError, setNewCard, categoryError } = props;
   const category = categories?.find((c) => c.id === card.categoryId);
-  const nameTie = useInlineMessage(nameError);
-  const categoryTie = useInlineMessage(categoryError);
+  // A refused submit is said again, and takes the focus to the first field it
+  // refused, whose description then carries the message; a submit the viewer
+  // takes leaves the focus where it is.
+  const [submits, setSubmits] = useState(0);
+  const nameTie = useInlineMessage(nameError, { attempt: submits });
+  const categoryTie = useInlineMessage(categoryError, { attempt: submits });
   const nameInput = useRef<HTMLInputElement>(null);
   const categoryInput = useRef<HTMLButtonElement>(null);
-  // A refused submit takes the focus to the first field it refused, whose
-  // description then carries the message; a submit the viewer takes leaves it.
-  const [submits, setSubmits] = useState(0);
   useEffect(() => {
     if (submits === 0) return;
     if (nameError) nameInput.current?.focus();

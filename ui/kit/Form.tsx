@@ -96,6 +96,7 @@ function useFormField() {
   return {
     id,
     name: fieldContext.name,
+    submitCount: formState.submitCount,
     formItemId: `${id}-form-item`,
     formDescriptionId: `${id}-form-item-description`,
     formMessageId: `${id}-form-item-message`,
@@ -171,17 +172,17 @@ function FormDescription({ className, ...props }: React.ComponentProps<"p">) {
 }
 
 function FormMessage({ className, children, ...props }: React.ComponentProps<"p">) {
-  const { error, formMessageId } = useFormField();
+  const { error, formMessageId, submitCount } = useFormField();
   const body = error ? String(error.message ?? "") : children;
 
   if (!body) {
     return null;
   }
 
-  // An alert mounted with its text, a new one for each new text (see InlineMessage).
+  // An alert mounted with its text, a new one for each new text and each refused submit (see InlineMessage).
   return (
     <p
-      key={typeof body === "string" ? body : undefined}
+      key={typeof body === "string" ? `${submitCount}:${body}` : undefined}
       role="alert"
       data-slot="form-message"
       id={formMessageId}
