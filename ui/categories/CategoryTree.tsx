@@ -1,9 +1,19 @@
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+} from "react";
 import Tree, { type CustomNodeElementProps } from "react-d3-tree";
 
 import { chooseByKey } from "../kit/keyboard";
 import type { Category } from "../storage/types";
-import { ROOT_NAME, buildRootTree, nodeLabel, tabStopPath } from "./categoryTree";
+import { ROOT_NAME, buildRootTree, nodeLabel, tabStopPath, type CategoryTreeNode } from "./categoryTree";
 
 export interface Point {
   x: number;
@@ -27,6 +37,23 @@ export function useCenteredTree(defaultTranslate: Point = { x: 0, y: 0 }) {
     [measured],
   );
   return [translate, containerRef] as const;
+}
+
+/** The node that has the keyboard's focus while the focus is in the tree, as its path joined with dots. */
+interface TreeFocusValue {
+  path: string | undefined;
+  set: (path: string | undefined) => void;
+}
+
+const TreeFocusContext = createContext<TreeFocusValue>({ path: undefined, set: () => {} });
+
+// Holds the focused node apart from the tree's drawing: a move of the focus
+// redraws the nodes alone, never the tree, whose redraw would unfold every
+// node the keyboard has just folded.
+function TreeFocus({ children }: { children: ReactNode }) {
+  const [path, set] = useState<string>();
+  const value = useMemo(() => ({ path, set }), [path]);
+  return <TreeFocusContext.Provider value={value}>{children}</TreeFocusContext.Provider>;
 }
 
 type PointNode = CustomNodeElementProps["hierarchyPointNode"];
@@ -99,15 +126,14 @@ function CategoryNode({
   toggleNode,
   onSelect,
   selectedId,
-  tabStop,
-  onFocusNode,
+  tree,
 }: CustomNodeElementProps & {
   onSelect: (id: string | undefined) => void;
   selectedId: string | undefined;
-  /** The node the Tab key reaches; the others are reached with the arrow keys. */
-  tabStop: boolean;
-  onFocusNode: (path: string | undefined) => void;
+  /** The tree as drawn, which tells the node the Tab key reaches. */
+  tree: CategoryTreeNode;
 }) {
+  const focus = useContext(TreeFocusContext);
   const { label, shortened } = nodeLabel(nodeDatum.name);
   const id = nodeDatum.attributes?.id;
   const [focused, setFocused] = useState(false);
@@ -129,7 +155,8 @@ function CategoryNode({
       aria-posinset={(path.at(-1) ?? 0) + 1}
       aria-expanded={expanded}
       aria-selected={selected}
-      tabIndex={tabStop ? 0 : -1}
+      // One Tab stop for the tree; the others are reached with the arrow keys.
+      tabIndex={tabStopPath(tree, selectedId, focus.path) === path.join(".") ? 0 : -1}
       // A cut-off label is named by its title, so what is heard never disagrees with what is seen.
       aria-label={shortened ? undefined : nodeDatum.name}
       className="cursor-pointer outline-none transition-opacity hover:opacity-80"
@@ -141,13 +168,13 @@ function CategoryNode({
       }}
       onFocus={() => {
         setFocused(true);
-        onFocusNode(path.join("."));
+        focus.set(path.join("."));
       }}
       onBlur={(event) => {
         setFocused(false);
         // Once the focus has left the tree, Tab brings it back to the selected node.
-        const tree = event.currentTarget.closest('[role="tree"]');
-        if (!(event.relatedTarget instanceof Node && tree?.contains(event.relatedTarget))) onFocusNode(undefined);
+        const area = event.currentTarget.closest('[role="tree"]');
+        if (!(event.relatedTarget instanceof Node && area?.contains(event.relatedTarget))) focus.set(undefined);
       }}
     >
       {/* Inline styles: the tree library's own node style is unlayered and would win over classes. */}
@@ -212,8 +239,6 @@ export function CategoryTree({
     setSelectedCategoryId(id);
     setDeleteButtonText("Delete Category");
   };
-  // One Tab stop for the whole tree: the node last focused, else the selected one, else the root.
-  const [focusedPath, setFocusedPath] = useState<string>();
   const area = useRef<HTMLDivElement | null>(null);
   const attach = useCallback(
     (element: HTMLDivElement | null) => {
@@ -228,24 +253,19 @@ export function CategoryTree({
     svg?.setAttribute("role", "tree");
     svg?.setAttribute("aria-label", ROOT_NAME);
   });
-  const stop = tabStopPath(data, selectedCategoryId, focusedPath);
   return (
     <div ref={attach} className="h-full w-full">
-      <Tree
-        data={data}
-        orientation="vertical"
-        translate={translate}
-        pathFunc="diagonal"
-        renderCustomNodeElement={(props) => (
-          <CategoryNode
-            {...props}
-            onSelect={onSelect}
-            selectedId={selectedCategoryId}
-            tabStop={nodePath(props.hierarchyPointNode).join(".") === stop}
-            onFocusNode={setFocusedPath}
-          />
-        )}
-      />
+      <TreeFocus>
+        <Tree
+          data={data}
+          orientation="vertical"
+          translate={translate}
+          pathFunc="diagonal"
+          renderCustomNodeElement={(props) => (
+            <CategoryNode {...props} onSelect={onSelect} selectedId={selectedCategoryId} tree={data} />
+          )}
+        />
+      </TreeFocus>
     </div>
   );
 }
