@@ -57,6 +57,18 @@ async function tabTo(what: string, wanted: (f: Focused) => boolean, limit = 120)
   throw new Error(`Tab never reached ${what}`);
 }
 
+// Into the category tree by Tab, then to the node named `name` by its arrow keys, from the top.
+async function nodeByArrows(name: string): Promise<void> {
+  await tabTo("the category tree", (f) => f.role === "treeitem");
+  await keys(Key.HOME);
+  for (let i = 0; i < 20; i++) {
+    const now = await focused();
+    if (now.role === "treeitem" && (now.label === name || now.text.endsWith(name))) return;
+    await keys(Key.ARROW_DOWN);
+  }
+  throw new Error(`the arrow keys never reached the ${name} node`);
+}
+
 const named = (name: string) => (f: Focused) => f.label === name || (f.label === "" && f.text === name);
 const input = (placeholder: string) => (f: Focused) =>
   f.tag === "input" && (f.placeholder === placeholder || f.label === placeholder);
@@ -179,7 +191,8 @@ describe("by keyboard alone", () => {
     );
     await focusReturnsTo("Create Category", named("Create Category"));
 
-    const node = await choose("the Monsters node", (f) => f.role === "button" && f.label === "Monsters");
+    // The new category is the selected one, the tree's one Tab stop.
+    const node = await choose("the Monsters node", (f) => f.role === "treeitem" && f.label === "Monsters");
     expect(node.ring).toBe(true);
     await waitFor(async () =>
       (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "Monsters"
@@ -204,8 +217,8 @@ describe("by keyboard alone", () => {
     );
     await keys(Key.ESCAPE);
 
-    // Back to the first category through its node.
-    await tabTo("the Main Category node", (f) => f.role === "button" && f.text.endsWith("Main Category"));
+    // Back to the first category through its node, reached in the tree by its arrow keys.
+    await nodeByArrows("Main Category");
     await keys(" ");
     await waitFor(async () =>
       (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "MainCategory" ||
@@ -251,7 +264,7 @@ describe("by keyboard alone", () => {
     // Its flip button is seen as soon as it can be focused.
     await keys(Key.TAB);
     const flip = await focused();
-    expect(flip.label).toBe("Flip card");
+    expect(flip.label).toBe("Flip card Goblin King");
     expect(await app.run<string>(`done(getComputedStyle(document.activeElement).opacity)`)).toBe("1");
 
     // The text editor opens from the form and gives the focus back when it closes.
@@ -309,7 +322,10 @@ describe("dialogs give the focus back", () => {
     button: string;
   }
   const chooseTile = () => choose("the Goblin King tile", (f) => f.role === "button" && f.label === "Goblin King");
-  const chooseCategory = () => choose("the Monsters node", (f) => f.role === "button" && f.label === "Monsters");
+  const chooseCategory = async () => {
+    await nodeByArrows("Monsters");
+    await keys(Key.ENTER);
+  };
   const rows: Row[] = [
     { dialog: "rename project", route: "#/categoryviewer", opener: (f) => f.text === "Keyboard Deck", button: "Close" },
     { dialog: "create category", route: "#/categoryviewer", opener: named("Create Category"), button: "Close" },

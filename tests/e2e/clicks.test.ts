@@ -254,7 +254,7 @@ describe("a double click is one intent", () => {
       app.run<string[]>(`done([...document.querySelectorAll('input[aria-label="Field Name"]')].map((i) => i.value))`);
     expect(await names()).toEqual(["Title", "Rules", "Element", "Art"]);
 
-    await doubleClick('[aria-label="Delete field"]');
+    await doubleClick('[aria-label="Delete field Title"]');
     await page.settle();
     expect(await names()).toEqual(["Rules", "Element", "Art"]);
     const stored = await waitFor(async () => {

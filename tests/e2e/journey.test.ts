@@ -160,7 +160,7 @@ describe("the card viewer", () => {
     const backTurn = () => app.run<string>("done(document.querySelector(args[0]).style.transform)", flipper);
     const before = await backTurn();
     await hover(await page.element(tile(salamander.id)));
-    await (await page.element(`${tile(salamander.id)} button[aria-label="Flip card"]`)).click();
+    await (await page.element(`${tile(salamander.id)} button[aria-label="Flip card ${salamander.name}"]`)).click();
     await app.driver.wait(async () => (await backTurn()) !== before, 60_000, "the tile did not turn");
     // The flip does not change the selection.
     expect(await name.getAttribute("value")).toBe(salamander.name);
@@ -253,7 +253,7 @@ describe("the print page", () => {
   it("raises quantities, previews and writes the sheets as PDF and ZIP", async () => {
     await page.open("/printpage");
     await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
-    const ups = await app.driver.findElements(By.css('[aria-label="Increase quantity"]'));
+    const ups = await app.driver.findElements(By.css('[aria-label^="Increase quantity of "]'));
     await ups[0]!.click();
     await ups[0]!.click();
     await ups[2]!.click();
