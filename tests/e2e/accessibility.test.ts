@@ -8,70 +8,18 @@ import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { artifactsDir, startApp, waitFor, type AppSession } from "./support/app";
 import { axeViolations, type Violation } from "./support/axe";
+import { input, keyboardOf, named, type Focused } from "./support/keyboard";
 import { pageOf } from "./support/page";
 
 let app: AppSession;
 
-interface Focused {
-  tag: string;
-  text: string;
-  label: string;
-  placeholder: string;
-  role: string;
-  ring: boolean;
-}
+const keyboard = () => keyboardOf(app);
+const focused = () => keyboard().focused();
+const keys = (...sequence: string[]) => keyboard().keys(...sequence);
+const type = (text: string) => keyboard().type(text);
+const tabTo = (what: string, wanted: (f: Focused) => boolean) => keyboard().tabTo(what, wanted);
 
-// What has the keyboard focus, and whether it shows that it has.
-const focused = () =>
-  app.run<Focused>(`
-    const el = document.activeElement;
-    const style = el ? getComputedStyle(el) : null;
-    const circle = el?.querySelector?.(":scope > circle");
-    done({
-      tag: el?.tagName.toLowerCase() ?? "",
-      text: (el?.textContent ?? "").trim().slice(0, 80),
-      label: el?.getAttribute?.("aria-label") ?? "",
-      placeholder: el?.getAttribute?.("placeholder") ?? "",
-      role: el?.getAttribute?.("role") ?? "",
-      ring: !!style && ((style.boxShadow !== "none" && style.boxShadow !== "") || style.outlineStyle !== "none"
-        || (circle ? Number(circle.style.strokeWidth) > 1 : false)),
-    });`);
-
-const keys = async (...sequence: string[]) => {
-  const actions = app.driver.actions({ async: true });
-  for (const key of sequence) actions.sendKeys(key).pause(40);
-  await actions.perform();
-};
-
-// Typed one key at a time, at a person's pace.
-const type = (text: string) => keys(...text.split(""));
-
-// Tabs forward until the focus is on what `wanted` accepts; fails when a whole
-// round of the page never gets there.
-async function tabTo(what: string, wanted: (f: Focused) => boolean, limit = 120): Promise<Focused> {
-  for (let i = 0; i < limit; i++) {
-    const now = await focused();
-    if (wanted(now)) return now;
-    await keys(Key.TAB);
-  }
-  throw new Error(`Tab never reached ${what}`);
-}
-
-// Into the category tree by Tab, then to the node named `name` by its arrow keys, from the top.
-async function nodeByArrows(name: string): Promise<void> {
-  await tabTo("the category tree", (f) => f.role === "treeitem");
-  await keys(Key.HOME);
-  for (let i = 0; i < 20; i++) {
-    const now = await focused();
-    if (now.role === "treeitem" && (now.label === name || now.text.endsWith(name))) return;
-    await keys(Key.ARROW_DOWN);
-  }
-  throw new Error(`the arrow keys never reached the ${name} node`);
-}
-
-const named = (name: string) => (f: Focused) => f.label === name || (f.label === "" && f.text === name);
-const input = (placeholder: string) => (f: Focused) =>
-  f.tag === "input" && (f.placeholder === placeholder || f.label === placeholder);
+const nodeByArrows = (name: string) => keyboard().treeNode(name);
 
 async function choose(what: string, wanted: (f: Focused) => boolean, key: string = Key.ENTER): Promise<Focused> {
   const reached = await tabTo(what, wanted);

@@ -292,6 +292,34 @@ describe("a double click is one intent", () => {
     await page.expectHealthy("category editor");
   });
 
+  // The in-page dialog opens under the pointer at the first press; the second
+  // press lands on its backdrop, and must not be taken for a press outside it.
+  it.each(["Create Category", "Create Field", "Add Child"])(
+    "on '%s': opens one in-page dialog, which stays open",
+    async (opener) => {
+      await page.open("/categoryviewer");
+      await waitFor(() =>
+        app.run<true | undefined>(
+          `const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.trim() === "Creature");
+           if (node) node.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+           done(document.getElementById("category-name")?.value === "Creature" ? true : undefined)`,
+        ),
+      );
+      await doubleClick("button", { text: opener });
+      const open = () =>
+        app.run<number>(`done(document.querySelectorAll('[data-slot="dialog-content"][data-state="open"]').length)`);
+      await waitFor(async () => ((await open()) > 0 ? true : undefined));
+      // Time for a dismissal, or a second dialog, to show.
+      await sleep(1500);
+      await page.settle();
+      expect(await open(), `${opener}: dialogs open after the double click`).toBe(1);
+      await app.screenshot(`one-in-page-dialog-${opener.replace(/\W+/g, "-")}`);
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => ((await open()) === 0 ? true : undefined));
+      await page.expectHealthy(`category editor after a double click on ${opener}`);
+    },
+  );
+
   it("on the settings page: 'Export Project' and 'Delete Project' each open one dialog", async () => {
     await page.open("/settings");
     await doubleClick("button", { text: "Export Project" });

@@ -125,6 +125,34 @@ describe("the page's error record", () => {
     // Forget them, so the journey's own checks start clean.
     await app.run("window.__ovPageErrors.length = 0; window.__ovConsoleErrors.length = 0; done()");
   });
+
+  // A resize observer that changes what it observes leaves that change for
+  // the next frame, and the engine says so with an error event of no error:
+  // a notice the standard asks for, not a failure of the page.
+  it("leaves out the engine's notice of a resize observer's loop, and keeps an error thrown beside it", async () => {
+    const heard = await app.run<string[]>(`
+      const heard = [];
+      const listen = (event) => heard.push(String(event.message));
+      window.addEventListener("error", listen);
+      const box = document.createElement("div");
+      document.body.append(box);
+      let grown = 0;
+      const observer = new ResizeObserver(() => {
+        if (grown++ < 5) box.style.height = grown * 10 + "px";
+      });
+      observer.observe(box);
+      for (let frame = 0; frame < 10; frame++) await new Promise((drawn) => requestAnimationFrame(drawn));
+      setTimeout(() => { throw new Error("thrown beside it"); });
+      await new Promise((later) => setTimeout(later, 50));
+      observer.disconnect();
+      box.remove();
+      window.removeEventListener("error", listen);
+      done(heard);`);
+    // The engine did give its notice.
+    expect(heard.some((message) => message.startsWith("ResizeObserver loop"))).toBe(true);
+    expect((await page.errors())?.map((e) => `${e.kind}: ${e.message}`)).toEqual(["error: thrown beside it"]);
+    await app.run("window.__ovPageErrors.length = 0; done()");
+  });
 });
 
 describe("every route of the route table", () => {
