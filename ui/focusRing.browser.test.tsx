@@ -21,19 +21,13 @@ import { Input } from "./kit/Input";
 import { Select, SelectTrigger, SelectValue } from "./kit/Select";
 import { Sheet, SheetContent, SheetTitle } from "./kit/Sheet";
 import { emptyProjectData, type Category } from "./storage/types";
+import { contrast, over, srgb, type Rgba } from "./testing/colour";
 
 const COLOUR_THEMES = THEMES.filter((name) => name !== "system");
-type Rgba = [number, number, number, number];
-
-let ctx: CanvasRenderingContext2D;
 
 beforeAll(async () => {
   await page.viewport(1280, 900);
   stillness();
-  const canvas = document.createElement("canvas");
-  canvas.width = 1;
-  canvas.height = 1;
-  ctx = canvas.getContext("2d", { willReadFrequently: true })!;
 });
 
 afterEach(() => {
@@ -41,39 +35,11 @@ afterEach(() => {
   document.documentElement.className = "";
 });
 
-// Any colour syntax the browser reports, as sRGB bytes and an alpha of 0 to 1.
-function parse(colour: string): Rgba {
-  ctx.clearRect(0, 0, 1, 1);
-  ctx.fillStyle = "#000";
-  ctx.fillStyle = colour;
-  ctx.fillRect(0, 0, 1, 1);
-  const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
-  return [r, g, b, a / 255];
-}
-
-const over = (top: Rgba, under: Rgba, alpha = 1): Rgba => {
-  const a = top[3] * alpha;
-  return [0, 1, 2].map((i) => top[i]! * a + under[i]! * (1 - a)).concat(1) as Rgba;
-};
-
-function luminance([r, g, b]: Rgba) {
-  const lin = (c: number) => {
-    const s = c / 255;
-    return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-  };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
-function contrast(a: Rgba, b: Rgba) {
-  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (hi! + 0.05) / (lo! + 0.05);
-}
-
 // What shows behind an element: its ancestors' fills laid over one another from the page's root up.
 function behind(element: Element): Rgba {
   const fills: Rgba[] = [];
   for (let at = element.parentElement; at; at = at.parentElement) {
-    const fill = parse(getComputedStyle(at).backgroundColor);
+    const fill = srgb(getComputedStyle(at).backgroundColor);
     if (fill[3] > 0) fills.push(fill);
     if (fill[3] === 1) break;
   }
@@ -103,11 +69,11 @@ function measure(element: HTMLElement): Ring | string {
   if (!shadow || parseFloat(shadow[2]!) < 2) return `${name}: no 2px inner band (${style.boxShadow})`;
   const around = behind(element);
   const alpha = drawnOpacity(element);
-  const fill = over(parse(style.backgroundColor), around, alpha);
-  const border = parse(style.borderTopColor);
+  const fill = over(srgb(style.backgroundColor), around, alpha);
+  const border = srgb(style.borderTopColor);
   const edge = parseFloat(style.borderTopWidth) > 0 && border[3] > 0 ? over(border, fill, alpha) : fill;
-  const inner = over(parse(shadow[1]!), around, alpha);
-  const outer = over(parse(style.outlineColor), around, alpha);
+  const inner = over(srgb(shadow[1]!), around, alpha);
+  const outer = over(srgb(style.outlineColor), around, alpha);
   return { control: name, inner: contrast(inner, edge), outer: contrast(outer, around) };
 }
 
@@ -269,9 +235,9 @@ describe("the focus ring", () => {
       await vi.waitFor(() => expect(node.querySelectorAll("circle")).toHaveLength(2));
       const [disc, ring] = [...node.querySelectorAll("circle")];
       const area = behind(node.closest("svg")!);
-      const discFill = over(parse(getComputedStyle(disc!).fill), area, Number(getComputedStyle(disc!).fillOpacity));
-      const inner = contrast(parse(getComputedStyle(disc!).stroke), discFill);
-      const outer = contrast(parse(getComputedStyle(ring!).stroke), area);
+      const discFill = over(srgb(getComputedStyle(disc!).fill), area, Number(getComputedStyle(disc!).fillOpacity));
+      const inner = contrast(srgb(getComputedStyle(disc!).stroke), discFill);
+      const outer = contrast(srgb(getComputedStyle(ring!).stroke), area);
       if (inner < 3 || outer < 3) short.push(`${theme}: inner ${inner.toFixed(2)} outer ${outer.toFixed(2)}`);
     }
     expect(short).toEqual([]);

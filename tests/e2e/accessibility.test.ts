@@ -21,11 +21,7 @@ const tabTo = (what: string, wanted: (f: Focused) => boolean) => keyboard().tabT
 
 const nodeByArrows = (name: string) => keyboard().treeNode(name);
 
-async function choose(what: string, wanted: (f: Focused) => boolean, key: string = Key.ENTER): Promise<Focused> {
-  const reached = await tabTo(what, wanted);
-  await keys(key);
-  return reached;
-}
+const choose = (what: string, wanted: (f: Focused) => boolean, key?: string) => keyboard().choose(what, wanted, key);
 
 // Focus comes back once an overlay's focus trap has let go, a moment after it is gone.
 async function focusReturnsTo(what: string, wanted: (f: Focused) => boolean): Promise<void> {

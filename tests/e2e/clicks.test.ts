@@ -7,12 +7,16 @@
 import { spawnSync } from "node:child_process";
 import { Key, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { setTransport } from "../../ui/native/invoke";
-import { startHarness } from "../../ui/native/testing/harness";
-import { LoadProject, LoadProjectData, SaveProjectData } from "../../ui/storage";
-import type { Card } from "../../ui/storage/types";
+import type { Card, ProjectData } from "../../ui/storage/types";
 import { dialogWindows, makeHome, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
-import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, writeFixtureProject } from "./support/fixture";
+import {
+  editStoredProject,
+  fixtureCards,
+  loadStoredProject,
+  openFixtureProject,
+  PROJECT,
+  writeFixtureProject,
+} from "./support/fixture";
 import { pageOf, type Page } from "./support/page";
 
 let home: Home;
@@ -24,27 +28,21 @@ const CARDS = 36;
 const LAST_CARD = `Card ${CARDS}`;
 const KEY_GAP_MS = 50;
 
-async function addCards(): Promise<void> {
-  const harness = await startHarness({ home: home.root });
-  setTransport(harness.transport);
-  try {
-    const data = await LoadProjectData(await LoadProject(PROJECT));
-    const [model] = fixtureCards;
-    const more: Card[] = Array.from({ length: CARDS - data.cards.length }, (_, i) => ({
-      ...model,
-      id: String(1700000001000 + i),
-      name: `Card ${data.cards.length + i + 1}`,
-    }));
-    await SaveProjectData({ ...data, cards: [...data.cards, ...more] });
-  } finally {
-    await harness.stop();
-  }
-}
+// The fixture's cards and copies of its first up to CARDS.
+const withMoreCards = (data: ProjectData): ProjectData => {
+  const [model] = fixtureCards;
+  const more: Card[] = Array.from({ length: CARDS - data.cards.length }, (_, i) => ({
+    ...model,
+    id: String(1700000001000 + i),
+    name: `Card ${data.cards.length + i + 1}`,
+  }));
+  return { ...data, cards: [...data.cards, ...more] };
+};
 
 beforeAll(async () => {
   home = makeHome();
   await writeFixtureProject(home);
-  await addCards();
+  await editStoredProject(home, withMoreCards);
   app = await startApp({ home });
   page = pageOf(app);
   await openFixtureProject(page);

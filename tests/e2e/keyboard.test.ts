@@ -7,12 +7,15 @@
 // the current one; and the focus ring, pictured in the dark and a light theme.
 import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { setTransport } from "../../ui/native/invoke";
-import { startHarness } from "../../ui/native/testing/harness";
-import { LoadProject, LoadProjectData, SaveProjectData } from "../../ui/storage";
 import type { ProjectData } from "../../ui/storage/types";
 import { makeHome, screenshotWindow, startApp, waitFor, type AppSession, type Home } from "./support/app";
-import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, writeFixtureProject } from "./support/fixture";
+import {
+  editStoredProject,
+  fixtureCards,
+  loadStoredProject,
+  openFixtureProject,
+  writeFixtureProject,
+} from "./support/fixture";
 import { alertsHeard, input, keyboardOf, listenForAlerts, named, type Focused } from "./support/keyboard";
 import { pageOf, type Page } from "./support/page";
 
@@ -25,33 +28,24 @@ const [salamander, otter] = fixtureCards;
 const TINT = "#112233ff";
 
 // A colour field on the creatures, which no layout shows, and the Salamander's colour in it.
-async function addTint(): Promise<void> {
-  const harness = await startHarness({ home: home.root });
-  setTransport(harness.transport);
-  try {
-    const data = await LoadProjectData(await LoadProject(PROJECT));
-    await SaveProjectData({
-      ...data,
-      categories: data.categories.map((c) =>
-        c.id === "cat-creature"
-          ? { ...c, fields: [...c.fields, { fieldName: "Tint", type: "color", description: "Its tint" }] }
-          : c,
-      ),
-      cards: data.cards.map((card) =>
-        card.id === salamander!.id
-          ? { ...card, properties: [...card.properties, { name: "Tint", type: "color", rgbaHex: TINT }] }
-          : card,
-      ),
-    });
-  } finally {
-    await harness.stop();
-  }
-}
+const withTint = (data: ProjectData): ProjectData => ({
+  ...data,
+  categories: data.categories.map((c) =>
+    c.id === "cat-creature"
+      ? { ...c, fields: [...c.fields, { fieldName: "Tint", type: "color", description: "Its tint" }] }
+      : c,
+  ),
+  cards: data.cards.map((card) =>
+    card.id === salamander!.id
+      ? { ...card, properties: [...card.properties, { name: "Tint", type: "color", rgbaHex: TINT }] }
+      : card,
+  ),
+});
 
 beforeAll(async () => {
   home = makeHome();
   await writeFixtureProject(home);
-  await addTint();
+  await editStoredProject(home, withTint);
   app = await startApp({ home });
   page = pageOf(app);
   keyboard = keyboardOf(app);
@@ -62,18 +56,11 @@ afterAll(async () => {
   await app?.stop();
 });
 
-const { focused, keys, type, tabTo } = {
-  focused: () => keyboard.focused(),
-  keys: (...sequence: string[]) => keyboard.keys(...sequence),
-  type: (text: string) => keyboard.type(text),
-  tabTo: (what: string, wanted: (f: Focused) => boolean) => keyboard.tabTo(what, wanted),
-};
-
-async function choose(what: string, wanted: (f: Focused) => boolean): Promise<Focused> {
-  const reached = await tabTo(what, wanted);
-  await keys(Key.ENTER);
-  return reached;
-}
+const focused = () => keyboard.focused();
+const keys = (...sequence: string[]) => keyboard.keys(...sequence);
+const type = (text: string) => keyboard.type(text);
+const tabTo = (what: string, wanted: (f: Focused) => boolean) => keyboard.tabTo(what, wanted);
+const choose = (what: string, wanted: (f: Focused) => boolean) => keyboard.choose(what, wanted);
 
 const chooseTile = async (name: string) => {
   await choose(`the ${name} tile`, (f) => f.role === "button" && f.label === name);

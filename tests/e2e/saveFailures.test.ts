@@ -136,6 +136,21 @@ function exited(pid: number): true | undefined {
   }
 }
 
+// The fixture in a home of its own, its project file held read-only by the
+// system, and the application started on it.
+async function startOnReadOnlyFile(): Promise<{ home: Home; app: AppSession; page: Page }> {
+  const home = makeHome(PLACE);
+  await writeFixtureProject(home);
+  // The project already has its id, so opening it writes nothing.
+  must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
+  const file = databaseFile(home);
+  mount("--bind", file, file);
+  must("mount", "-o", "remount,ro,bind", file);
+  const app = await startApp({ home });
+  sessions.push(app);
+  return { home, app, page: pageOf(app) };
+}
+
 describe("a project that cannot be written", () => {
   it("on a full disk: tells at once, keeps every key, and stores them all once there is room", async () => {
     const home = makeHome(PLACE);
@@ -181,16 +196,7 @@ describe("a project that cannot be written", () => {
   });
 
   it("on a read-only file: tells so, and a close the user confirms loses only what could not be stored", async () => {
-    const home = makeHome(PLACE);
-    await writeFixtureProject(home);
-    // The project already has its id, so opening it writes nothing.
-    must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
-    const file = databaseFile(home);
-    mount("--bind", file, file);
-    must("mount", "-o", "remount,ro,bind", file);
-    const app = await startApp({ home });
-    sessions.push(app);
-    const page = pageOf(app);
+    const { home, app, page } = await startOnReadOnlyFile();
     const title = await openTitle(app, page);
 
     await watchNotice(app);
@@ -213,15 +219,7 @@ describe("a project that cannot be written", () => {
   });
 
   it("over the text editor's sheet: the notice is seen and its 'Try again' taken by the pointer, the sheet left open", async () => {
-    const home = makeHome(PLACE);
-    await writeFixtureProject(home);
-    must("sqlite3", databaseFile(home), "INSERT OR REPLACE INTO Settings (name, value) VALUES ('project-id', 'fixed')");
-    const file = databaseFile(home);
-    mount("--bind", file, file);
-    must("mount", "-o", "remount,ro,bind", file);
-    const app = await startApp({ home });
-    sessions.push(app);
-    const page = pageOf(app);
+    const { app, page } = await startOnReadOnlyFile();
     await openTitle(app, page);
     await page.clickOn('[aria-label="Edit Rules text"]');
     const sheetOpen = () =>

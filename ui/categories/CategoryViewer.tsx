@@ -1,4 +1,4 @@
-import { useEffect, useId, useMemo, useRef, useState } from "react";
+import { useEffect, useId, useMemo, useState } from "react";
 import { CircleAlert, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
@@ -7,7 +7,7 @@ import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
-import { useInlineMessage } from "../kit/InlineMessage";
+import { useAttemptMessage, useInlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { oneClick, useOneAtATime } from "../kit/press";
@@ -77,17 +77,10 @@ function CategoryNameDialog({
   onSubmit: () => void;
 }) {
   // A refused name is said again at each attempt, and the focus goes back to it.
-  const [attempt, setAttempt] = useState(0);
-  const tie = useInlineMessage(invalid ? INVALID_CATEGORY : undefined, { attempt, className: "mx-auto text-center" });
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (attempt > 0 && invalid) input.current?.focus();
-    // Only an attempt moves the focus.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [attempt]);
+  const tie = useAttemptMessage(invalid ? INVALID_CATEGORY : undefined, { className: "mx-auto text-center" });
   const submit = () => {
     onSubmit();
-    setAttempt((count) => count + 1);
+    tie.attempted();
   };
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
@@ -98,7 +91,7 @@ function CategoryNameDialog({
         </DialogHeader>
         <div className="flex flex-col gap-4">
           <Input
-            ref={input}
+            ref={tie.input}
             placeholder="Category Name"
             {...tie.inputProps}
             value={name}
@@ -216,17 +209,10 @@ export function CategoryViewer() {
   const deletePress = useOneAtATime();
   const renameTie = useInlineMessage(nameError ? "Category Name Invalid" : undefined);
   // A refused field name is said again at each attempt, and the focus goes back to it.
-  const [fieldAttempt, setFieldAttempt] = useState(0);
-  const fieldTie = useInlineMessage(errorMessage, { attempt: fieldAttempt });
-  const fieldNameInput = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (fieldAttempt > 0 && errorMessage) fieldNameInput.current?.focus();
-    // Only an attempt moves the focus.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [fieldAttempt]);
+  const fieldTie = useAttemptMessage(errorMessage);
   const addFieldAttempt = () => {
     handleAddNewField();
-    setFieldAttempt((count) => count + 1);
+    fieldTie.attempted();
   };
 
   useEffect(() => {
@@ -454,7 +440,7 @@ export function CategoryViewer() {
           </DialogHeader>
           <div className="flex flex-col gap-2">
             <Input
-              ref={fieldNameInput}
+              ref={fieldTie.input}
               placeholder="Field Name"
               {...fieldTie.inputProps}
               value={newFieldName}

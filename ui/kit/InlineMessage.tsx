@@ -51,4 +51,26 @@ function useInlineMessage(message: string | undefined, { attempt = 0, className 
   };
 }
 
-export { InlineMessage, inlineMessageLook, useInlineMessage };
+/**
+ * An input tied to its message, whose refusal is said again at each attempt
+ * and takes the focus back to it. `attempted` is called in the event that
+ * judged the attempt, so the focus then reads the message that judgement set.
+ */
+function useAttemptMessage<E extends HTMLElement = HTMLInputElement>(
+  message: string | undefined,
+  { className }: Omit<InlineMessageOptions, "attempt"> = {},
+) {
+  const [attempt, setAttempt] = React.useState(0);
+  const tie = useInlineMessage(message, { attempt, className });
+  const input = React.useRef<E>(null);
+  const refused = Boolean(message);
+  React.useEffect(() => {
+    if (attempt > 0 && refused) input.current?.focus();
+    // Only an attempt moves the focus.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [attempt]);
+  const attempted = React.useCallback(() => setAttempt((count) => count + 1), []);
+  return { ...tie, input, attempted };
+}
+
+export { InlineMessage, inlineMessageLook, useAttemptMessage, useInlineMessage };

@@ -67,6 +67,13 @@ export function keyboardOf(app: Pick<AppSession, "driver" | "run">) {
     throw new Error(`Tab never reached ${what}`);
   }
 
+  // Tabs to what `wanted` accepts and presses `key` there.
+  async function choose(what: string, wanted: (f: Focused) => boolean, key: string = Key.ENTER): Promise<Focused> {
+    const reached = await tabTo(what, wanted);
+    await keys(key);
+    return reached;
+  }
+
   // Ctrl+A, as a person presses it: the control key held down over the A.
   const selectAll = () =>
     app.driver
@@ -89,7 +96,7 @@ export function keyboardOf(app: Pick<AppSession, "driver" | "run">) {
     throw new Error(`the arrow keys never reached the ${name} node`);
   }
 
-  return { focused, keys, type, tabTo, selectAll, treeNode };
+  return { focused, keys, type, tabTo, choose, selectAll, treeNode };
 }
 
 /** Accepts what is named `name`, by its label or, without one, by its text. */
