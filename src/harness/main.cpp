@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bridge/bridge.hpp"
+#include "bridge/json_text.hpp"
 #include "bridge/registry.hpp"
 #include "config.hpp"
 #include "services/desktop.hpp"
@@ -95,17 +98,24 @@ public:
 
     void reply(const Json& id, const Reply& r) {
         std::string line;
+        // A value written as JSON text goes out as it stands, after the line's head.
+        std::string_view text;
         if (!r.ok()) {
             line = dump(Json{{"id", id}, {"ok", false}, {"error", r.message()}});
         } else if (r.is_bytes()) {
             // Built by hand so a large file is not copied into a JSON value first.
             line = "{\"id\":" + dump(id) + ",\"ok\":true,\"bytes\":\"" + to_base64(r.data()) + "\"}";
+        } else if (r.is_json_text()) {
+            line = "{\"id\":" + dump(id) + ",\"ok\":true,\"value\":";
+            text = r.text();
         } else {
             line = dump(Json{{"id", id}, {"ok", true}, {"value", r.json()}});
         }
-        line += '\n';
+        const std::string_view end = r.is_json_text() ? "}\n" : "\n";
         std::lock_guard lock(mutex_);
         std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fwrite(end.data(), 1, end.size(), stdout);
         std::fflush(stdout);
         --in_flight_;
         if (in_flight_ == 0) idle_.notify_all();
@@ -147,20 +157,38 @@ std::optional<Reply> harness_command(const Request& req, ScriptedDialogProvider&
 // would otherwise spend seconds being lexed character by character.
 constexpr std::string_view kBodyFirst = R"({"body":")";
 
+// The id a line begins with when it is written as requests are ({"id":N,...}), so a line
+// that does not parse still gets its error under its own id.
+Json leading_id(std::string_view line) {
+    constexpr std::string_view head = R"({"id":)";
+    if (!line.starts_with(head)) return nullptr;
+    std::int64_t n = 0;
+    const char* from = line.data() + head.size();
+    const auto [end, ec] = std::from_chars(from, line.data() + line.size(), n);
+    if (ec != std::errc{} || end == from || end == line.data() + line.size() || *end != ',') return nullptr;
+    return n;
+}
+
 // Reads one request line; a line that is not a request gets an error reply.
 std::optional<Request> parse_request(const std::string& line, Json& id, std::string& error) {
     std::optional<Bytes> fast_body;
     Json j;
+    JsonFault fault = JsonFault::none;
     if (const auto end = line.find('"', kBodyFirst.size());
         line.starts_with(kBodyFirst) && end != std::string::npos) {
         fast_body = from_base64(std::string_view(line).substr(kBodyFirst.size(), end - kBodyFirst.size()));
         auto rest = std::string_view(line).substr(end + 1);
         if (rest.starts_with(',')) rest.remove_prefix(1);
-        j = Json::parse("{" + std::string(rest), nullptr, false);
+        fault = parse_json("{" + std::string(rest), j);
     } else {
-        j = Json::parse(line, nullptr, false);
+        fault = parse_json(line, j);
     }
-    if (j.is_discarded() || !j.is_object()) {
+    if (fault == JsonFault::too_deep) {
+        id = leading_id(line);
+        error = "harness: a request must be one JSON object per line: " + too_deep_text();
+        return std::nullopt;
+    }
+    if (fault != JsonFault::none || !j.is_object()) {
         error = "harness: a request must be one JSON object per line";
         return std::nullopt;
     }
@@ -172,7 +200,7 @@ std::optional<Request> parse_request(const std::string& line, Json& id, std::str
     }
     Request req;
     req.cmd = cmd->get<std::string>();
-    if (const auto it = j.find("args"); it != j.end() && !it->is_null()) req.args = *it;
+    if (const auto it = j.find("args"); it != j.end() && !it->is_null()) req.args = std::move(*it);
     if (fast_body) {
         req.body = std::move(fast_body);
     } else if (const auto it = j.find("body"); it != j.end() && it->is_string()) {

@@ -136,9 +136,9 @@ function exited(pid: number): true | undefined {
   }
 }
 
-// The fixture in a home of its own, its project file held read-only by the
-// system, and the application started on it.
-async function startOnReadOnlyFile(): Promise<{ home: Home; app: AppSession; page: Page }> {
+// The fixture project opened on its card's title while its file is mounted read-only: a user with
+// every right writes a file whatever its mode says, so the mount is what holds it.
+async function openOnReadOnlyFile() {
   const home = makeHome(PLACE);
   await writeFixtureProject(home);
   // The project already has its id, so opening it writes nothing.
@@ -148,7 +148,8 @@ async function startOnReadOnlyFile(): Promise<{ home: Home; app: AppSession; pag
   must("mount", "-o", "remount,ro,bind", file);
   const app = await startApp({ home });
   sessions.push(app);
-  return { home, app, page: pageOf(app) };
+  const page = pageOf(app);
+  return { home, file, app, page, title: await openTitle(app, page) };
 }
 
 describe("a project that cannot be written", () => {
@@ -196,8 +197,7 @@ describe("a project that cannot be written", () => {
   });
 
   it("on a read-only file: tells so, and a close the user confirms loses only what could not be stored", async () => {
-    const { home, app, page } = await startOnReadOnlyFile();
-    const title = await openTitle(app, page);
+    const { home, app, page, title } = await openOnReadOnlyFile();
 
     await watchNotice(app);
     await typeSlowly(title, " unwritten");
@@ -218,9 +218,38 @@ describe("a project that cannot be written", () => {
     expect(storedTitle(home)).toBe(salamander.name);
   });
 
+  it("on a read-only file that is mended: Try again stores everything typed, which the project holds when opened again", async () => {
+    const { home, file, app, page, title } = await openOnReadOnlyFile();
+
+    await watchNotice(app);
+    const typed = " kept once mended";
+    await typeSlowly(title, typed);
+    const expected = `${salamander.name}${typed}`;
+    await expectNotice(
+      app,
+      "Your changes could not be saved: the project file cannot be written.",
+      "attempt to write a readonly database",
+    );
+
+    // Mended: the file can be written again, and the user presses "Try again". (The page also
+    // tries every few seconds, which may come first and take the button away.)
+    const tryAgain = await page.control("Try again", "save-notice");
+    must("mount", "-o", "remount,rw,bind", file);
+    await tryAgain.click().catch(() => undefined);
+    await app.driver.wait(async () => (await noticeText(app)) === null, 30_000, "the notice stayed");
+    expect(storedTitle(home)).toBe(expected);
+
+    // With everything stored, closing asks nothing; opened again, the card holds what was typed.
+    closeWindow(app.windowId());
+    await waitFor(() => exited(app.pid), 30_000);
+    const again = await startApp({ home });
+    sessions.push(again);
+    const reopened = await openTitle(again, pageOf(again));
+    expect(await reopened.getAttribute("value")).toBe(expected);
+  });
+
   it("over the text editor's sheet: the notice is seen and its 'Try again' taken by the pointer, the sheet left open", async () => {
-    const { app, page } = await startOnReadOnlyFile();
-    await openTitle(app, page);
+    const { app, page } = await openOnReadOnlyFile();
     await page.clickOn('[aria-label="Edit Rules text"]');
     const sheetOpen = () =>
       app.run<number>(`done(document.querySelectorAll('[data-slot="sheet-content"][data-state="open"]').length)`);

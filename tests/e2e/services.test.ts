@@ -283,3 +283,54 @@ describe("the page's file channel", () => {
     });
   });
 });
+
+// Other people's projects reach the host through the window's roads; none may take it down.
+describe("the host's bounds in the window", () => {
+  it("refuses JSON nested 100,000 deep on every road from the page, and answers on", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const [path] = args;
+      const { invoke, files } = window.__ovIpc;
+      const db = await invoke("plugin:sql|load", { db: "sqlite:" + path });
+      const deep = "[".repeat(100000) + "]".repeat(100000);
+      const statement = '{"db":' + JSON.stringify(db) + ',"query":"SELECT $1","values":[' + deep + "]}";
+      // A request posted to the app's scheme, its arguments as the body.
+      const response = await fetch("ombrelvistan://localhost/__ov_ipc/" + encodeURIComponent("plugin:sql|execute"), {
+        method: "POST", body: statement, headers: { "Content-Type": "application/json" },
+      });
+      const posted = [response.status, await response.text()];
+      // A script message, as the bridge posts one.
+      const message = await window.webkit.messageHandlers.ovbridge.postMessage(
+        '{"cmd":"plugin:sql|execute","args":' + statement + "}");
+      const after = await invoke("plugin:sql|select", { db, query: "SELECT 2 AS two", values: [] });
+      return { posted, message: JSON.parse(message), after };`,
+      `${app.home.appData}/bounds.db`,
+    );
+    expect(outcome).toEqual({
+      posted: [400, "invalid arguments for command plugin:sql|execute: JSON nested deeper than 128 levels"],
+      message: { ok: false, error: "invalid bridge message: JSON nested deeper than 128 levels" },
+      after: [{ two: 2 }],
+    });
+  });
+
+  it("refuses a value past 512 MiB in words, on the file channel and as rows, and answers on", async () => {
+    const outcome = await app.run<unknown>(
+      `
+      const [path] = args;
+      const { invoke, files } = window.__ovIpc;
+      const db = await invoke("plugin:sql|load", { db: "sqlite:" + path });
+      // Zeros the engine makes only when they are read.
+      const query = "WITH s(n) AS (VALUES (600000000)) SELECT zeroblob(n) AS data FROM s";
+      const channel = await files.invoke("plugin:sql|select_bytes", { db, query, values: [] }).then(() => "answered", (e) => e);
+      const rows = await invoke("plugin:sql|select", { db, query, values: [] }).then(() => "answered", (e) => e);
+      const after = await invoke("plugin:sql|select", { db, query: "SELECT 2 AS two", values: [] });
+      return { channel, rows, after };`,
+      `${app.home.appData}/bounds.db`,
+    );
+    expect(outcome).toEqual({
+      channel: 'the value of column "data" in row 1 takes more than 512 MiB, more than one answer may hold',
+      rows: 'the value of column "data" in row 1 takes more than 512 MiB as JSON text, more than one answer may hold',
+      after: [{ two: 2 }],
+    });
+  });
+});

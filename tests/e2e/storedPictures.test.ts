@@ -2,7 +2,9 @@
 // byte values into bytes and hands them over through the page's file
 // channel, the same bytes the rows give; the card viewer draws a stored
 // picture from them, and a card whose stored picture is cut short or no
-// image fails on its own while the others still show.
+// image fails on its own while the others still show. A project made by
+// another program may hold a file's bytes as a BLOB: those are handed over
+// and drawn as they stand.
 import { spawnSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -29,6 +31,7 @@ const cards: Array<[string, string, string]> = [
   ["c1", "Gradient", "art"],
   ["c2", "Cut Short", "cut"],
   ["c3", "No Image", "junk"],
+  ["c4", "As A Blob", "blob"],
 ];
 
 function writeProject(): void {
@@ -48,6 +51,7 @@ function writeProject(): void {
     `INSERT INTO Files (id, name, data) VALUES ('art', 'art.png', ${quote(pictureText)});`,
     `INSERT INTO Files (id, name, data) VALUES ('cut', 'cut.png', ${quote(cutText)});`,
     `INSERT INTO Files (id, name, data) VALUES ('junk', 'junk.png', ${quote(notImageText)});`,
+    `INSERT INTO Files (id, name, data) VALUES ('blob', 'blob.png', X'${Buffer.from(picture).toString("hex")}');`,
   ];
   const out = spawnSync("sqlite3", [join(folder, "Pictures.db")], { input: statements.join("\n"), encoding: "utf8" });
   if (out.status !== 0) throw new Error(`sqlite3 failed: ${out.stderr}`);
@@ -130,6 +134,10 @@ describe("stored pictures in the real window", () => {
       else expect(road.channel).toEqual([1, 2, 3]);
     }
     expect(await bothRoads("none")).toEqual({ channel: 'no file: {"rows":0}', rows: null });
+    // A BLOB's bytes go over as they stand; as rows, they are the list of its byte values.
+    const blob = await bothRoads("blob");
+    expect(JSON.stringify(blob.channel)).toBe(pictureText);
+    expect(JSON.stringify(blob.rows)).toBe(pictureText);
   });
 
   it("draws the stored picture on its tile, and the broken ones fail on their own", async () => {
@@ -142,14 +150,15 @@ describe("stored pictures in the real window", () => {
            src: tile.querySelector('[data-slot="card-display-image"]')?.getAttribute("src") ?? null,
          })))`,
       );
-      const gradient = tiles.find((t) => t.id === "c1");
-      return gradient?.src ? { tiles, src: gradient.src } : undefined;
+      const drawn = ["c1", "c4"].map((id) => tiles.find((t) => t.id === id)?.src);
+      return drawn.every(Boolean) ? { tiles, sources: drawn as string[] } : undefined;
     }, 60_000).catch(() => {
-      throw new Error("the stored picture's card was never shown");
+      throw new Error("the stored pictures' cards were never shown");
     });
     // At a quarter and three quarters across and down, the gradient's colours at those places.
-    const pixels = await app.run<number[][]>(
-      `const image = new Image();
+    for (const src of shown.sources) {
+      const pixels = await app.run<number[][]>(
+        `const image = new Image();
        image.src = args[0];
        await image.decode();
        const canvas = document.createElement("canvas");
@@ -159,17 +168,20 @@ describe("stored pictures in the real window", () => {
        ctx.drawImage(image, 0, 0);
        done([[0.25, 0.25], [0.75, 0.25], [0.25, 0.75], [0.75, 0.75]].map(([fx, fy]) =>
          Array.from(ctx.getImageData(Math.floor(fx * canvas.width), Math.floor(fy * canvas.height), 1, 1).data)));`,
-      shown.src,
-    );
-    const expected = [
-      [0.25, 0.25],
-      [0.75, 0.25],
-      [0.25, 0.75],
-      [0.75, 0.75],
-    ].map(([fx, fy]) => [fx * 255, fy * 255, BLUE, 255]);
-    pixels.forEach((pixel, i) => pixel.forEach((value, c) => expect(Math.abs(value - expected[i][c])).toBeLessThan(6)));
+        src,
+      );
+      const expected = [
+        [0.25, 0.25],
+        [0.75, 0.25],
+        [0.25, 0.75],
+        [0.75, 0.75],
+      ].map(([fx, fy]) => [fx * 255, fy * 255, BLUE, 255]);
+      pixels.forEach((pixel, i) =>
+        pixel.forEach((value, c) => expect(Math.abs(value - expected[i][c])).toBeLessThan(6)),
+      );
+    }
     // The cards whose stored file is no picture show no image, as a failed render does.
-    const broken = shown.tiles.filter((t) => t.id !== "c1");
+    const broken = shown.tiles.filter((t) => t.id !== "c1" && t.id !== "c4");
     expect(broken).toHaveLength(2);
     for (const tile of broken) expect(tile.src).toBeNull();
   });

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -162,6 +164,97 @@ TEST_F(FsCommands, RenameMovesFilesAndFoldersWithinTheScope) {
                                         " to new path: " + app("other") + " with error: "))
         << r.message();
     EXPECT_EQ(slurp(app("other/keep")), "keep");
+}
+
+// A folder the scope admits on a file system apart from the data folder's: a file system mounted
+// inside the data folder where this may mount one, else the temporary folder moved to /dev/shm when
+// that is one apart (the scope admits the temporary folder's direct children).
+class AcrossFileSystems : public FsCommands {
+protected:
+    void SetUp() override {
+        const fs::path mount_point = app("elsewhere");
+        fs::create_directories(mount_point);
+        if (::mount("ov-host-test", mount_point.c_str(), "tmpfs", 0, "size=16m") == 0) {
+            mounted_ = mount_point;
+            elsewhere_ = mount_point;
+            return;
+        }
+        std::string shm = "/dev/shm/ov-host-XXXXXX";
+        if (device(dirs.app_data) != device("/dev/shm") && ::mkdtemp(shm.data())) {
+            shm_ = shm;
+            elsewhere_ = shm;
+            dirs.temp = shm;
+            start_services();
+            return;
+        }
+        GTEST_SKIP() << "no second file system: mounting one needs root, and /dev/shm is not apart from "
+                     << dirs.app_data;
+    }
+    void TearDown() override {
+        bridge.reset();
+        if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        if (!shm_.empty()) fs::remove_all(shm_, ec);
+    }
+
+    static dev_t device(const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+    }
+    std::string there(const std::string& name) const { return (elsewhere_ / name).string(); }
+    // Names in a folder left by a move: its temporary files and folders.
+    static std::vector<std::string> leftovers(const fs::path& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".ov-") != std::string::npos) found.push_back(name);
+        }
+        return found;
+    }
+
+    fs::path elsewhere_;
+    std::string mounted_;
+    std::string shm_;
+};
+
+TEST_F(AcrossFileSystems, RenameMovesFilesAndFoldersAsWithinOne) {
+    ASSERT_NE(device(elsewhere_), device(dirs.app_data));
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        return call("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}});
+    };
+    // An import's unpacked folder, with a folder and a link inside, into the projects folder.
+    fs::create_directories(app("staging/abc/images"));
+    spill(app("staging/abc/deck.db"), "db");
+    spill(app("staging/abc/images/art.png"), std::string(3 << 20, 'p'));
+    fs::permissions(app("staging/abc/deck.db"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("images/art.png", app("staging/abc/art"));
+    EXPECT_OK(rename(app("staging/abc"), there("deck")));
+    EXPECT_EQ(slurp(there("deck/deck.db")), "db");
+    EXPECT_EQ(slurp(there("deck/images/art.png")), std::string(3 << 20, 'p'));
+    EXPECT_EQ(fs::status(there("deck/deck.db")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::read_symlink(there("deck/art")), "images/art.png");
+    EXPECT_FALSE(fs::exists(app("staging/abc")));
+
+    // A file the other way, replacing one of the same name.
+    spill(there("new.db"), "newer");
+    spill(app("deck.db"), "older");
+    EXPECT_OK(rename(there("new.db"), app("deck.db")));
+    EXPECT_EQ(slurp(app("deck.db")), "newer");
+    EXPECT_FALSE(fs::exists(there("new.db")));
+
+    // A folder that holds anything is not replaced, and the copy made for it goes again.
+    fs::create_directories(app("other"));
+    spill(app("other/keep"), "keep");
+    fs::create_directories(there("x"));
+    spill(there("x/f"), "f");
+    const auto r = rename(there("x"), app("other"));
+    EXPECT_EQ(r.message(), "failed to rename old path: " + there("x") + " to new path: " + app("other") +
+                               " with error: Directory not empty (os error 39)");
+    EXPECT_EQ(slurp(app("other/keep")), "keep");
+    EXPECT_EQ(slurp(there("x/f")), "f");
+    EXPECT_EQ(leftovers(dirs.app_data), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(elsewhere_), std::vector<std::string>{});
 }
 
 TEST_F(FsCommands, RenameJudgesBothEnds) {

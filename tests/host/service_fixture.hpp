@@ -134,6 +134,12 @@ protected:
         fs::create_directories(dirs.app_data);
         fs::create_directories(dirs.temp);
         fs::create_directories(root.path() / "outside");
+        start_services();
+    }
+
+    // The services over `dirs` as they stand now, in place of any started before.
+    void start_services() {
+        bridge.reset();
         ov::ServiceRegistry registry;
         ov::ServiceDeps deps;
         deps.dirs = dirs;

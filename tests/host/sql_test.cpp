@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "bridge/capability.hpp"
+#include "bridge/wire.hpp"
 #include "case_names.hpp"
 #include "services/sql_value.hpp"
 #include "text/utf8.hpp"
@@ -44,9 +50,7 @@ protected:
         dirs_.temp = root_.string();
         dirs_.web_data = dirs_.app_data + "/webview";
         fs::create_directories(dirs_.app_data);
-        service_ = ov::make_sql_service(dirs_);
-        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::standard_capability()),
-                                               std::vector<std::shared_ptr<ov::Service>>{service_}, nullptr);
+        use_service(ov::make_sql_service(dirs_));
     }
 
     void TearDown() override {
@@ -72,7 +76,8 @@ protected:
     Json ok(const std::string& cmd, Json args) {
         Reply r = call(cmd, std::move(args));
         EXPECT_TRUE(r.ok()) << cmd << ": " << r.message();
-        return r.json();
+        // A select's rows come as their JSON text, which the page parses as this does.
+        return r.is_json_text() ? Json::parse(r.text()) : r.json();
     }
 
     std::string error(const std::string& cmd, Json args) {
@@ -100,6 +105,14 @@ protected:
     }
     std::string fails(const std::string& db, const std::string& query, Json values = Json::array()) {
         return error("select", {{"db", db}, {"query", query}, {"values", std::move(values)}});
+    }
+
+    // Puts `service` behind the bridge in place of the usual one.
+    void use_service(std::shared_ptr<ov::SqlService> service) {
+        bridge_.reset();
+        service_ = std::move(service);
+        bridge_ = std::make_unique<ov::Bridge>(std::make_shared<ov::Capability>(ov::standard_capability()),
+                                               std::vector<std::shared_ptr<ov::Service>>{service_}, nullptr);
     }
 
     fs::path root_;
@@ -172,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"BlobAsByteList", "BLOB", "x'00ff10'", Json::array(), "[0,255,16]", "blob"},
         MappingCase{"EmptyBlob", "BLOB", "x''", Json::array(), "[]", "blob"},
         MappingCase{"TextHoldingJsonStaysAString", "TEXT", "$1", {"[1,2]"}, R"("[1,2]")", "text"},
+        MappingCase{"EscapesAndControlsReadBackAsStored",
+                    "TEXT",
+                    "$1",
+                    {"q\"b\\s/\n\r\t\b\f\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x82\xA1"},
+                    "\"q\\\"b\\\\s/\\n\\r\\t\\b\\f\\u0001\\u001f\x7f \xC3\xA9 \xF0\x9F\x82\xA1\"",
+                    "text"},
         MappingCase{"InvalidUtf8Replaced", "TEXT", "CAST(x'61ff62' AS TEXT)", Json::array(),
                     "\"a\xEF\xBF\xBD"
                     "b\"",
@@ -213,6 +232,185 @@ TEST_F(SqlTest, RowsComeInEngineOrderWithColumnsInOrder) {
     exec(db, "INSERT INTO t VALUES (1, 'x'), (2, 'y')");
     EXPECT_EQ(select(db, "SELECT * FROM t").dump(), R"([{"z":1,"a":"x"},{"z":2,"a":"y"}])");
     EXPECT_EQ(select(db, "SELECT * FROM t WHERE 0").dump(), "[]");
+}
+
+TEST_F(SqlTest, ARowHoldsOneValuePerNameAndEachStatementItsOwnColumns) {
+    const auto db = load("names.db");
+    EXPECT_EQ(select(db, "SELECT 1 AS a, 2 AS b, 3 AS a").dump(), R"([{"a":3,"b":2}])");
+    EXPECT_EQ(select(db, "SELECT 1 AS a; SELECT 2 AS b UNION ALL SELECT 3").dump(),
+              R"([{"a":1},{"b":2},{"b":3}])");
+}
+
+TEST_F(SqlTest, AStoredFilesRowsGoToThePageInTheFormItReadsStraightIntoBytes) {
+    const auto db = load("form.db");
+    exec(db, "CREATE TABLE f (data TEXT)");
+    exec(db, "INSERT INTO f VALUES ('[1,2]')");
+    const Reply r = call("select", {{"db", db}, {"query", "SELECT data FROM f"}, {"values", Json::array()}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    const auto sent = ov::ipc_response(r, true);
+    EXPECT_EQ(std::string(sent.body.begin(), sent.body.end()), R"([{"data":"[1,2]"}])");
+}
+
+// --- answers and values past the bound ---------------------------------------------
+
+// A zero-filled BLOB the engine has not made yet (zeroblob of a column, not of a constant, which the
+// engine makes at once) is refused by its size alone: made, and then written as a list of numbers,
+// one of a gigabyte took the host past twenty.
+TEST_F(SqlTest, AValuePastTheBoundIsRefusedInWordsBeforeItIsMade) {
+    const auto db = load("large.db");
+    const auto zeros = [](const char* size) {
+        return std::string("WITH s(n) AS (VALUES ('x'), (") + size + ")) SELECT zeroblob(n) AS data FROM s";
+    };
+    const std::string past = "takes more than 512 MiB as JSON text, more than one answer may hold";
+    EXPECT_EQ(fails(db, zeros("1000000000")), "the value of column \"data\" in row 2 " + past);
+    // Written as a text, a BLOB takes twice its bytes at least.
+    EXPECT_EQ(fails(db, zeros("300000000")), "the value of column \"data\" in row 2 " + past);
+    const std::string one = "WITH s(n) AS (VALUES (600000000)) SELECT zeroblob(n) AS data FROM s";
+    EXPECT_EQ(error("select_bytes", {{"db", db}, {"query", one}, {"values", Json::array()}}),
+              "the value of column \"data\" in row 1 takes more than 512 MiB, more than one answer may hold");
+    EXPECT_EQ(select(db, "SELECT 1 AS one").dump(), R"([{"one":1}])");
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 300 << 10) << "the zeros were made (peak in KiB)";
+}
+
+struct BoundCase {
+    const char* name;
+    std::string value;    // bound as $1
+    int rows;             // how many rows repeat it
+    const char* refusal;  // nullptr: answered
+};
+
+class AnswerBound : public SqlTest, public ::testing::WithParamInterface<BoundCase> {};
+
+// Bounded at 64 bytes, "[{"v":"…"}]" takes ten more than the text.
+TEST_P(AnswerBound, HoldsForTheWholeAnswerAsWritten) {
+    const auto& c = GetParam();
+    use_service(std::make_shared<ov::SqlService>(dirs_, 64));
+    const auto db = load("bound.db");
+    const std::string query = "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+                              std::to_string(c.rows) + ") SELECT $1 AS v FROM r";
+    if (c.refusal) {
+        EXPECT_EQ(fails(db, query, {c.value}), c.refusal);
+    } else {
+        EXPECT_EQ(select(db, query, {c.value}), Json(std::vector<Json>(c.rows, Json{{"v", c.value}})));
+    }
+    EXPECT_EQ(select(db, "SELECT 2 AS n").dump(), R"([{"n":2}])");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerBound,
+    ::testing::Values(
+        BoundCase{"ExactlyTheBound", std::string(54, 'x'), 1, nullptr},
+        BoundCase{"OneBytePast", std::string(55, 'x'), 1,
+                  "the answer passes 64 bytes of JSON text at column \"v\" of row 1; select fewer rows or "
+                  "smaller values"},
+        BoundCase{"AValueLargerThanTheBound", std::string(63, 'x'), 1,
+                  "the value of column \"v\" in row 1 takes more than 64 bytes as JSON text, more than one "
+                  "answer may hold"},
+        BoundCase{"EscapesCount", std::string(30, '"'), 1,
+                  "the answer passes 64 bytes of JSON text at column \"v\" of row 1; select fewer rows or "
+                  "smaller values"},
+        BoundCase{"RowsWithin", std::string(20, 'x'), 2, nullptr},
+        BoundCase{"TheRowThatPassesIt", std::string(20, 'x'), 3,
+                  "the answer passes 64 bytes of JSON text at column \"v\" of row 3; select fewer rows or "
+                  "smaller values"}),
+    ovtest::by_name);
+
+// --- nesting --------------------------------------------------------------------------
+
+// A list nested `depth` deep, built without recursion.
+Json nested(std::size_t depth) {
+    Json root = Json::array();
+    Json* at = &root;
+    for (std::size_t i = 1; i < depth; ++i) {
+        at->push_back(Json::array());
+        at = &at->back();
+    }
+    return root;
+}
+
+// Bound as their text, which is written out a stack frame per level: a hundred thousand ended the process.
+TEST_F(SqlTest, ValuesNestedPastTheBoundAreRefusedOnEveryRoad) {
+    const auto db = load("deep.db");
+    EXPECT_EQ(select(db, "SELECT length($1) AS n", Json::array({nested(128)})).dump(), R"([{"n":256}])");
+    EXPECT_EQ(fails(db, "SELECT $1", Json::array({nested(100000)})),
+              "value 1 cannot be bound: JSON nested deeper than 128 levels");
+
+    ov::Request req;
+    req.cmd = "plugin:sql|execute_bytes";
+    req.headers["args"] = R"({"db":")" + db + R"(","query":"SELECT $1","values":[)" +
+                          std::string(100000, '[') + std::string(100000, ']') + "]}";
+    req.body = ov::Bytes{1};
+    std::promise<Reply> p;
+    bridge_->dispatch(std::move(req), [&p](Reply r) { p.set_value(std::move(r)); });
+    EXPECT_EQ(p.get_future().get().message(),
+              "invalid arguments for command execute_bytes: JSON nested deeper than 128 levels");
+    EXPECT_EQ(select(db, "SELECT 1 AS one").dump(), R"([{"one":1}])");
+}
+
+// --- a file that could not be written -------------------------------------------------
+
+// Takes writing away from a file as the system does: a read-only mount of it where this may mount
+// (a user with every right writes a file whatever its mode says), its mode elsewhere.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::string file) : file_(std::move(file)) {
+        if (::geteuid() != 0) {
+            held_ = ::chmod(file_.c_str(), 0444) == 0;
+            return;
+        }
+        bound_ = ::mount(file_.c_str(), file_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        held_ = bound_ &&
+                ::mount(nullptr, file_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        if (!held_) why_ = std::strerror(errno);
+    }
+    ~ReadOnlyFile() {
+        if (bound_) ::umount2(file_.c_str(), MNT_DETACH);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // Whether writing was taken away, and why not.
+    bool held() const { return held_; }
+    const std::string& why() const { return why_; }
+
+    void mend() {
+        if (bound_) {
+            EXPECT_EQ(::mount(nullptr, file_.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr), 0);
+        } else {
+            EXPECT_EQ(::chmod(file_.c_str(), 0644), 0);
+        }
+    }
+
+private:
+    std::string file_;
+    bool bound_ = false;
+    bool held_ = false;
+    std::string why_;
+};
+
+TEST_F(SqlTest, AFileThatCouldNotBeWrittenIsWrittenOnceItCanBe) {
+    const std::string file = data_path("locked.db");
+    raw_exec(file, "PRAGMA journal_mode = WAL; CREATE TABLE t (v TEXT);");
+    ReadOnlyFile locked(file);
+    if (!locked.held()) GTEST_SKIP() << "writing " << file << " cannot be taken away here: " << locked.why();
+    const auto db = load("locked.db");
+    const std::string refused =
+        "error returned from database: (code: 8) attempt to write a readonly database";
+    const auto insert = [&](const char* v) {
+        return call("execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {v}}});
+    };
+    EXPECT_EQ(insert("lost").message(), refused);
+    exec(db, "BEGIN");
+    locked.mend();
+    // Inside a transaction the connection stays the one that holds it.
+    EXPECT_EQ(insert("inside").message(), refused);
+    exec(db, "COMMIT");
+    EXPECT_TRUE(insert("kept").ok());
+    EXPECT_EQ(select(db, "SELECT v FROM t").dump(), R"([{"v":"kept"}])");
+    ok("close", {{"db", db}});
+    EXPECT_EQ(raw_scalar(file, "SELECT group_concat(v) FROM t"), "kept");
 }
 
 // --- parameter binding -----------------------------------------------------------
@@ -342,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"other_json", "INSERT INTO t VALUES ('f', '{\"a\":1}')", nullptr, 1},
                       BytesCase{"null", "INSERT INTO t VALUES ('f', NULL)", nullptr, 1},
                       BytesCase{"a_number", "INSERT INTO t VALUES ('f', 7)", nullptr, 1},
-                      BytesCase{"a_blob", "INSERT INTO t VALUES ('f', x'5b315d')", nullptr, 1}),
+                      BytesCase{"a_blob", "INSERT INTO t VALUES ('f', x'5b315d')", "[1]", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlTest, SelectBytesFailsAsSelectDoes) {

@@ -84,6 +84,14 @@ TEST(ReplyEnvelope, CarriesValueErrorOrBytes) {
     EXPECT_EQ(ov::reply_envelope(ov::Reply::bytes({0, 255, 7})), R"({"ok":true,"value":[0,255,7]})");
 }
 
+TEST(ReplyEnvelope, CarriesAValueWrittenAsTextAsItStands) {
+    const auto rows = ov::Reply::json_text(R"([{"data":"[1,2]"}])");
+    EXPECT_EQ(ov::reply_envelope(rows), R"({"ok":true,"value":[{"data":"[1,2]"}]})");
+    const auto sent = ov::ipc_response(rows, true);
+    EXPECT_EQ(sent.content_type, "application/octet-stream");
+    EXPECT_EQ(std::string(sent.body.begin(), sent.body.end()), R"([{"data":"[1,2]"}])");
+}
+
 TEST(ReplyEnvelope, InvalidUtf8InAnErrorStillGivesJson) {
     const auto text = ov::reply_envelope(ov::Reply::error("failed at \xff\xfe"));
     EXPECT_FALSE(ov::Json::parse(text, nullptr, false).is_discarded()) << text;
@@ -100,6 +108,44 @@ TEST(IpcCommand, DecodesTheCommandFromThePath) {
 ov::Bytes bytes_of(std::string_view s) {
     return {s.begin(), s.end()};
 }
+
+// An object holding, under "v", a list nested so deep that the whole text is `depth` levels deep.
+std::string deep_object(std::size_t depth) {
+    return R"({"v":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+struct DepthCase {
+    const char* name;
+    std::size_t depth;
+    bool refused;
+};
+
+class Nesting : public testing::TestWithParam<DepthCase> {};
+
+// Both roads from the window read their text the same way: a script message (and the page's file
+// channel, which carries the same text) and the body of a request posted to the app's scheme.
+TEST_P(Nesting, IsBoundedOnEveryRoadFromTheWindow) {
+    const auto& c = GetParam();
+    const auto message =
+        ov::parse_invoke_message(R"({"cmd":"greet","args":)" + deep_object(c.depth - 1) + "}");
+    const auto posted =
+        ov::ipc_request("greet", {{"content-type", "application/json"}}, bytes_of(deep_object(c.depth)));
+    if (!c.refused) {
+        EXPECT_TRUE(std::holds_alternative<ov::Request>(message));
+        EXPECT_TRUE(std::holds_alternative<ov::Request>(posted));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::string>(message));
+    EXPECT_EQ(std::get<std::string>(message), "invalid bridge message: JSON nested deeper than 128 levels");
+    ASSERT_TRUE(std::holds_alternative<std::string>(posted));
+    EXPECT_EQ(std::get<std::string>(posted),
+              "invalid arguments for command greet: JSON nested deeper than 128 levels");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Nesting,
+                         testing::Values(DepthCase{"AtTheBound", 128, false}, DepthCase{"OnePast", 129, true},
+                                         DepthCase{"AHundredThousand", 100000, true}),
+                         ovtest::by_name);
 
 TEST(IpcRequest, JsonBodyBecomesArguments) {
     auto parsed =

@@ -59,3 +59,42 @@ describe("Database", () => {
     );
   });
 });
+
+// Other people's projects and texts reach the host through these roads; none may take it down.
+describe("the host's bounds", () => {
+  const depth = 100_000;
+  const deep = "[".repeat(depth) + "]".repeat(depth);
+  const alive = () => expect(db.select("SELECT 2 AS two")).resolves.toEqual([{ two: 2 }]);
+
+  it("answers a value past 512 MiB in words, without making it, and answers on", async () => {
+    await expect(db.select("WITH s(n) AS (VALUES (1000000000)) SELECT zeroblob(n) AS data FROM s")).rejects.toBe(
+      'the value of column "data" in row 1 takes more than 512 MiB as JSON text, more than one answer may hold',
+    );
+    await alive();
+  });
+
+  it.each<[string, () => Promise<unknown>, string]>([
+    [
+      "a request line",
+      () =>
+        ctx.harness.send({
+          cmd: "plugin:sql|select",
+          argsText: `{"db":${JSON.stringify(db.path)},"query":"SELECT $1","values":[${deep}]}`,
+        }),
+      "harness: a request must be one JSON object per line: JSON nested deeper than 128 levels",
+    ],
+    [
+      "the arguments of a statement with bytes",
+      () =>
+        ctx.harness.send({
+          cmd: "plugin:sql|execute_bytes",
+          body: new Uint8Array([1]),
+          headers: { args: `{"db":${JSON.stringify(db.path)},"query":"SELECT $1","values":[${deep}]}` },
+        }),
+      "invalid arguments for command execute_bytes: JSON nested deeper than 128 levels",
+    ],
+  ])("refuses JSON nested 100,000 deep in %s, and answers on", async (_road, send, refusal) => {
+    await expect(send()).resolves.toEqual({ ok: false, error: refusal });
+    await alive();
+  });
+});

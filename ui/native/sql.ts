@@ -58,8 +58,8 @@ export function selectAsBytes<T>(db: string, query: string, values?: readonly un
 }
 
 /**
- * The value of a select's one row, a text of byte values, as those bytes:
- * the host reads the text into bytes and hands them over in a file of
+ * The value of a select's one row, a text of byte values or a BLOB, as
+ * those bytes: the host reads them and hands them over in a file of
  * memory that the page copies into its own buffer, so neither the text nor
  * its reading ever costs the page. Undefined when the select finds no row;
  * null when the host cannot hand them over so (no page-file channel here,

@@ -282,6 +282,35 @@ describe("files", () => {
     await storage.RemoveFile(project, "photo");
   });
 
+  // The schema does not stop another program from storing a file's bytes as a BLOB.
+  it("reads a file that a project made elsewhere holds as a BLOB", async () => {
+    await sql.execute(project.db!, "INSERT INTO Files (id, name, data) VALUES ('blob', 'b.png', x'89504e4700ff')");
+    expect(await storage.LoadFileBytes(project, "blob")).toEqual(new Uint8Array([137, 80, 78, 71, 0, 255]));
+    expect(await storage.LoadFile(project, "blob")).toEqual([137, 80, 78, 71, 0, 255]);
+    await storage.RemoveFile(project, "blob");
+  });
+
+  it("names a file it cannot read, one past the host's bound, and reads the others on", async () => {
+    const elsewhere = await storage.CreateProject("rows elsewhere");
+    try {
+      // A view in place of the table: zeros of any size, which the engine makes only when read.
+      for (const statement of [
+        "DROP TABLE Files",
+        "CREATE TABLE Sizes (id TEXT, size INTEGER)",
+        "INSERT INTO Sizes VALUES ('huge', 600000000), ('small', 3)",
+        "CREATE VIEW Files AS SELECT id, id || '.png' AS name, zeroblob(size) AS data FROM Sizes",
+      ])
+        await sql.execute(elsewhere.db!, statement);
+      h.reset();
+      const refusal = 'Stored file huge cannot be read: the value of column "data" in row 1 takes more than 512 MiB';
+      await expect(storage.LoadFileBytes(elsewhere, "huge")).rejects.toThrow(refusal);
+      expect(h.logs.map(lineText)).toEqual(["Error loading file:  huge"]);
+      expect(await storage.LoadFileBytes(elsewhere, "small")).toEqual(new Uint8Array(3));
+    } finally {
+      await storage.DeleteProject(elsewhere);
+    }
+  });
+
   it("replaces a stored file, lists entries in row order, and refuses to remove a missing one", async () => {
     await storage.SaveFile(project, "one", "1.png", [1]);
     await storage.SaveFile(project, "bytes", "renamed.png", [9]);

@@ -2,7 +2,7 @@
 // These run at once; the public versions of the writers (index.ts) wait
 // their turn in the project's queue.
 import { sql } from "./bridge";
-import { logFailure } from "./log";
+import { logFailure, messageOf } from "./log";
 import { key, cell, encodeFileData, type Row } from "./rows";
 import type { Card, Category, FieldValue, Layout, LayoutElement, Project } from "./types";
 import * as writes from "./writes";
@@ -131,15 +131,28 @@ export const QuerySetting = (project: Project, name: string) =>
 export const queryFileIds = (project: Project, fileId: string) =>
   query(project, "SELECT id FROM Files WHERE id = $1", [fileId]);
 export const queryFileEntries = (project: Project) => query(project, "SELECT id, name FROM Files");
+/**
+ * A read of a stored file's data whose failure names the file: a project made
+ * elsewhere may hold a value the host will not answer, and a card that cannot
+ * draw it then says which file it is.
+ */
+async function fileRead<T>(fileId: string, read: Promise<T>): Promise<T> {
+  try {
+    return await read;
+  } catch (error) {
+    throw new Error(`Stored file ${fileId} cannot be read: ${messageOf(error)}`, { cause: error });
+  }
+}
 /** The file's stored text, as the bytes of the reply where the host sends them so (see `fileBytesOfReply`). */
 export const queryFileData = (project: Project, fileId: string) =>
-  sql.selectAsBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]);
+  fileRead(fileId, sql.selectAsBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]));
 /**
- * The file's bytes as the host reads them from the stored text; undefined for
- * no such file, null where the host hands none over (then `queryFileData`).
+ * The file's bytes as the host reads them from the stored text or BLOB;
+ * undefined for no such file, null where the host hands none over (then
+ * `queryFileData`).
  */
 export const queryFileBytes = (project: Project, fileId: string) =>
-  sql.selectValueBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]);
+  fileRead(fileId, sql.selectValueBytes(connectionOf(project), "SELECT data FROM Files WHERE id = $1", [fileId]));
 
 // Update
 

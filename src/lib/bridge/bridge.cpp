@@ -22,6 +22,12 @@ Reply Reply::file(Json v, int fd) {
     return reply;
 }
 
+Reply Reply::json_text(std::string text) {
+    Reply reply{Kind::value, {}, {}, {}};
+    reply.text_ = std::make_shared<const std::string>(std::move(text));
+    return reply;
+}
+
 std::string not_found(std::string_view cmd) {
     return "Command " + std::string(cmd) + " not found";
 }

@@ -34,13 +34,20 @@ public:
     static Reply value(Json v) { return Reply{Kind::value, std::move(v), {}, {}}; }
     static Reply bytes(Bytes b) { return Reply{Kind::bytes, {}, std::move(b), {}}; }
     static Reply error(std::string e) { return Reply{Kind::error, {}, {}, std::move(e)}; }
+    // A value already written as JSON text (a select's rows), handed on as it
+    // stands: a large answer is never a tree of values, nor copied with the reply.
+    static Reply json_text(std::string text);
     // A JSON value and an open file the page reads itself. Only the page's file
     // channel can hand the file over; every other transport answers the value alone.
     static Reply file(Json v, int fd);
 
     bool ok() const { return kind_ != Kind::error; }
     bool is_bytes() const { return kind_ == Kind::bytes; }
+    bool is_json_text() const { return text_ != nullptr; }
+    // The value of a success that is not raw bytes nor JSON text.
     const Json& json() const { return json_; }
+    // The JSON text of a json_text reply; empty for any other.
+    std::string_view text() const { return text_ ? std::string_view(*text_) : std::string_view(); }
     const Bytes& data() const { return bytes_; }
     Bytes& data() { return bytes_; }
     const std::string& message() const { return error_; }
@@ -55,6 +62,7 @@ private:
     Json json_;
     Bytes bytes_;
     std::string error_;
+    std::shared_ptr<const std::string> text_;
     std::shared_ptr<const int> fd_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bridge/json_text.hpp"
 #include "text/percent.hpp"
 
 namespace ov {
@@ -31,8 +32,10 @@ bool is_local_origin(std::string_view uri, std::string_view origin) {
 }
 
 std::variant<Request, std::string> parse_invoke_message(std::string_view text, std::string* key) {
-    Json message = Json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return std::string("invalid bridge message");
+    Json message;
+    const auto fault = parse_json(text, message);
+    if (fault == JsonFault::too_deep) return "invalid bridge message: " + too_deep_text();
+    if (fault != JsonFault::none || !message.is_object()) return std::string("invalid bridge message");
     const auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
         return std::string("invalid bridge message: missing command name");
@@ -50,7 +53,22 @@ std::variant<Request, std::string> parse_invoke_message(std::string_view text, s
     return req;
 }
 
+std::string value_text(const Reply& reply) {
+    if (reply.is_json_text()) return std::string(reply.text());
+    // Text that is not valid UTF-8 is replaced rather than failing the reply.
+    return reply.json().dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string reply_envelope(const Reply& reply) {
+    if (reply.ok() && reply.is_json_text()) {
+        constexpr std::string_view head = R"({"ok":true,"value":)";
+        std::string out;
+        out.reserve(head.size() + reply.text().size() + 1);
+        out += head;
+        out += reply.text();
+        out += '}';
+        return out;
+    }
     Json envelope = Json::object();
     envelope["ok"] = reply.ok();
     if (!reply.ok()) {
@@ -84,8 +102,13 @@ std::variant<Request, std::string> ipc_request(std::string cmd,
         return req;
     }
     if (body.empty()) return req;
-    Json args = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (args.is_discarded()) return "invalid arguments for command " + req.cmd + ": the body is not JSON";
+    Json args;
+    const auto fault =
+        parse_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), args);
+    if (fault == JsonFault::too_deep)
+        return "invalid arguments for command " + req.cmd + ": " + too_deep_text();
+    if (fault != JsonFault::none)
+        return "invalid arguments for command " + req.cmd + ": the body is not JSON";
     if (args.is_null()) return req;
     if (!args.is_object()) return "invalid arguments for command " + req.cmd + ": expected an object";
     req.args = std::move(args);
@@ -103,8 +126,12 @@ IpcResponse ipc_response(Reply reply, bool value_as_bytes) {
         out.body = std::move(reply.data());
     } else {
         out.content_type = value_as_bytes ? "application/octet-stream" : "application/json";
-        const auto text = reply.json().dump(-1, ' ', false, Json::error_handler_t::replace);
-        out.body.assign(text.begin(), text.end());
+        if (reply.is_json_text()) {
+            out.body.assign(reply.text().begin(), reply.text().end());
+        } else {
+            const auto text = value_text(reply);
+            out.body.assign(text.begin(), text.end());
+        }
     }
     return out;
 }

@@ -26,6 +26,9 @@ bool is_local_origin(std::string_view uri, std::string_view origin);
 // key (empty when there is none) goes to `key`.
 std::variant<Request, std::string> parse_invoke_message(std::string_view text, std::string* key = nullptr);
 
+// The JSON text of a successful reply's value (not of raw bytes).
+std::string value_text(const Reply& reply);
+
 // The JSON envelope the page unwraps: {"ok":true,"value":...} or
 // {"ok":false,"error":"..."}. Raw bytes travel as a list of byte values here.
 std::string reply_envelope(const Reply& reply);

@@ -12,7 +12,9 @@
 #include <map>
 #include <system_error>
 
+#include "bridge/json_text.hpp"
 #include "services/args.hpp"
+#include "services/cross_move.hpp"
 #include "services/file_io.hpp"
 #include "services/part_writes.hpp"
 #include "text/percent.hpp"
@@ -166,10 +168,12 @@ Reply write_file(std::string_view path, const std::string& real, const Bytes& da
 }
 
 Reply rename_path(std::string_view from, const std::string& real_from, std::string_view to,
-                  const std::string& real_to) {
-    if (::rename(real_from.c_str(), real_to.c_str()) != 0) {
+                  const std::string& real_to, const std::shared_ptr<TempRegister>& temps) {
+    int err = ::rename(real_from.c_str(), real_to.c_str()) == 0 ? 0 : errno;
+    if (err == EXDEV) err = move_across_file_systems(real_from, real_to, temps);
+    if (err != 0) {
         return Reply::error("failed to rename old path: " + std::string(from) +
-                            " to new path: " + std::string(to) + " with error: " + os_message(errno));
+                            " to new path: " + std::string(to) + " with error: " + os_message(err));
     }
     return Reply::value(nullptr);
 }
@@ -386,7 +390,8 @@ FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<Tem
              // defaults.
              bool append = false;
              if (const auto options = req.headers.find("options"); options != req.headers.end()) {
-                 const auto parsed = Json::parse(options->second, nullptr, false);
+                 Json parsed;
+                 parse_json(options->second, parsed);
                  if (parsed.is_object()) {
                      const auto it = parsed.find("append");
                      append = it != parsed.end() && it->is_boolean() && it->get<bool>();
@@ -408,10 +413,10 @@ FsService::FsService(std::shared_ptr<const FileScope> scope, std::shared_ptr<Tem
              // Renaming a link acts on the link itself, so both are judged where they stand.
              post_admitted(
                  req.cmd, path, LastLink::keep,
-                 [scope = scope_, path, new_path](const std::string& real) {
+                 [scope = scope_, temps = temps_, path, new_path](const std::string& real) {
                      const auto real_new = scope->admit(new_path, LastLink::keep);
                      if (!real_new) return Reply::error(forbidden_path(new_path));
-                     return rename_path(path, real, new_path, *real_new);
+                     return rename_path(path, real, new_path, *real_new, temps);
                  },
                  std::move(respond));
          }},

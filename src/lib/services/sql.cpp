@@ -27,8 +27,10 @@
 #include <utility>
 #include <variant>
 
+#include "bridge/json_text.hpp"
 #include "services/args.hpp"
 #include "services/file_io.hpp"
+#include "services/sql_answer.hpp"
 #include "services/sql_value.hpp"
 #include "services/sqlite_ptr.hpp"
 #include "text/percent.hpp"
@@ -53,47 +55,12 @@ constexpr int kEagerCheckpointFrames = 16 * kIdleCheckpointFrames;
 constexpr std::chrono::milliseconds kIdleCheckpoint{250};
 constexpr std::string_view kClosedPool = "attempted to acquire a connection on a closed pool";
 
-// Bytes as the JSON text of their values ("[137,80,78]"), the form a stored file keeps.
-// Written through a table of each value's digits and comma into a buffer of the
-// text's exact length: a photo's megabytes are a few milliseconds so, where
-// appending digit by digit took tens.
-std::string byte_values_text(const Bytes& bytes) {
-    struct Digits {
-        std::array<std::array<char, 4>, 256> text{};  // the digits, then ','
-        std::array<std::uint8_t, 256> length{};       // digits and comma
-    };
-    static const Digits table = [] {
-        Digits d;
-        for (unsigned v = 0; v < 256; ++v) {
-            auto& t = d.text[v];
-            std::uint8_t n = 0;
-            if (v >= 100) t[n++] = static_cast<char>('0' + v / 100);
-            if (v >= 10) t[n++] = static_cast<char>('0' + v / 10 % 10);
-            t[n++] = static_cast<char>('0' + v % 10);
-            t[n++] = ',';
-            d.length[v] = n;
-        }
-        return d;
-    }();
-    std::size_t size = 2;
-    for (const auto v : bytes) size += table.length[v];
-    if (!bytes.empty()) --size;  // no comma after the last value
-    // Room for a whole cell of the table past the last value: each is copied
-    // whole, and what a shorter value leaves of it the next one overwrites.
-    std::string out(size + 3, ']');
-    char* at = out.data();
-    *at++ = '[';
-    for (const auto v : bytes) {
-        std::memcpy(at, table.text[v].data(), 4);
-        at += table.length[v];
-    }
-    out.resize(size);
-    out.back() = ']';
-    return out;
-}
-
 template <typename T>
 using Result = std::variant<T, Error>;
+
+// Where a statement's rows go, each as the statement stands on it; `first` for the statement's
+// first row. What it answers fails the statement.
+using RowSink = std::function<std::optional<Error>(sqlite3_stmt* stmt, bool first)>;
 
 // The most recently used prepared statements of one connection, keyed by the
 // query text they were prepared from. A statement is taken out while it runs
@@ -194,8 +161,8 @@ public:
     }
 
     // Runs every statement of `query` in turn; rows go to `rows` when given.
-    std::optional<Error> run(std::string_view query, const Json& values, Json* rows, std::int64_t& changes,
-                             std::int64_t& last_id) {
+    std::optional<Error> run(std::string_view query, const Json& values, const RowSink* rows,
+                             std::int64_t& changes, std::int64_t& last_id) {
         std::size_t bare_taken = 0;
         std::string_view rest = query;
         while (!rest.empty()) {
@@ -274,29 +241,18 @@ private:
         return StatementCache::Entry{std::string(rest), StatementPtr(raw), consumed};
     }
 
-    std::optional<Error> step_all(sqlite3_stmt* stmt, const Json& values, std::size_t& bare_taken, Json* rows,
-                                  std::int64_t& changes, std::int64_t& last_id) {
+    std::optional<Error> step_all(sqlite3_stmt* stmt, const Json& values, std::size_t& bare_taken,
+                                  const RowSink* rows, std::int64_t& changes, std::int64_t& last_id) {
         if (auto e = bind_parameters(stmt, values, bare_taken)) return e;
         const std::int64_t total_before = sqlite3_total_changes64(db_.get());
         // Names are read after the first step: a schema change since the statement was cached
         // re-prepares it there, and "*" may stand for other columns now.
-        std::vector<std::string> names;
         for (bool first = true;; first = false) {
             const int rc = sqlite3_step(stmt);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) return Error{database_error(db_.get())};
             if (!rows) continue;
-            if (first) {
-                const int n = sqlite3_column_count(stmt);
-                for (int i = 0; i < n; ++i) {
-                    const char* name = sqlite3_column_name(stmt, i);
-                    names.push_back(name ? repaired_utf8(name) : std::string());
-                }
-            }
-            Json row = Json::object();
-            for (std::size_t i = 0; i < names.size(); ++i)
-                row[names[i]] = column_json(stmt, static_cast<int>(i));
-            rows->push_back(std::move(row));
+            if (auto e = (*rows)(stmt, first)) return e;
         }
         // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE,
         // so it only speaks for this statement when this one changed anything.
@@ -320,6 +276,7 @@ struct SqlService::State {
     };
 
     Dirs dirs;
+    std::size_t answer_limit;
     // Touched only by the worker thread while it runs, and after it has ended.
     std::map<std::string, std::unique_ptr<Connection>> registry;
     // Strings whose connection was closed and not loaded since, so a late statement can say why it fails.
@@ -335,7 +292,7 @@ struct SqlService::State {
     sqlite3* running = nullptr;  // the connection whose statement runs now
     std::thread worker;
 
-    explicit State(Dirs d) : dirs(std::move(d)) {
+    State(Dirs d, std::size_t limit) : dirs(std::move(d)), answer_limit(limit) {
         worker = std::thread([this] { loop(); });
     }
 
@@ -474,46 +431,94 @@ struct SqlService::State {
         return Reply::value(connection);
     }
 
-    Reply run(const std::string& db, const std::string& query, const Json& values, bool select) {
+    // Runs `query` on the connection of `db`, its rows going to `rows` when given.
+    std::optional<Error> run_on(const std::string& db, const std::string& query, const Json& values,
+                                const RowSink* rows, std::int64_t& changes, std::int64_t& last_id) {
         const auto it = registry.find(db);
         if (it == registry.end()) {
-            if (closed.contains(db)) return Reply::error(std::string(kClosedPool));
-            return Reply::error("database " + db + " not loaded");
+            if (closed.contains(db)) return Error{std::string(kClosedPool)};
+            return Error{"database " + db + " not loaded"};
         }
+        reopen_if_writable(it->second);
         Connection& conn = *it->second;
-        Json rows = Json::array();
-        std::int64_t changes = 0;
-        std::int64_t last_id = 0;
         {
             std::lock_guard lock(mutex);
             running = conn.handle();
         }
-        auto e = conn.run(query, values, select ? &rows : nullptr, changes, last_id);
+        auto e = conn.run(query, values, rows, changes, last_id);
         {
             std::lock_guard lock(mutex);
             running = nullptr;
         }
-        if (e) return Reply::error(e->message);
-        if (select) return Reply::value(std::move(rows));
-        return Reply::value(Json::array({changes, last_id}));
+        return e;
     }
 
-    // The select's one value, a text of byte values, as those bytes in a file
-    // of memory the page reads itself: the text is three to four times the
-    // bytes, and reading it into bytes here is many times faster than in the
-    // page. With the row count; without a file when there is not exactly one
-    // row, its first value is no such text, or no file could be made, and the
-    // page then reads the rows as a select gives them.
+    // The engine opens a file it may not write read-only, and a connection so opened stays so:
+    // once the file can be written again (its mode or its mount mended), it is opened anew, so
+    // the next try of a failed save stores it. Not inside a transaction, which the new connection
+    // would not have.
+    static void reopen_if_writable(std::unique_ptr<Connection>& conn) {
+        sqlite3* db = conn->handle();
+        if (sqlite3_db_readonly(db, "main") != 1 || sqlite3_get_autocommit(db) == 0) return;
+        const char* file = sqlite3_db_filename(db, "main");
+        if (!file || !*file || ::faccessat(AT_FDCWD, file, W_OK, AT_EACCESS) != 0) return;
+        auto reopened = Connection::open(file, false);
+        if (auto* fresh = std::get_if<std::unique_ptr<Connection>>(&reopened)) conn = std::move(*fresh);
+    }
+
+    Reply run(const std::string& db, const std::string& query, const Json& values, bool select) {
+        std::int64_t changes = 0;
+        std::int64_t last_id = 0;
+        if (!select) {
+            if (auto e = run_on(db, query, values, nullptr, changes, last_id))
+                return Reply::error(e->message);
+            return Reply::value(Json::array({changes, last_id}));
+        }
+        AnswerWriter answer(answer_limit);
+        const RowSink rows = [&answer](sqlite3_stmt* stmt, bool first) {
+            return answer.add_row(stmt, first);
+        };
+        if (auto e = run_on(db, query, values, &rows, changes, last_id)) return Reply::error(e->message);
+        return Reply::json_text(std::move(answer).finish());
+    }
+
+    // The select's one value, a text of byte values or a BLOB, as those bytes in a file of memory
+    // the page reads itself: the text is three to four times the bytes, and reading it into bytes
+    // here is many times faster than in the page. With the row count; without a file when there is
+    // not exactly one row, its first value is neither, or no file could be made, and the page then
+    // reads the rows as a select gives them.
     Reply run_bytes(const std::string& db, const std::string& query, const Json& values) {
-        Reply selected = run(db, query, values, true);
-        if (!selected.ok()) return selected;
-        const Json& rows = selected.json();
-        Json answer{{"rows", rows.size()}};
-        if (rows.size() != 1 || !rows.front().is_object() || rows.front().empty())
-            return Reply::value(answer);
-        const Json& first = rows.front().begin().value();
-        if (!first.is_string()) return Reply::value(answer);
-        const auto bytes = byte_list_bytes(first.get_ref<const std::string&>());
+        std::size_t count = 0;
+        std::optional<Bytes> bytes;
+        const RowSink rows = [&](sqlite3_stmt* stmt, bool first) -> std::optional<Error> {
+            if (++count > 1) {
+                bytes.reset();
+                return std::nullopt;
+            }
+            if (!first || sqlite3_column_count(stmt) == 0) return std::nullopt;
+            const int type = sqlite3_column_type(stmt, 0);
+            if (type != SQLITE_BLOB && type != SQLITE_TEXT) return std::nullopt;
+            // Known before the engine reads it; a text of byte values holds at most half as many.
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0));
+            if ((type == SQLITE_BLOB ? size : size / 2) > answer_limit) {
+                const char* name = sqlite3_column_name(stmt, 0);
+                return Error{"the value of column \"" + repaired_utf8(name ? name : "") +
+                             "\" in row 1 takes more than " + limit_words(answer_limit) +
+                             ", more than one answer may hold"};
+            }
+            if (type == SQLITE_BLOB) {
+                const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 0));
+                bytes = p ? Bytes(p, p + size) : Bytes();
+            } else {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                if (p) bytes = byte_list_bytes(std::string_view(p, size));
+            }
+            return std::nullopt;
+        };
+        std::int64_t changes = 0;
+        std::int64_t last_id = 0;
+        if (auto e = run_on(db, query, values, &rows, changes, last_id)) return Reply::error(e->message);
+        Json answer{{"rows", count}};
         if (!bytes) return Reply::value(answer);
         UniqueFd fd(::memfd_create("ov-sql-value", MFD_CLOEXEC));
         if (fd.get() < 0 || write_all(fd.get(), bytes->data(), bytes->size(), 0) != 0)
@@ -681,7 +686,8 @@ struct SqlService::State {
     }
 };
 
-SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dirs))) {
+SqlService::SqlService(Dirs dirs, std::size_t answer_limit)
+    : state_(std::make_unique<State>(std::move(dirs), answer_limit)) {
     State* const state = state_.get();
     // execute, select and select_bytes read the same arguments; select answers with the rows.
     const auto statement = [state](std::string_view command) -> Command {
@@ -719,9 +725,12 @@ SqlService::SqlService(Dirs dirs) : state_(std::make_unique<State>(std::move(dir
         {"execute_bytes",
          [state](Request req, Respond respond) {
              const auto header = req.headers.find("args");
-             Json parsed = header == req.headers.end()
-                               ? Json(nullptr)
-                               : Json::parse(percent_decode(header->second), nullptr, false);
+             Json parsed;
+             if (header != req.headers.end() &&
+                 parse_json(percent_decode(header->second), parsed) == JsonFault::too_deep) {
+                 respond(Reply::error("invalid arguments for command execute_bytes: " + too_deep_text()));
+                 return;
+             }
              if (!parsed.is_object()) {
                  respond(Reply::error("invalid arguments for command execute_bytes: expected an object"));
                  return;

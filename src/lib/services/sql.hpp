@@ -4,17 +4,20 @@
 // time across all of them, in the order the commands arrived.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
 #include "bridge/bridge.hpp"
 #include "config.hpp"
+#include "services/sql_answer.hpp"
 
 namespace ov {
 
 class SqlService final : public Service {
 public:
-    explicit SqlService(Dirs dirs);
+    // A select's answer, or the one value select_bytes hands over, may take at most `answer_limit`.
+    explicit SqlService(Dirs dirs, std::size_t answer_limit = kAnswerLimit);
     ~SqlService() override;  // shutdown(kDefaultShutdownBound)
 
     std::string_view name() const override { return "sql"; }

@@ -1,10 +1,10 @@
 #include "services/sql_value.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bridge/json_text.hpp"
 #include "text/utf8.hpp"
 
 namespace ov {
@@ -64,29 +64,6 @@ std::optional<Bytes> byte_list_bytes(std::string_view text) {
     return bytes;
 }
 
-Json column_json(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(stmt, column);
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt, column);
-            return std::isfinite(d) ? Json(d) : Json(nullptr);
-        }
-        case SQLITE_TEXT: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-            return p ? repaired_utf8({p, n}) : std::string();
-        }
-        case SQLITE_BLOB: {
-            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
-            const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-            return p ? Json(std::vector<std::uint8_t>(p, p + n)) : Json::array();
-        }
-        default:
-            return nullptr;
-    }
-}
-
 std::optional<Error> bind_parameters(sqlite3_stmt* stmt, const Json& values, std::size_t& bare_taken) {
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int index = 1; index <= count; ++index) {
@@ -108,7 +85,11 @@ std::optional<Error> bind_parameters(sqlite3_stmt* stmt, const Json& values, std
         }
         // "$0" names no value at all, so it counts as beyond the list.
         if (n == 0 || n > values.size()) break;
-        if (bind_json(stmt, index, values[static_cast<std::size_t>(n - 1)]) != SQLITE_OK) {
+        const Json& value = values[static_cast<std::size_t>(n - 1)];
+        // Bound as its text, which is written out by recursion, a stack frame per level.
+        if (nested_deeper_than(value, kMaxJsonDepth))
+            return Error{"value " + std::to_string(n) + " cannot be bound: " + too_deep_text()};
+        if (bind_json(stmt, index, value) != SQLITE_OK) {
             return Error{database_error(sqlite3_db_handle(stmt))};
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
-// How values cross between the bridge's JSON and SQLite: binding a command's
-// values to a statement's parameters and reading a result column back.
+// How values cross from the bridge's JSON to SQLite: binding a command's
+// values to a statement's parameters (the answer's way back is sql_answer).
 
 #include <sqlite3.h>
 
@@ -18,10 +18,6 @@ std::string database_error(sqlite3* db);
 // null as NULL, a string as TEXT, every number as REAL, anything else as the
 // text of its compact JSON.
 int bind_json(sqlite3_stmt* stmt, int index, const Json& value);
-
-// By the stored value's own type: INTEGER an integer, REAL a number (null when
-// not finite), TEXT a string, BLOB a list of its bytes, NULL null.
-Json column_json(sqlite3_stmt* stmt, int column);
 
 // The bytes a text such as "[137,80,78]" lists: decimal values of at most 255
 // parted by commas (spaces allowed), between brackets that open and close the

@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 
+#include "bridge/json_text.hpp"
 #include "services/file_io.hpp"
 
 namespace ov {
@@ -21,7 +22,6 @@ namespace ov {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kListSuffix = ".list";
 constexpr std::string_view kNewPrefix = ".new-";
@@ -43,8 +43,8 @@ std::map<std::string, Identity> listed_in(const std::string& text) {
         auto end = text.find('\n', at);
         // A line cut off by a killed process was never whole: its write had not begun.
         if (end == std::string::npos) break;
-        const auto line = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(at),
-                                      text.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
+        Json line;
+        parse_json(std::string_view(text).substr(at, end - at), line);
         at = end + 1;
         if (!line.is_object()) continue;
         const auto added = line.find("add");

@@ -15,6 +15,8 @@ export type DialogAnswer = string | null | boolean;
 export interface HarnessRequest {
   cmd: string;
   args?: unknown;
+  /** The arguments as their JSON text, sent as it stands in place of `args` (a text no serialiser would make). */
+  argsText?: string;
   body?: Uint8Array;
   headers?: Record<string, string>;
 }
@@ -132,13 +134,15 @@ export async function startHarness(options: { home?: string } = {}): Promise<Har
   function send(request: HarnessRequest): Promise<HarnessReply> {
     if (exited) return Promise.resolve({ ok: false, error: `harness ${exited}` });
     const id = nextId++;
-    const fields: Record<string, unknown> = { id, cmd: request.cmd, args: request.args ?? {} };
+    const fields: Record<string, unknown> = { id, cmd: request.cmd };
+    if (request.argsText === undefined) fields.args = request.args ?? {};
     if (request.headers) fields.headers = request.headers;
     // The body goes first and is spliced in as it is (base64 needs no
     // escaping), so neither side runs a JSON scanner over a large file.
-    const line = request.body
+    let line = request.body
       ? `{"body":"${toBase64(request.body)}",${JSON.stringify(fields).slice(1)}`
       : JSON.stringify(fields);
+    if (request.argsText !== undefined) line = `${line.slice(0, -1)},"args":${request.argsText}}`;
     return new Promise((resolve) => {
       pending.set(id, resolve);
       child.stdin.write(line + "\n");
