@@ -1,5 +1,5 @@
 import "@testing-library/jest-dom/vitest";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 
@@ -18,10 +18,28 @@ import {
 } from "./AlertDialog";
 import { isSecondPress } from "./outsidePress";
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
-// A press of the left button at a place in the window.
-function press(user: ReturnType<typeof userEvent.setup>, target: Element, clientX: number, clientY: number) {
+// The page's clock as events carry it, set by each press: how long a render
+// between two presses takes on a busy machine is no part of what they mean.
+let now = 0;
+beforeEach(() => {
+  now = 1000;
+  vi.spyOn(Event.prototype, "timeStamp", "get").mockImplementation(() => now);
+});
+
+// A press of the left button at a place in the window, `after` ms after the last one.
+function press(
+  user: ReturnType<typeof userEvent.setup>,
+  target: Element,
+  clientX: number,
+  clientY: number,
+  after = 1000,
+) {
+  now += after;
   return user.pointer({ keys: "[MouseLeft]", target, coords: { clientX, clientY } });
 }
 
@@ -90,9 +108,17 @@ describe.each([
     const user = userEvent.setup();
     render(draw(() => {}));
     await press(user, screen.getByRole("button", { name: "Open" }), 20, 20);
-    await press(user, document.querySelector("[data-slot$=-overlay]")!, 21, 20);
+    await press(user, document.querySelector("[data-slot$=-overlay]")!, 21, 20, 120);
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     await press(user, document.querySelector("[data-slot$=-overlay]")!, 300, 200);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("closes on a press where it was opened, once past the double-click time", async () => {
+    const user = userEvent.setup();
+    render(draw(() => {}));
+    await press(user, screen.getByRole("button", { name: "Open" }), 20, 20);
+    await press(user, document.querySelector("[data-slot$=-overlay]")!, 20, 20, 700);
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
