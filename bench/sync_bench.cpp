@@ -4,7 +4,8 @@
 // a 512 MiB archive goes up; who-am-I and the backup list from 64 and 256
 // keep-alive clients (requests per second, median and 99th percentile), 5 MiB
 // downloads and uploads from 64 clients, and the same downloads from nginx on
-// loopback as the reference. Prints `name value unit` lines.
+// loopback as the reference (throughput and 99th percentile). Prints `name
+// value unit` lines.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -251,6 +252,16 @@ void print_load(const std::string& name, const Load& load) {
     if (load.failures > 0) std::printf("%s.failures %ld requests\n", name.c_str(), load.failures);
 }
 
+// The service's downloads beside nginx's of the same file: throughput, and
+// how long the slowest of them took.
+void print_beside_nginx(const Load& service, const Load& nginx) {
+    std::printf("nginx.download5.64.mibs %.0f MiB/s\n", nginx.mibs);
+    std::printf("nginx.download5.64.p99 %.1f ms\n", nginx.p99_ms);
+    if (nginx.mibs > 0) std::printf("sync.download5.64.vs_nginx %.2f x\n", service.mibs / nginx.mibs);
+    if (nginx.p99_ms > 0)
+        std::printf("sync.download5.64.p99_vs_nginx %.2f x\n", service.p99_ms / nginx.p99_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +328,7 @@ int main(int argc, char** argv) {
     std::printf("sync.cp.mibs %.0f MiB/s\n", median(cp_rates));
     std::printf("sync.upload.mibs %.0f MiB/s\n", median(up_rates));
     std::printf("sync.download.mibs %.0f MiB/s\n", median(down_rates));
+    std::printf("sync.upload.vs_cp %.2f x\n", median(up_rates) / median(cp_rates));
 
     std::vector<double> rps;
     for (int run = 0; run < 3; ++run) {
@@ -409,7 +421,6 @@ int main(int argc, char** argv) {
     });
     kill(nginx, SIGTERM);
     waitpid(nginx, &status, 0);
-    std::printf("nginx.download5.64.mibs %.0f MiB/s\n", reference.mibs);
-    if (reference.mibs > 0) std::printf("sync.download5.64.vs_nginx %.2f x\n", down.mibs / reference.mibs);
+    print_beside_nginx(down, reference);
     return 0;
 }

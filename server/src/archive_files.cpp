@@ -15,24 +15,35 @@ IncomingFile::~IncomingFile() {
 bool IncomingFile::write(const char* data, std::size_t size) {
     // Small enough that many uploads at once stay within little memory.
     constexpr std::size_t kBuffer = std::size_t{256} << 10;
-    if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
     if (buffer_.size() + size > kBuffer && !flush()) return false;
+    // A piece as large as the buffer goes to the file as it is.
+    if (size >= kBuffer) {
+        size_ += size;
+        return put(data, size);
+    }
+    if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
     buffer_.insert(buffer_.end(), data, data + size);
     size_ += size;
     return buffer_.size() < kBuffer || flush();
 }
 
 bool IncomingFile::flush() {
-    if (const int failed = write_all(fd_, buffer_.data(), buffer_.size())) {
+    if (!put(buffer_.data(), buffer_.size())) return false;
+    buffer_.clear();
+    return true;
+}
+
+// The last `size` bytes of the file so far.
+bool IncomingFile::put(const char* data, std::size_t size) {
+    if (const int failed = write_all(fd_, data, size)) {
         error_ = failed;
         return false;
     }
     // Start writing this piece to the disk now, so the sync at the end has
     // little left to wait for.
     auto end = static_cast<off_t>(size_);
-    auto length = static_cast<off_t>(buffer_.size());
+    auto length = static_cast<off_t>(size);
     ::sync_file_range(fd_, end - length, length, SYNC_FILE_RANGE_WRITE);
-    buffer_.clear();
     return true;
 }
 

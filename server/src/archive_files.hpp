@@ -29,6 +29,7 @@ public:
 
 private:
     bool flush();
+    bool put(const char* data, std::size_t size);
 
     std::filesystem::path path_;
     int fd_;

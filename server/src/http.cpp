@@ -1,16 +1,19 @@
 #include "http.hpp"
 
+#include <malloc.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 
+#include <array>
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -26,6 +29,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace ov::sync::http {
 namespace {
@@ -47,17 +51,77 @@ constexpr auto kWorkTime = 120s;
 constexpr auto kIdleTime = 30s;
 constexpr std::size_t kHeadBytes = std::size_t{16} * 1024;
 constexpr std::size_t kHeadLines = 100;
-// The slowest a body may arrive, or an answer be taken, after the first kHeadTime.
+// The slowest a body may arrive, or an answer be taken: once a transfer is
+// kRateGrace old, what it moved over its last kRateWindow must come to
+// kMinRate a second. A client that stops is gone about kRateWindow after it
+// stopped, and none before its transfer is kRateGrace old.
+constexpr auto kRateGrace = 10s;
+constexpr auto kRateWindow = 10s;
 constexpr std::uint64_t kMinRate = std::uint64_t{16} * 1024;  // bytes per second
-constexpr std::size_t kBodyPiece = std::size_t{64} * 1024;
+// A body of a declared length is read from the socket in pieces this large;
+// the few receive calls a large archive then takes are most of its speed.
+constexpr std::size_t kBodyPiece = std::size_t{256} * 1024;
+constexpr std::size_t kChunkedPiece = std::size_t{64} * 1024;
+// TLS hands over one record at a time, at most this large.
+constexpr std::size_t kTlsPiece = std::size_t{16} * 1024;
 constexpr std::size_t kReadBuffer = std::size_t{64} * 1024;
-// What a refused client may still send after the answer before the connection ends.
-constexpr std::size_t kLingerBytes = std::size_t{16} << 20;
-constexpr auto kLingerTime = 2s;
+// An archive goes to the socket this much at a time, and the thread serves
+// its other connections between two pieces.
+constexpr std::size_t kSendPiece = std::size_t{512} * 1024;
+// After an answer that leaves part of the request unread, the client may go
+// on sending for this long in all, with pauses of at most kLingerQuiet; while
+// the service stops, for kStopLinger.
+constexpr auto kLingerTime = 30s;
+constexpr auto kLingerQuiet = 5s;
+constexpr auto kStopLinger = 2s;
+// Memory that ended connections gave back to the allocator goes back to the
+// system once this many have ended since the last time, checked this often.
+constexpr std::size_t kTrimAfter = 64;
+constexpr auto kTrimEvery = 5s;
 
-Clock::duration at_min_rate(std::uint64_t bytes) {
-    return kHeadTime + std::chrono::seconds(bytes / kMinRate);
-}
+// What a transfer moved over its last kRateWindow, from samples taken about
+// once a second.
+class RateWindow {
+public:
+    void start(Clock::time_point now) {
+        begun_ = now;
+        first_ = 0;
+        count_ = 0;
+        add(now, 0);
+    }
+    // False once the transfer is past its grace and moved less than the
+    // minimum rate asks for over the window.
+    bool keeps_up(Clock::time_point now, std::uint64_t moved) {
+        add(now, moved);
+        // The oldest sample kept is the newest that is at least a window old.
+        while (count_ > 1 && now - at(1).when >= kRateWindow) drop_first();
+        if (now - begun_ < kRateGrace) return true;
+        const Sample& oldest = at(0);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - oldest.when).count();
+        return (moved - oldest.moved) * 1000 >= kMinRate * static_cast<std::uint64_t>(ms);
+    }
+
+private:
+    struct Sample {
+        Clock::time_point when;
+        std::uint64_t moved;
+    };
+    static constexpr std::size_t kSamples = 16;
+    const Sample& at(std::size_t i) const { return samples_[(first_ + i) % kSamples]; }
+    void drop_first() {
+        first_ = (first_ + 1) % kSamples;
+        --count_;
+    }
+    void add(Clock::time_point when, std::uint64_t moved) {
+        if (count_ == kSamples) drop_first();
+        samples_[(first_ + count_) % kSamples] = Sample{when, moved};
+        ++count_;
+    }
+
+    std::array<Sample, kSamples> samples_{};
+    std::size_t first_ = 0, count_ = 0;
+    Clock::time_point begun_;
+};
 
 // --- open connections ------------------------------------------------------------
 
@@ -83,6 +147,11 @@ public:
         ++per_address_[address];
         ++total_;
         return id;
+    }
+    // How many connections have ended since the last call.
+    std::size_t take_ended() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(ended_, 0);
     }
     // False when the connection was closed to make room meanwhile.
     bool set_idle(std::uint64_t id, bool idle) {
@@ -122,6 +191,7 @@ private:
         auto count = per_address_.find(it->second.address);
         if (--count->second == 0) per_address_.erase(count);
         --total_;
+        ++ended_;
         return entries_.erase(it);
     }
     // The longest open idle connection (of `address` when given) is closed.
@@ -140,6 +210,7 @@ private:
     Map entries_;
     std::unordered_map<std::string, std::size_t> per_address_;
     std::size_t total_ = 0;
+    std::size_t ended_ = 0;
     std::uint64_t last_id_ = 0;
 };
 
@@ -156,6 +227,14 @@ std::int64_t ms_since(Clock::time_point start) {
 }
 
 // --- one connection -----------------------------------------------------------------
+
+// The piece the serving thread reads request bytes into. Not inlined: a
+// coroutine that resumes on another thread must ask again, never keep the
+// address it had.
+[[gnu::noinline]] char* thread_piece() {
+    thread_local auto piece = std::make_unique_for_overwrite<char[]>(kBodyPiece);
+    return piece.get();
+}
 
 template <typename Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
@@ -177,6 +256,14 @@ public:
         socket().close(ec);
         timer_.cancel();
     }
+    // Ends a transfer that fell below the minimum rate with a reset: the
+    // bytes waiting for a reader that takes none are dropped at once, not
+    // kept by the system for minutes after.
+    void abort() {
+        beast::error_code ec;
+        socket().set_option(asio::socket_base::linger(true, 0), ec);
+        close();
+    }
 
     static asio::awaitable<void> run(std::shared_ptr<Session> self) {
         asio::co_spawn(self->stream_.get_executor(), watchdog(self), asio::detached);
@@ -196,20 +283,44 @@ private:
         if (when < timer_.expiry()) timer_.cancel();
     }
 
-    // Closes the connection once its deadline has passed, whatever it waits for.
+    // A body or an answer begins: from now on it must keep the minimum rate,
+    // however long it takes.
+    void begin_transfer() {
+        auto now = Clock::now();
+        transferring_ = true;
+        moved_ = 0;
+        rate_.start(now);
+        next_sample_ = now + 1s;
+        set_deadline(Clock::time_point::max());
+        timer_.cancel();
+    }
+    void end_transfer(Clock::time_point deadline) {
+        transferring_ = false;
+        set_deadline(deadline);
+    }
+
+    // Closes the connection once its deadline has passed, or once its
+    // transfer falls below the minimum rate, whatever it waits for.
     static asio::awaitable<void> watchdog(std::shared_ptr<Session> self) {
         while (!self->closed_) {
-            self->timer_.expires_at(self->deadline_);
+            self->timer_.expires_at(self->transferring_ ? std::min(self->deadline_, self->next_sample_)
+                                                        : self->deadline_);
             co_await self->timer_.async_wait(kTuple);
             if (self->closed_) break;
-            if (Clock::now() >= self->deadline_) self->close();
+            auto now = Clock::now();
+            if (now >= self->deadline_) {
+                self->close();
+            } else if (self->transferring_ && now >= self->next_sample_) {
+                self->next_sample_ = now + 1s;
+                if (!self->rate_.keeps_up(now, self->moved_)) self->abort();
+            }
         }
     }
 
     class RequestBody final : public Body {
     public:
         RequestBody(Session& session, Parser& parser, bool expects_continue)
-            : session_(session), parser_(parser), expects_continue_(expects_continue), start_(Clock::now()) {}
+            : session_(session), parser_(parser), expects_continue_(expects_continue) {}
 
         asio::awaitable<bool> read(const OnData& on_data) override {
             if (expects_continue_) {
@@ -219,30 +330,68 @@ private:
                 auto [ec, n] = co_await asio::async_write(session_.stream_, asio::buffer(kContinue), kTuple);
                 if (ec) co_return false;
             }
-            auto piece = std::make_unique<char[]>(kBodyPiece);
-            std::uint64_t declared = parser_.content_length().value_or(0);
+            session_.begin_transfer();
+            bool whole = parser_.chunked() ? co_await read_chunked(on_data) : co_await read_sized(on_data);
+            session_.end_transfer(Clock::now() + kWorkTime);
+            co_return whole;
+        }
+
+        // Whether the body has been read to its end, so the next request may follow.
+        bool done() const { return parser_.chunked() ? parser_.is_done() : received_ == declared(); }
+        // What the client may still send of it; all there is when that is not known.
+        std::uint64_t unread() const {
+            if (parser_.chunked()) return parser_.is_done() ? 0 : UINT64_MAX;
+            return declared() - received_;
+        }
+
+    private:
+        std::uint64_t declared() const { return parser_.content_length().value_or(0); }
+
+        // Straight from the socket into large pieces: what the head's read
+        // brought along first, then the rest.
+        asio::awaitable<bool> read_sized(const OnData& on_data) {
+            const std::uint64_t length = declared();
+            auto& buffered = session_.buffer_;
+            if (received_ < length && buffered.size() > 0) {
+                auto take =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(buffered.size(), length - received_));
+                received_ += take;
+                session_.moved_ += take;
+                bool more = on_data(static_cast<const char*>(buffered.data().data()), take);
+                buffered.consume(take);
+                if (!more) co_return false;
+            }
+            while (received_ < length) {
+                auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPiece, length - received_));
+                std::string_view got = co_await session_.read_some(want);
+                if (got.empty()) co_return false;
+                received_ += got.size();
+                session_.moved_ += got.size();
+                if (!on_data(got.data(), got.size())) co_return false;
+            }
+            co_return true;
+        }
+
+        asio::awaitable<bool> read_chunked(const OnData& on_data) {
+            auto piece = std::make_unique_for_overwrite<char[]>(kChunkedPiece);
             while (!parser_.is_done()) {
-                session_.set_deadline(start_ + at_min_rate(std::max(declared, received_)));
                 auto& body = parser_.get().body();
                 body.data = piece.get();
-                body.size = kBodyPiece;
+                body.size = kChunkedPiece;
                 auto [ec, n] =
                     co_await bhttp::async_read(session_.stream_, session_.buffer_, parser_, kTuple);
                 if (ec == bhttp::error::need_buffer) ec = {};
                 if (ec) co_return false;
-                std::size_t got = kBodyPiece - body.size;
-                received_ += got;
+                session_.moved_ += n;
+                std::size_t got = kChunkedPiece - body.size;
                 if (got > 0 && !on_data(piece.get(), got)) co_return false;
             }
-            session_.set_deadline(Clock::now() + kWorkTime);
             co_return true;
         }
 
-    private:
         Session& session_;
         Parser& parser_;
         bool expects_continue_;
-        Clock::time_point start_;
         std::uint64_t received_ = 0;
     };
 
@@ -250,6 +399,11 @@ private:
         set_deadline(Clock::now() + kHeadTime);
         if constexpr (kTls) {
             auto [ec] = co_await stream_.async_handshake(asio::ssl::stream_base::server, kTuple);
+            if (ec) co_return;
+        } else {
+            // Bodies are read, and archives sent, as far as the socket takes them without a wait.
+            beast::error_code ec;
+            socket().non_blocking(true, ec);
             if (ec) co_return;
         }
         bool first = true;
@@ -315,10 +469,10 @@ private:
         if (failed)
             answer = Answer{500, "text/plain; charset=utf-8", "The service failed; try again later", {}, {}};
         // A body not read whole must not be taken for the next request.
-        bool keep = keep_alive && parser.is_done() && !shared_.stopping;
+        bool keep = keep_alive && body.done() && !shared_.stopping;
         bool sent = co_await send(answer, version, keep);
         shared_.logger(req, answer.status, ms_since(start));
-        if (sent && !keep) co_await linger();
+        if (sent && !keep) co_await linger(body.unread());
         co_return sent&& keep;
     }
 
@@ -326,8 +480,9 @@ private:
         req.method = "-";
         req.path = "-";
         Answer answer{status, "text/plain; charset=utf-8", message, {}, {}};
-        if (co_await send(answer, 11, false)) co_await linger();
+        bool sent = co_await send(answer, 11, false);
         shared_.logger(req, status, ms_since(start));
+        if (sent) co_await linger(UINT64_MAX);
     }
 
     template <typename Message>
@@ -339,14 +494,26 @@ private:
     }
 
     asio::awaitable<bool> send(const Answer& answer, unsigned version, bool keep) {
-        if (answer.file) co_return co_await send_file(answer, version, keep);
+        begin_transfer();
+        bool sent = answer.file ? co_await send_file(answer, version, keep)
+                                : co_await send_text(answer, version, keep);
+        end_transfer(Clock::now() + kHeadTime);
+        co_return sent;
+    }
+
+    // Written as the client takes it, so that its rate counts every piece.
+    asio::awaitable<bool> send_text(const Answer& answer, unsigned version, bool keep) {
         bhttp::response<bhttp::string_body> res{static_cast<bhttp::status>(answer.status), version};
         head_of(res, answer, keep);
         res.body() = answer.body;
         res.prepare_payload();
-        set_deadline(Clock::now() + at_min_rate(answer.body.size()));
-        auto [ec, n] = co_await bhttp::async_write(stream_, res, kTuple);
-        co_return !ec;
+        bhttp::response_serializer<bhttp::string_body> serializer{res};
+        while (!serializer.is_done()) {
+            auto [ec, n] = co_await bhttp::async_write_some(stream_, serializer, kTuple);
+            if (ec) co_return false;
+            moved_ += n;
+        }
+        co_return true;
     }
 
     asio::awaitable<bool> send_file(const Answer& answer, unsigned version, bool keep) {
@@ -354,33 +521,42 @@ private:
         bhttp::response<bhttp::empty_body> res{static_cast<bhttp::status>(answer.status), version};
         head_of(res, answer, keep);
         res.content_length(size);
-        set_deadline(Clock::now() + at_min_rate(size));
         bhttp::response_serializer<bhttp::empty_body> serializer{res};
         auto [ec, n] = co_await bhttp::async_write_header(stream_, serializer, kTuple);
         if (ec) co_return false;
+        moved_ += n;
         const int fd = answer.file->fd();
         off_t offset = 0;
         // An archive that is no file (in the database) is read piece by piece.
         if (kTls || fd < 0) {
-            auto piece = std::make_unique<char[]>(kBodyPiece);
+            auto piece = std::make_unique_for_overwrite<char[]>(kChunkedPiece);
             while (static_cast<std::uint64_t>(offset) < size) {
                 std::size_t want = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(kBodyPiece, size - static_cast<std::uint64_t>(offset)));
+                    std::min<std::uint64_t>(kChunkedPiece, size - static_cast<std::uint64_t>(offset)));
                 auto got = answer.file->read(static_cast<std::uint64_t>(offset), piece.get(), want);
                 if (got <= 0) co_return false;
-                auto [wec, wn] = co_await asio::async_write(
-                    stream_, asio::buffer(piece.get(), static_cast<std::size_t>(got)), kTuple);
-                if (wec) co_return false;
+                // Counted as the client takes it, part by part.
+                for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
+                    auto [wec, wn] = co_await stream_.async_write_some(
+                        asio::buffer(piece.get() + done, static_cast<std::size_t>(got) - done), kTuple);
+                    if (wec) co_return false;
+                    done += wn;
+                    moved_ += wn;
+                }
                 offset += got;
             }
         } else {
             // The kernel copies from the file to the socket; the bytes never pass through here.
-            socket().non_blocking(true);
             while (static_cast<std::uint64_t>(offset) < size) {
                 std::size_t left = static_cast<std::size_t>(size - static_cast<std::uint64_t>(offset));
-                ssize_t sent =
-                    ::sendfile(socket().native_handle(), fd, &offset, std::min<std::size_t>(left, 4u << 20));
-                if (sent > 0) continue;
+                ssize_t sent = ::sendfile(socket().native_handle(), fd, &offset, std::min(left, kSendPiece));
+                if (sent > 0) {
+                    moved_ += static_cast<std::uint64_t>(sent);
+                    // The thread's other connections take their turn before the next piece.
+                    co_await asio::post(stream_.get_executor(), asio::use_awaitable);
+                    if (closed_) co_return false;
+                    continue;
+                }
                 if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
                     auto [wec] = co_await socket().async_wait(tcp::socket::wait_write, kTuple);
                     if (wec) co_return false;
@@ -392,25 +568,62 @@ private:
         co_return true;
     }
 
-    // After an answer that ends the connection: what the client still sends
-    // is read and dropped for a moment, so that closing with unread bytes
-    // does not reset the connection before the client has read the answer.
-    asio::awaitable<void> linger() {
-        beast::error_code ec;
+    // Up to `most` bytes of the request as they come, valid until the
+    // coroutine next waits; empty on an error or at the end. A connection
+    // that waits for its client holds no buffer for them: they are read once
+    // there, into the thread's own.
+    asio::awaitable<std::string_view> read_some(std::size_t most) {
         if constexpr (kTls) {
-            set_deadline(Clock::now() + kLingerTime);
+            if (!tls_piece_) tls_piece_ = std::make_unique_for_overwrite<char[]>(kTlsPiece);
+            auto [ec, n] = co_await stream_.async_read_some(
+                asio::buffer(tls_piece_.get(), std::min(most, kTlsPiece)), kTuple);
+            co_return ec ? std::string_view() : std::string_view(tls_piece_.get(), n);
+        } else {
+            co_return co_await read_raw(most);
+        }
+    }
+    // The bytes on the socket itself, as read_some gives them.
+    asio::awaitable<std::string_view> read_raw(std::size_t most) {
+        // The thread's other connections take their turn between two pieces.
+        co_await asio::post(stream_.get_executor(), asio::use_awaitable);
+        for (;;) {
+            if (closed_) co_return std::string_view();
+            char* piece = thread_piece();
+            beast::error_code ec;
+            std::size_t n = socket().read_some(asio::buffer(piece, std::min(most, kBodyPiece)), ec);
+            if (ec == asio::error::would_block) {
+                auto [wec] = co_await socket().async_wait(tcp::socket::wait_read, kTuple);
+                if (wec) co_return std::string_view();
+                continue;
+            }
+            co_return ec ? std::string_view() : std::string_view(piece, n);
+        }
+    }
+
+    // After an answer that ends the connection: this side is closed for
+    // sending, and what the client still sends is read and dropped until it
+    // has sent all it said it would, ends its side, or the time is up. A
+    // client that sends its whole body before it reads the answer would
+    // otherwise be reset by the close, and lose the answer with it.
+    asio::awaitable<void> linger(std::uint64_t unread) {
+        // Lingering holds nobody up: at a cap, it makes room as an idle connection does.
+        if (!shared_.connections.set_idle(id_, true)) co_return;
+        const auto until = Clock::now() + (shared_.stopping ? kStopLinger : kLingerTime);
+        if constexpr (kTls) {
+            set_deadline(std::min(until, Clock::now() + kLingerQuiet));
             co_await stream_.async_shutdown(kTuple);
         } else {
+            beast::error_code ec;
             socket().shutdown(tcp::socket::shutdown_send, ec);
         }
-        set_deadline(Clock::now() + kLingerTime);
-        char sink[4096];
-        std::size_t dropped = buffer_.size();
+        std::uint64_t dropped = buffer_.size();
         buffer_.consume(buffer_.size());
-        while (!closed_ && dropped < kLingerBytes) {
-            auto [rec, n] = co_await socket().async_read_some(asio::buffer(sink), kTuple);
-            if (rec) break;
-            dropped += n;
+        if (dropped >= unread) co_return;
+        while (!closed_ && dropped < unread) {
+            set_deadline(std::min(until, Clock::now() + kLingerQuiet));
+            std::string_view got = co_await read_raw(kBodyPiece);
+            if (got.empty()) break;
+            dropped += got.size();
         }
     }
 
@@ -422,6 +635,12 @@ private:
     asio::steady_timer timer_;
     Clock::time_point deadline_ = Clock::now() + kHeadTime;
     bool closed_ = false;
+    // The transfer under way, if any: what it moved and its rate.
+    bool transferring_ = false;
+    std::uint64_t moved_ = 0;
+    RateWindow rate_;
+    Clock::time_point next_sample_;
+    std::unique_ptr<char[]> tls_piece_;
 };
 
 // More descriptors than the default 1024, so that thousands of connections fit.
@@ -532,6 +751,19 @@ int serve(const ServerOptions& options, Handler handler, Logger logger,
     };
     asio::co_spawn(io, accept, asio::detached);
 
+    // What the connections of a burst used goes back to the system once they
+    // have ended: the allocator keeps freed memory otherwise, and the service
+    // stayed as large as its largest crowd.
+    asio::steady_timer trim(io);
+    auto give_back = [&]() -> asio::awaitable<void> {
+        while (!shared.stopping) {
+            trim.expires_after(kTrimEvery);
+            co_await trim.async_wait(kTuple);
+            if (shared.connections.take_ended() >= kTrimAfter) ::malloc_trim(0);
+        }
+    };
+    asio::co_spawn(io, give_back, asio::detached);
+
     asio::signal_set signals(io, SIGTERM, SIGINT);
     signals.async_wait([&](const beast::error_code& sec, int) {
         if (sec) return;
@@ -539,6 +771,7 @@ int serve(const ServerOptions& options, Handler handler, Logger logger,
         shared.stopping = true;
         beast::error_code cec;
         acceptor.close(cec);
+        trim.cancel();
         shared.connections.close_idle();
     });
 

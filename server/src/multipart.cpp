@@ -1,5 +1,7 @@
 #include "multipart.hpp"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -71,6 +73,12 @@ MultipartStream::MultipartStream(const std::string& boundary, OnPart on_part, On
 bool MultipartStream::feed(const char* data, std::size_t size) {
     if (state_ == State::failed) return false;
     if (state_ == State::end) return true;  // an epilogue carries no meaning
+    while (state_ == State::body && size >= delimiter_.size()) {
+        std::size_t used = pass_body(data, size);
+        if (state_ == State::failed) return false;
+        data += used;
+        size -= used;
+    }
     buffer_.append(data, size);
     while (step()) {
     }
@@ -138,6 +146,41 @@ bool MultipartStream::step() {
             return false;
     }
     return false;
+}
+
+// Inside a part's body, with at least a delimiter's length of new bytes: they
+// go to the caller where they stand, not through the buffer, which keeps only
+// the tail that could begin a delimiter. The bytes of `data` used.
+std::size_t MultipartStream::pass_body(const char* data, std::size_t size) {
+    const std::size_t d = delimiter_.size();
+    auto refused = [&] {
+        state_ = State::failed;
+        return std::size_t{0};
+    };
+    if (!buffer_.empty()) {
+        // A delimiter that begins in the kept tail ends within d - 1 new bytes.
+        const std::size_t tail = buffer_.size();
+        buffer_.append(data, d - 1);
+        std::size_t at = buffer_.find(delimiter_);
+        if (at != std::string::npos) {
+            if (at > 0 && !on_data_(buffer_.data(), at)) return refused();
+            buffer_.clear();
+            state_ = State::after_boundary;
+            return at + d - tail;
+        }
+        if (!on_data_(buffer_.data(), tail)) return refused();
+        buffer_.clear();
+    }
+    const void* found = ::memmem(data, size, delimiter_.data(), d);
+    if (found) {
+        auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (at > 0 && !on_data_(data, at)) return refused();
+        state_ = State::after_boundary;
+        return at + d;
+    }
+    if (!on_data_(data, size - (d - 1))) return refused();
+    buffer_.assign(data + size - (d - 1), d - 1);
+    return size;
 }
 
 bool MultipartStream::parse_headers(std::string_view block) {

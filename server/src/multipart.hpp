@@ -33,6 +33,7 @@ public:
 private:
     enum class State { preamble, after_boundary, headers, body, end, failed };
     bool step();
+    std::size_t pass_body(const char* data, std::size_t size);
     bool parse_headers(std::string_view block);
 
     std::string first_, delimiter_;  // "--b" before the first part, "\r\n--b" before the others

@@ -246,8 +246,10 @@ private:
 };
 
 // The files of archives whose records a statement removed (their numbers, one a row).
-void remove_archives(const fs::path& archives, const Result& numbers) {
-    for (int i = 0; i < numbers.rows(); ++i) ::unlink(archive_file(archives, numbers.text(i, 0)).c_str());
+Removed remove_archives(const fs::path& archives, const Result& numbers) {
+    Removed removed;
+    for (int i = 0; i < numbers.rows(); ++i) removed.remove(archive_file(archives, numbers.text(i, 0)));
+    return removed;
 }
 
 // Whether another open file (of this process or any other) holds the lock on
@@ -468,6 +470,7 @@ void PgStore::claim_incoming() {
 // leaves).
 void PgStore::remove_orphans() {
     std::error_code ec;
+    Removed uploads, orphans;
     for (const auto& entry : fs::directory_iterator(incoming_, ec)) {
         const std::string name = entry.path().filename().string();
         const bool is_lock = name.ends_with(".lock");
@@ -481,10 +484,9 @@ void PgStore::remove_orphans() {
         const std::string owner = is_lock ? name.substr(0, name.size() - 5) : name;
         const fs::path lock = incoming_ / (owner + ".lock");
         if (owner == instance_ || held_elsewhere(lock)) continue;
-        std::error_code gone;
-        fs::remove_all(incoming_ / owner, gone);
-        if (!gone) ::unlink(lock.c_str());
+        if (uploads.remove(incoming_ / owner)) ::unlink(lock.c_str());
     }
+    uploads.log("unfinished uploads of instances that are gone");
 
     std::vector<std::string> numbers;
     for (const auto& entry : fs::directory_iterator(archives_, ec)) {
@@ -511,10 +513,11 @@ void PgStore::remove_orphans() {
         if (run(c, "SELECT pg_try_advisory_xact_lock($1, hashint8($2::bigint))", {num(kArchiveLock), number})
                     .text(0, 0) == "t" &&
             run(c, "SELECT 1 FROM files WHERE archive = $1", {number}).rows() == 0) {
-            ::unlink(archive_path(number).c_str());
+            orphans.remove(archive_path(number));
         }
         run(c, "COMMIT");
     }
+    orphans.log("archives that no record names");
 }
 
 void PgStore::sweep() {
@@ -529,7 +532,8 @@ void PgStore::sweep() {
         remove_archives(
             archives_,
             run(lease.get(),
-                "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1 RETURNING archive", {now}));
+                "DELETE FROM files WHERE expires IS NOT NULL AND expires <= $1 RETURNING archive", {now}))
+            .log("expired shares");
     }
 }
 

@@ -66,35 +66,50 @@ const std::string kStoreFailed = "The service could not store the archive";
 
 // --- input rules ---------------------------------------------------------------
 
+struct CodePoint {
+    std::uint32_t value = 0;
+    std::size_t length = 0;  // 0: no valid UTF-8 sequence begins here
+};
+
+// The character whose UTF-8 sequence begins at `at`.
+CodePoint code_point(std::string_view s, std::size_t at) {
+    auto c = static_cast<unsigned char>(s[at]);
+    std::uint32_t cp;
+    std::size_t len;
+    if (c < 0x80) {
+        cp = c, len = 1;
+    } else if ((c & 0xe0) == 0xc0) {
+        cp = c & 0x1f, len = 2;
+    } else if ((c & 0xf0) == 0xe0) {
+        cp = c & 0x0f, len = 3;
+    } else if ((c & 0xf8) == 0xf0) {
+        cp = c & 0x07, len = 4;
+    } else {
+        return {};
+    }
+    if (at + len > s.size()) return {};
+    for (std::size_t k = 1; k < len; ++k) {
+        auto cc = static_cast<unsigned char>(s[at + k]);
+        if ((cc & 0xc0) != 0x80) return {};
+        cp = (cp << 6) | (cc & 0x3f);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return {};
+    return {cp, len};
+}
+
+bool is_control(std::uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f);
+}
+
 // Code points of valid UTF-8 text; nothing when the text is not valid UTF-8
 // or holds a control character.
 std::optional<std::size_t> printable_chars(std::string_view s) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp;
-        std::size_t len;
-        if (c < 0x80) {
-            cp = c, len = 1;
-        } else if ((c & 0xe0) == 0xc0) {
-            cp = c & 0x1f, len = 2;
-        } else if ((c & 0xf0) == 0xe0) {
-            cp = c & 0x0f, len = 3;
-        } else if ((c & 0xf8) == 0xf0) {
-            cp = c & 0x07, len = 4;
-        } else {
-            return std::nullopt;
-        }
-        if (i + len > s.size()) return std::nullopt;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xc0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
-        if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) return std::nullopt;
-        i += len;
+        CodePoint cp = code_point(s, i);
+        if (cp.length == 0 || is_control(cp.value)) return std::nullopt;
+        i += cp.length;
         ++count;
     }
     return count;
@@ -201,6 +216,7 @@ private:
     }
 
     Awaitable preflight(const Request&, Body&, const std::string&);
+    Awaitable health(const Request&, Body&, const std::string&);
     Awaitable sign_up(const Request& req, Body& body, const std::string&);
     Awaitable log_in(const Request& req, Body& body, const std::string&);
     Awaitable whoami(const Request& req, Body&, const std::string&);
@@ -245,6 +261,7 @@ const SyncService::Route SyncService::kRoutes[] = {
     {"GET", "/api/files/", &SyncService::download, "No such backup"},
     {"PUT", "/api/files/", &SyncService::replace, "No such backup"},
     {"DELETE", "/api/files/", &SyncService::delete_backup, "No such backup"},
+    {"GET", "/health", &SyncService::health, ""},
 };
 
 Awaitable SyncService::handle(const Request& req, Body& body) {
@@ -273,6 +290,12 @@ Awaitable SyncService::preflight(const Request&, Body&, const std::string&) {
                       {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
                       {"Access-Control-Max-Age", "600"}};
     co_return answer;
+}
+
+// Names the service, so that a script finding something on its port can tell
+// this service from another program before it trusts it.
+Awaitable SyncService::health(const Request&, Body&, const std::string&) {
+    co_return send_json(200, {{"service", "ombrelvistan-sync"}, {"status", "ok"}});
 }
 
 asio::awaitable<std::variant<SyncService::Credentials, Answer>> SyncService::credentials(const Request& req,
@@ -548,24 +571,33 @@ Awaitable SyncService::delete_backup(const Request& req, Body&, const std::strin
 
 // --- the log -------------------------------------------------------------------
 
+// Text from outside as the log shows it, its first `most` bytes: printable
+// UTF-8 as it stands, and as \xNN every other byte (blanks, controls, the
+// backslash itself, bytes of no valid sequence), so that a line holds no
+// raw bytes a terminal or a reader of the log would take for something else.
+std::string log_text(std::string_view s, std::size_t most = 200) {
+    s = s.substr(0, most);
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        CodePoint cp = code_point(s, i);
+        if (cp.length > 0 && !is_control(cp.value) && cp.value != ' ' && cp.value != '\\') {
+            out.append(s.substr(i, cp.length));
+            i += cp.length;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        auto byte = static_cast<unsigned char>(s[i++]);
+        out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    return out;
+}
+
 std::string log_path(const Request& req) {
     std::string_view path = req.path;
     // A share code is all it takes to download; it stays out of the log.
     constexpr std::string_view kShare = "/api/files/share/";
     if (path.starts_with(kShare) && path != "/api/files/share/upload") return std::string(kShare) + "<code>";
-    std::string out;
-    for (char c : path) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return out.substr(0, 200);
-}
-
-void log_request(const Request& req, int status, std::int64_t ms) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::fprintf(stderr, "%s %s %s %s %d %lldms\n", when, req.address.c_str(), req.method.c_str(),
-                 log_path(req).c_str(), status, static_cast<long long>(ms));
+    return log_text(path);
 }
 
 // The address a trusted proxy says the request came from: the last entry of
@@ -581,6 +613,19 @@ std::optional<std::string> forwarded_address(const Options& options, const Reque
     auto begin = last.find_first_not_of(" \t"), end = last.find_last_not_of(" \t");
     if (begin == std::string::npos) return std::nullopt;
     return last.substr(begin, end - begin + 1).substr(0, 64);
+}
+
+// Behind a trusted proxy the line names the client the proxy forwards, and the proxy beside it.
+void log_request(const Options& options, const Request& req, int status, std::int64_t ms) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::string from = log_text(req.address);
+    if (auto client = forwarded_address(options, req)) from = log_text(*client) + " via " + from;
+    std::fprintf(stderr, "%s %s %s %s %d %lldms\n", when, from.c_str(), log_text(req.method).c_str(),
+                 log_path(req).c_str(), status, static_cast<long long>(ms));
 }
 
 }  // namespace
@@ -621,7 +666,10 @@ int serve(const Options& options) {
         forwarded.address = *client;
         co_return co_await service.handle(forwarded, body);
     };
-    return http::serve(server, handle, log_request, [&](int port) {
+    auto log = [&](const Request& req, int status, std::int64_t ms) {
+        log_request(options, req, status, ms);
+    };
+    return http::serve(server, handle, log, [&](int port) {
         bool bracket = options.host.find(':') != std::string::npos;
         std::fprintf(stderr, "ombrelvistan-sync: listening on %s://%s%s%s:%d, %s\n",
                      options.tls_cert.empty() ? "http" : "https", bracket ? "[" : "", options.host.c_str(),

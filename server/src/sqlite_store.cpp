@@ -205,15 +205,18 @@ void SqliteStore::migrate_name_keys() {
 // got written or was already deleted.
 void SqliteStore::remove_orphans() {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(incoming_, ec)) fs::remove(entry.path(), ec);
+    Removed uploads, orphans;
+    for (const auto& entry : fs::directory_iterator(incoming_, ec)) uploads.remove(entry.path());
     std::set<std::string> known;
     {
         Statement all(db_, "SELECT id FROM files");
         while (all.step()) known.insert(all.text(0) + ".zip");
     }
     for (const auto& entry : fs::directory_iterator(archives_, ec)) {
-        if (!known.contains(entry.path().filename().string())) fs::remove(entry.path(), ec);
+        if (!known.contains(entry.path().filename().string())) orphans.remove(entry.path());
     }
+    uploads.log("unfinished uploads");
+    orphans.log("archives that no record names");
 }
 
 void SqliteStore::sweep() {
@@ -230,7 +233,9 @@ void SqliteStore::sweep() {
         expired.bind(1, now);
         while (expired.step()) gone.push_back(expired.text(0));
     }
-    for (const auto& id : gone) ::unlink(archive_path(id).c_str());
+    Removed expired;
+    for (const auto& id : gone) expired.remove(archive_path(id));
+    expired.log("expired shares");
 }
 
 std::optional<std::int64_t> SqliteStore::create_account(const std::string& username,

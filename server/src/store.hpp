@@ -149,6 +149,19 @@ public:
 // folder. Throws std::runtime_error with the reason it cannot open.
 std::unique_ptr<Store> open_store(const Options& options);
 
+// What a sweep of the archives took away of one kind, for the log.
+struct Removed {
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+    // Removes the file, or the folder with all it holds, at `path` and
+    // counts what went; false when it could not be removed (a path already
+    // gone is no failure).
+    bool remove(const std::filesystem::path& path);
+    // One line to the log saying what went, named `what` ("unfinished
+    // uploads"); nothing when nothing did.
+    void log(const char* what) const;
+};
+
 // Writes all `size` bytes at `data` to `fd`, going on after interrupted and
 // short writes; 0 when all are written, else the errno of the failure.
 int write_all(int fd, const char* data, std::size_t size);

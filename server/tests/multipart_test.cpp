@@ -51,7 +51,7 @@ TEST(MultipartStream, SamePartsWhateverThePieces) {
     std::string archive = "PK\x03\x04\r\n--" + kBoundary.substr(0, 10) + std::string(kTail, sizeof kTail - 1);
     archive += std::string(5000, '\r');
     const std::string body = form_body(archive);
-    for (std::size_t piece : {1u, 2u, 3u, 7u, 31u, 32u, 33u, 4096u, 100000u}) {
+    for (std::size_t piece : {1u, 2u, 3u, 7u, 31u, 32u, 33u, 40u, 63u, 64u, 65u, 4096u, 100000u}) {
         SCOPED_TRACE(piece);
         Parsed p = parse(body, piece);
         ASSERT_TRUE(p.ok);

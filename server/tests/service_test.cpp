@@ -540,6 +540,17 @@ TEST_F(SyncService, OnlyTheApplicationsOriginIsGranted) {
 
 // --- the process ------------------------------------------------------------------------
 
+// What scripts/run asks before it builds against a service on its port.
+TEST_F(SyncService, NamesItselfOnItsHealthPathToAnyone) {
+    auto c = client();
+    auto res = c.Get("/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(json::parse(res->body).at("service"), "ombrelvistan-sync");
+    EXPECT_EQ(c.Post("/health", "", "application/json")->status, 404);
+}
+
 TEST_F(SyncService, LogsOneLinePerRequestWithoutSecrets) {
     auto c = client();
     auto token = sign_up(c, "carla", "pw-in-the-log?");

@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -451,6 +452,14 @@ public:
         return out;
     }
     void shutdown_write() { ::shutdown(fd_, SHUT_WR); }
+    // Whether TCP still holds the connection open both ways: false once the
+    // service has ended it, even while bytes it sent wait here unread.
+    bool established() const {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+               info.tcpi_state == TCP_ESTABLISHED;
+    }
     // Whether the service has closed the connection: a read sees its end, or a reset.
     bool closed_by_peer() {
         char c;
@@ -558,13 +567,17 @@ inline RawAnswer log_in_from(int port, const char* source, const std::string& us
                     json({{"username", username}, {"password", password}}).dump());
 }
 
-// The peak resident memory of a process, in KiB, from /proc.
-inline long peak_rss_kib(pid_t pid) {
+// A figure of a process's memory in KiB, from /proc: "VmHWM:" the peak,
+// "VmRSS:" what it holds now.
+inline long memory_kib(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+        if (line.starts_with(field)) return std::stol(line.substr(field.size()));
     return -1;
+}
+inline long peak_rss_kib(pid_t pid) {
+    return memory_kib(pid, "VmHWM:");
 }
 
 // A case with a service of its own in a throw-away folder; `start` again for

@@ -3,16 +3,19 @@
 // own scheme to the service, so CORS is what WebKit really enforces. Sign up,
 // enable backup, edit, find the backup listed, restore it as a copy, share a
 // project by code and import it in a second profile, log out, delete the
-// account.
+// account; then, against a service whose accounts keep little, see its
+// refusal of an upload it gives while the archive is still going out.
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startApp, waitFor, type AppSession, countOf } from "./support/app";
+import { makeHome, startApp, waitFor, type AppSession, countOf } from "./support/app";
 import { alertsHeard, keyboardOf, listenForAlerts } from "./support/keyboard";
+import { generateProjects } from "./support/projects";
 import { startLocalSync, type LocalSync } from "./support/sync";
 
 let sync: LocalSync;
 let app: AppSession;
 let second: AppSession | undefined;
+let third: AppSession | undefined;
 
 const USER = "carla tester";
 const PASSWORD = "correct horse 42";
@@ -102,6 +105,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  await third?.stop();
   await second?.stop();
   await app?.stop();
   await sync?.stop();
@@ -292,5 +296,47 @@ describe("account, cloud backup and share codes against the real service", () =>
     await p().click("Open Project");
     await waitFor(async () => ((await p().projects()).length === 2 ? true : undefined), 30_000);
     expect(sync.log()).not.toContain(token);
+  });
+});
+
+describe("an upload the service refuses while the page is still sending it", () => {
+  it("shows the service's answer in the backup dialog and stores nothing", async () => {
+    // An account may keep 1 MiB; the project's archive is some 20 MiB, most
+    // of it still to be sent when the service refuses it.
+    await sync.stop();
+    sync = await startLocalSync(["--max-storage-mib", "1"]);
+    const home = makeHome();
+    await generateProjects(home.appData, [
+      { name: "Hoard", cards: 10, images: { count: 1, width: 2400, height: 1800, bytes: [6_000_000, 6_000_000] } },
+    ]);
+    third = await startApp({ home });
+    const q = page(third);
+    await q.waitForHash("#/mainpage");
+    await q.click("Account");
+    const form = 'form[aria-label="Sign Up"] ';
+    await q.type(form + 'input[placeholder="Username"]', "dora tester");
+    await q.type(form + 'input[placeholder="Password"]', PASSWORD);
+    await q.type(form + 'input[placeholder="Confirm Password"]', PASSWORD);
+    await q.click("Sign Up");
+    await q.waitForText("Logged in as: dora tester");
+    const token = await q.token();
+
+    await q.click("Back");
+    await q.click("Open Project");
+    await q.click("Hoard");
+    await q.waitForHash("#/CategoryViewer");
+    await q.click("Settings");
+    await q.waitForText("Logged in as dora tester");
+    await q.click("Set Up or Modify Cloud Backup Settings");
+    await q.waitForText("Cloud backup is disabled.");
+    await q.click("Enable Cloud Backup");
+    await q.waitForText("Not enough storage left on this account", 120_000);
+    await third.screenshot("cloud-refusal-shown");
+    const shown = await third.run<string>('done(document.querySelector("[role=dialog]").textContent)');
+    expect(shown).toContain("status: 507");
+    expect(shown).toContain("Cloud backup is disabled.");
+    expect(await backupsOf(token)).toEqual([]);
+    await third.stop();
+    third = undefined;
   });
 });

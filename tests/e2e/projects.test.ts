@@ -3,7 +3,6 @@
 // from the list, renamed from the sidebar, archived and imported twice, once
 // with the open dialog answered by the test and once through the desktop's own
 // file chooser driven from the keyboard.
-import { spawnSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -11,6 +10,7 @@ import { unzipSync, zipSync, type Zippable } from "fflate";
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { countOf, dialogWindows, screenshotWindow, startApp, waitFor, type AppSession } from "./support/app";
+import { pressUntilClosed, xdotool } from "./support/keys";
 import { pageOf, type Page } from "./support/page";
 
 let app: AppSession;
@@ -76,26 +76,8 @@ function archiveOf(folder: string, name: string): Uint8Array {
 // The application's dialogs.
 const dialogs = (main: string) => dialogWindows(app.pid, main);
 
-function xdotool(...args: string[]): string {
-  const out = spawnSync("xdotool", args, { encoding: "utf8" });
-  if (out.status !== 0) throw new Error(`xdotool ${args.join(" ")} failed: ${out.stderr}`);
-  return out.stdout.trim();
-}
-
-// The chooser ignores Enter until it has read the folder of the typed path,
-// which takes a moment we can't see from outside; so Enter goes again while
-// the chooser stays open. Keys go to the focused window, and a key is only
-// sent while the chooser has the focus, so none can reach the page behind it.
-async function pressEnterUntilClosed(chooser: string, main: string): Promise<void> {
-  const closed = () => (dialogs(main).includes(chooser) ? undefined : true);
-  const end = Date.now() + 30_000;
-  while (!closed()) {
-    if (Date.now() > end) throw new Error("the file chooser stayed open");
-    if (xdotool("getactivewindow") === chooser) xdotool("key", "--clearmodifiers", "Return");
-    else xdotool("windowactivate", "--sync", chooser);
-    await waitFor(closed, 1_000).catch(() => undefined);
-  }
-}
+const pressEnterUntilClosed = (chooser: string, main: string) =>
+  pressUntilClosed(chooser, () => dialogs(main).includes(chooser));
 
 beforeAll(async () => {
   app = await startApp();

@@ -32,7 +32,7 @@ std::string any_case_glob(const std::string& extension) {
 }
 
 struct Chooser {
-    GtkFileChooserNative* dialog = nullptr;
+    GtkWidget* dialog = nullptr;
     std::vector<FileFilter> filters;
     std::vector<GtkFileFilter*> gtk_filters;  // owned by the dialog
     bool save = false;
@@ -68,22 +68,52 @@ std::optional<std::string> chosen_path(Chooser& chooser) {
     return path;
 }
 
+// GTK's own file chooser dialog, not GtkFileChooserNative: that one hides its
+// dialog itself before it says how it was answered, inside the key press or
+// click that answered it, and GTK then goes on delivering that event to
+// windows that are gone (a typed path's completion popup, the dialog): a
+// Gtk-CRITICAL on stderr. This one is hidden and destroyed once the event is over.
+GtkWidget* new_chooser(GtkWindow* parent, const std::optional<std::string>& title,
+                       GtkFileChooserAction action, const char* accept_label) {
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title ? title->c_str() : nullptr, parent, action, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, accept_label, GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    return dialog;
+}
+
+gboolean destroy_chooser(gpointer dialog) {
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    g_object_unref(dialog);
+    return G_SOURCE_REMOVE;
+}
+
 void run_chooser(std::unique_ptr<Chooser> owned) {
     Chooser* chooser = owned.release();
     g_signal_connect(chooser->dialog, "response",
-                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                     G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
                          std::unique_ptr<Chooser> chooser(static_cast<Chooser*>(data));
+                         g_signal_handlers_disconnect_by_data(dialog, data);
                          std::optional<std::string> path;
                          if (response == GTK_RESPONSE_ACCEPT) path = chosen_path(*chooser);
-                         gtk_native_dialog_destroy(dialog);
+                         g_idle_add(destroy_chooser, g_object_ref(dialog));
                          auto done = std::move(chooser->done);
-                         g_object_unref(chooser->dialog);
                          chooser.reset();
                          done(std::move(path));
                      }),
                      chooser);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser->dialog), TRUE);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser->dialog));
+    gtk_widget_show(chooser->dialog);
+}
+
+// Where a save dialog opens when the page names no folder of its own: the
+// user's documents folder, else home; never the folder the program was
+// started from, which GTK takes when it is told nothing.
+std::string documents_folder() {
+    std::error_code ec;
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (documents && std::filesystem::is_directory(documents, ec)) return documents;
+    return g_get_home_dir();
 }
 
 GtkMessageType message_type(MessageKind kind) {
@@ -155,8 +185,7 @@ void GtkDialogProvider::open(const OpenDialogOptions& options,
     auto chooser = std::make_unique<Chooser>();
     const GtkFileChooserAction action =
         options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    chooser->dialog = gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, parent_(),
-                                                  action, "_Open", "_Cancel");
+    chooser->dialog = new_chooser(parent_(), options.title, action, "_Open");
     chooser->filters = options.filters;
     chooser->done = std::move(done);
     add_filters(*chooser);
@@ -175,20 +204,20 @@ void GtkDialogProvider::open(const OpenDialogOptions& options,
 void GtkDialogProvider::save(const SaveDialogOptions& options,
                              std::function<void(std::optional<std::string>)> done) {
     auto chooser = std::make_unique<Chooser>();
-    chooser->dialog = gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, parent_(),
-                                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+    chooser->dialog = new_chooser(parent_(), options.title, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
     chooser->filters = options.filters;
     chooser->save = true;
     chooser->done = std::move(done);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser->dialog), TRUE);
     add_filters(*chooser);
-    if (options.default_path && !options.default_path->empty()) {
-        const std::filesystem::path suggested(*options.default_path);
-        std::error_code ec;
-        if (suggested.has_parent_path() && std::filesystem::is_directory(suggested.parent_path(), ec)) {
-            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->dialog),
-                                                suggested.parent_path().c_str());
-        }
+    const std::filesystem::path suggested(options.default_path.value_or(""));
+    std::error_code ec;
+    // Only an absolute folder is the page's choice: a relative one would be the working folder's.
+    const bool page_folder = suggested.is_absolute() && suggested.has_parent_path() &&
+                             std::filesystem::is_directory(suggested.parent_path(), ec);
+    const std::string folder = page_folder ? suggested.parent_path().string() : documents_folder();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser->dialog), folder.c_str());
+    if (suggested.has_filename()) {
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser->dialog), suggested.filename().c_str());
     }
     run_chooser(std::move(chooser));

@@ -14,7 +14,8 @@ export interface LocalSync {
   stop(): Promise<void>;
 }
 
-export async function startLocalSync(): Promise<LocalSync> {
+/** `flags` follow the address, e.g. the limits of a small hosted service. */
+export async function startLocalSync(flags: readonly string[] = []): Promise<LocalSync> {
   const url = readFileSync(join(buildDir, "sync-url"), "utf8").trim();
   const address = /^http:\/\/127\.0\.0\.1:(\d+)$/.exec(url);
   if (!address)
@@ -24,7 +25,7 @@ export async function startLocalSync(): Promise<LocalSync> {
   const binary = join(buildDir, "ombrelvistan-sync");
   if (!existsSync(binary)) throw new Error(`${binary} is missing; run scripts/build`);
   const data = mkdtempSync(join(tmpdir(), "ov-e2e-sync-"));
-  const child = spawn(binary, ["--data", data, "--listen", `127.0.0.1:${address[1]}`], {
+  const child = spawn(binary, ["--data", data, "--listen", `127.0.0.1:${address[1]}`, ...flags], {
     stdio: ["ignore", "ignore", "pipe"],
   });
   let log = "";
