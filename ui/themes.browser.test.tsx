@@ -1,11 +1,12 @@
 import "./index.css";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { cleanup, render } from "@testing-library/react";
 
 import { THEMES } from "./frame/ThemeProvider";
 import { Button } from "./kit/Button";
 import { Input } from "./kit/Input";
 import { Table, TableBody, TableCell, TableRow } from "./kit/Table";
+import { contrast as contrastOf, srgb } from "./testing/colour";
 
 const COLOUR_THEMES = THEMES.filter((name) => name !== "system");
 
@@ -28,46 +29,17 @@ const SURFACES: [string, string][] = [
   ["muted text on popover", "bg-popover text-muted-foreground"],
 ];
 
-let ctx: CanvasRenderingContext2D;
-
-beforeAll(() => {
-  const canvas = document.createElement("canvas");
-  canvas.width = 1;
-  canvas.height = 1;
-  ctx = canvas.getContext("2d", { willReadFrequently: true })!;
-});
-
 afterEach(() => {
   cleanup();
   document.documentElement.className = "";
 });
 
-// The browser reports colours in whatever syntax it likes (rgb, oklch, color());
-// painting one pixel turns any of them into sRGB bytes.
-function toSrgb(colour: string): [number, number, number, number] {
-  ctx.clearRect(0, 0, 1, 1);
-  ctx.fillStyle = "#000";
-  ctx.fillStyle = colour;
-  ctx.fillRect(0, 0, 1, 1);
-  const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
-  return [r, g, b, a];
-}
-
-function luminance([r, g, b]: number[]) {
-  const lin = (c: number) => {
-    const s = c / 255;
-    return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-  };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
 function contrast(fg: string, bg: string) {
-  const f = toSrgb(fg);
-  const b = toSrgb(bg);
-  expect(f[3], `opaque text colour ${fg}`).toBe(255);
-  expect(b[3], `opaque surface colour ${bg}`).toBe(255);
-  const [hi, lo] = [luminance(f), luminance(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
+  const f = srgb(fg);
+  const b = srgb(bg);
+  expect(f[3], `opaque text colour ${fg}`).toBe(1);
+  expect(b[3], `opaque surface colour ${bg}`).toBe(1);
+  return contrastOf(f, b);
 }
 
 describe("contrast", () => {
@@ -169,7 +141,7 @@ describe("table rows", () => {
     );
     const bg = getComputedStyle(getByTestId("row")).backgroundColor;
     if (highlighted) {
-      expect(toSrgb(bg)).toEqual(toSrgb("hsl(210 40% 96.1%)"));
+      expect(srgb(bg)).toEqual(srgb("hsl(210 40% 96.1%)"));
     } else {
       expect(bg).toBe("rgba(0, 0, 0, 0)");
     }

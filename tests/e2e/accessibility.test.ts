@@ -8,64 +8,20 @@ import { Key } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { artifactsDir, startApp, waitFor, type AppSession } from "./support/app";
 import { axeViolations, type Violation } from "./support/axe";
+import { input, keyboardOf, named, type Focused } from "./support/keyboard";
 import { pageOf } from "./support/page";
 
 let app: AppSession;
 
-interface Focused {
-  tag: string;
-  text: string;
-  label: string;
-  placeholder: string;
-  role: string;
-  ring: boolean;
-}
+const keyboard = () => keyboardOf(app);
+const focused = () => keyboard().focused();
+const keys = (...sequence: string[]) => keyboard().keys(...sequence);
+const type = (text: string) => keyboard().type(text);
+const tabTo = (what: string, wanted: (f: Focused) => boolean) => keyboard().tabTo(what, wanted);
 
-// What has the keyboard focus, and whether it shows that it has.
-const focused = () =>
-  app.run<Focused>(`
-    const el = document.activeElement;
-    const style = el ? getComputedStyle(el) : null;
-    const circle = el?.querySelector?.(":scope > circle");
-    done({
-      tag: el?.tagName.toLowerCase() ?? "",
-      text: (el?.textContent ?? "").trim().slice(0, 80),
-      label: el?.getAttribute?.("aria-label") ?? "",
-      placeholder: el?.getAttribute?.("placeholder") ?? "",
-      role: el?.getAttribute?.("role") ?? "",
-      ring: !!style && ((style.boxShadow !== "none" && style.boxShadow !== "") || style.outlineStyle !== "none"
-        || (circle ? Number(circle.style.strokeWidth) > 1 : false)),
-    });`);
+const nodeByArrows = (name: string) => keyboard().treeNode(name);
 
-const keys = async (...sequence: string[]) => {
-  const actions = app.driver.actions({ async: true });
-  for (const key of sequence) actions.sendKeys(key).pause(40);
-  await actions.perform();
-};
-
-// Typed one key at a time, at a person's pace.
-const type = (text: string) => keys(...text.split(""));
-
-// Tabs forward until the focus is on what `wanted` accepts; fails when a whole
-// round of the page never gets there.
-async function tabTo(what: string, wanted: (f: Focused) => boolean, limit = 120): Promise<Focused> {
-  for (let i = 0; i < limit; i++) {
-    const now = await focused();
-    if (wanted(now)) return now;
-    await keys(Key.TAB);
-  }
-  throw new Error(`Tab never reached ${what}`);
-}
-
-const named = (name: string) => (f: Focused) => f.label === name || (f.label === "" && f.text === name);
-const input = (placeholder: string) => (f: Focused) =>
-  f.tag === "input" && (f.placeholder === placeholder || f.label === placeholder);
-
-async function choose(what: string, wanted: (f: Focused) => boolean, key: string = Key.ENTER): Promise<Focused> {
-  const reached = await tabTo(what, wanted);
-  await keys(key);
-  return reached;
-}
+const choose = (what: string, wanted: (f: Focused) => boolean, key?: string) => keyboard().choose(what, wanted, key);
 
 // Focus comes back once an overlay's focus trap has let go, a moment after it is gone.
 async function focusReturnsTo(what: string, wanted: (f: Focused) => boolean): Promise<void> {
@@ -179,7 +135,8 @@ describe("by keyboard alone", () => {
     );
     await focusReturnsTo("Create Category", named("Create Category"));
 
-    const node = await choose("the Monsters node", (f) => f.role === "button" && f.label === "Monsters");
+    // The new category is the selected one, the tree's one Tab stop.
+    const node = await choose("the Monsters node", (f) => f.role === "treeitem" && f.label === "Monsters");
     expect(node.ring).toBe(true);
     await waitFor(async () =>
       (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "Monsters"
@@ -204,8 +161,8 @@ describe("by keyboard alone", () => {
     );
     await keys(Key.ESCAPE);
 
-    // Back to the first category through its node.
-    await tabTo("the Main Category node", (f) => f.role === "button" && f.text.endsWith("Main Category"));
+    // Back to the first category through its node, reached in the tree by its arrow keys.
+    await nodeByArrows("Main Category");
     await keys(" ");
     await waitFor(async () =>
       (await app.run<string>(`done(document.getElementById("category-name")?.value ?? "")`)) === "MainCategory" ||
@@ -251,7 +208,7 @@ describe("by keyboard alone", () => {
     // Its flip button is seen as soon as it can be focused.
     await keys(Key.TAB);
     const flip = await focused();
-    expect(flip.label).toBe("Flip card");
+    expect(flip.label).toBe("Flip card Goblin King");
     expect(await app.run<string>(`done(getComputedStyle(document.activeElement).opacity)`)).toBe("1");
 
     // The text editor opens from the form and gives the focus back when it closes.
@@ -309,7 +266,10 @@ describe("dialogs give the focus back", () => {
     button: string;
   }
   const chooseTile = () => choose("the Goblin King tile", (f) => f.role === "button" && f.label === "Goblin King");
-  const chooseCategory = () => choose("the Monsters node", (f) => f.role === "button" && f.label === "Monsters");
+  const chooseCategory = async () => {
+    await nodeByArrows("Monsters");
+    await keys(Key.ENTER);
+  };
   const rows: Row[] = [
     { dialog: "rename project", route: "#/categoryviewer", opener: (f) => f.text === "Keyboard Deck", button: "Close" },
     { dialog: "create category", route: "#/categoryviewer", opener: named("Create Category"), button: "Close" },

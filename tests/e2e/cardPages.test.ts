@@ -127,7 +127,7 @@ describe("card pages on many cards", () => {
     await clickText("Print");
     const shown = await allShown('[data-testid="print-card-tile"]');
     expect(shown.ids.length).toBeLessThan(CARDS / 4);
-    const more = await app.driver.findElements(By.css('[aria-label="Increase quantity"]'));
+    const more = await app.driver.findElements(By.css('[aria-label^="Increase quantity of "]'));
     for (let i = 0; i < 10; i++) await more[1].click();
     await clickText("Print Preview");
     const sheet = await app.driver.wait(until.elementLocated(By.css('img[alt="Sheet 1"]')), 60_000);

@@ -105,7 +105,7 @@ describe("a Japanese rule with emoji", () => {
     await page.open("/printpage");
     await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
     await page.settle();
-    const ups = await app.driver.findElements({ css: '[aria-label="Increase quantity"]' });
+    const ups = await app.driver.findElements({ css: '[aria-label^="Increase quantity of "]' });
     await ups[0]!.click();
     const zip = join(home.tmp, "scripts.zip");
     await page.answerNextDialog(zip);

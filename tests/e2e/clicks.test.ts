@@ -7,12 +7,16 @@
 import { spawnSync } from "node:child_process";
 import { Key, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { setTransport } from "../../ui/native/invoke";
-import { startHarness } from "../../ui/native/testing/harness";
-import { LoadProject, LoadProjectData, SaveProjectData } from "../../ui/storage";
-import type { Card } from "../../ui/storage/types";
+import type { Card, ProjectData } from "../../ui/storage/types";
 import { dialogWindows, makeHome, sleep, startApp, waitFor, type AppSession, type Home } from "./support/app";
-import { fixtureCards, loadStoredProject, openFixtureProject, PROJECT, writeFixtureProject } from "./support/fixture";
+import {
+  editStoredProject,
+  fixtureCards,
+  loadStoredProject,
+  openFixtureProject,
+  PROJECT,
+  writeFixtureProject,
+} from "./support/fixture";
 import { pageOf, type Page } from "./support/page";
 
 let home: Home;
@@ -24,27 +28,21 @@ const CARDS = 36;
 const LAST_CARD = `Card ${CARDS}`;
 const KEY_GAP_MS = 50;
 
-async function addCards(): Promise<void> {
-  const harness = await startHarness({ home: home.root });
-  setTransport(harness.transport);
-  try {
-    const data = await LoadProjectData(await LoadProject(PROJECT));
-    const [model] = fixtureCards;
-    const more: Card[] = Array.from({ length: CARDS - data.cards.length }, (_, i) => ({
-      ...model,
-      id: String(1700000001000 + i),
-      name: `Card ${data.cards.length + i + 1}`,
-    }));
-    await SaveProjectData({ ...data, cards: [...data.cards, ...more] });
-  } finally {
-    await harness.stop();
-  }
-}
+// The fixture's cards and copies of its first up to CARDS.
+const withMoreCards = (data: ProjectData): ProjectData => {
+  const [model] = fixtureCards;
+  const more: Card[] = Array.from({ length: CARDS - data.cards.length }, (_, i) => ({
+    ...model,
+    id: String(1700000001000 + i),
+    name: `Card ${data.cards.length + i + 1}`,
+  }));
+  return { ...data, cards: [...data.cards, ...more] };
+};
 
 beforeAll(async () => {
   home = makeHome();
   await writeFixtureProject(home);
-  await addCards();
+  await editStoredProject(home, withMoreCards);
   app = await startApp({ home });
   page = pageOf(app);
   await openFixtureProject(page);
@@ -254,7 +252,7 @@ describe("a double click is one intent", () => {
       app.run<string[]>(`done([...document.querySelectorAll('input[aria-label="Field Name"]')].map((i) => i.value))`);
     expect(await names()).toEqual(["Title", "Rules", "Element", "Art"]);
 
-    await doubleClick('[aria-label="Delete field"]');
+    await doubleClick('[aria-label="Delete field Title"]');
     await page.settle();
     expect(await names()).toEqual(["Rules", "Element", "Art"]);
     const stored = await waitFor(async () => {
@@ -291,6 +289,34 @@ describe("a double click is one intent", () => {
     expect(left).toEqual(["Creature"]);
     await page.expectHealthy("category editor");
   });
+
+  // The in-page dialog opens under the pointer at the first press; the second
+  // press lands on its backdrop, and must not be taken for a press outside it.
+  it.each(["Create Category", "Create Field", "Add Child"])(
+    "on '%s': opens one in-page dialog, which stays open",
+    async (opener) => {
+      await page.open("/categoryviewer");
+      await waitFor(() =>
+        app.run<true | undefined>(
+          `const node = [...document.querySelectorAll('[data-testid="category-node"]')].find((n) => n.textContent.trim() === "Creature");
+           if (node) node.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+           done(document.getElementById("category-name")?.value === "Creature" ? true : undefined)`,
+        ),
+      );
+      await doubleClick("button", { text: opener });
+      const open = () =>
+        app.run<number>(`done(document.querySelectorAll('[data-slot="dialog-content"][data-state="open"]').length)`);
+      await waitFor(async () => ((await open()) > 0 ? true : undefined));
+      // Time for a dismissal, or a second dialog, to show.
+      await sleep(1500);
+      await page.settle();
+      expect(await open(), `${opener}: dialogs open after the double click`).toBe(1);
+      await app.screenshot(`one-in-page-dialog-${opener.replace(/\W+/g, "-")}`);
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => ((await open()) === 0 ? true : undefined));
+      await page.expectHealthy(`category editor after a double click on ${opener}`);
+    },
+  );
 
   it("on the settings page: 'Export Project' and 'Delete Project' each open one dialog", async () => {
     await page.open("/settings");

@@ -8,6 +8,7 @@
 import { By, Key, until, type WebElement } from "selenium-webdriver";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { makeHome, startApp, waitFor, type AppSession, countOf } from "./support/app";
+import { alertsHeard, keyboardOf, listenForAlerts } from "./support/keyboard";
 import { generateProjects } from "./support/projects";
 import { startLocalSync, type LocalSync } from "./support/sync";
 
@@ -137,11 +138,17 @@ describe("account, cloud backup and share codes against the real service", () =>
     await p().type(form + 'input[placeholder="Username"]', USER);
     await p().type(form + 'input[placeholder="Password"]', "another password");
     await p().type(form + 'input[placeholder="Confirm Password"]', "another password");
+    await listenForAlerts(app);
     await p().click("Sign Up");
     await p().waitForText("Username is already taken");
-    // Logging in again gives a new session of the same account.
+    // A wrong password is refused in the service's words, heard as the alert comes up.
     await p().type('form[aria-label="Log In"] input[placeholder="Username"]', USER);
-    await p().type('form[aria-label="Log In"] input[placeholder="Password"]', PASSWORD + Key.ENTER);
+    const password = await p().type('form[aria-label="Log In"] input[placeholder="Password"]', "wrong" + Key.ENTER);
+    await p().waitForText("Wrong username or password");
+    expect(await alertsHeard(app)).toEqual(["Username is already taken", "Wrong username or password"]);
+    // Logging in again gives a new session of the same account.
+    await password.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await password.sendKeys(PASSWORD + Key.ENTER);
     await p().waitForText("Logged in as: " + USER);
     token = await p().token();
   });
@@ -225,7 +232,19 @@ describe("account, cloud backup and share codes against the real service", () =>
     await q.waitForHash("#/mainpage");
     await q.click("Share Code");
     await q.waitForHash("#/ImportProject");
-    await q.type('input[aria-label="Share code"]', code);
+    // A code the service does not know: its refusal is heard, and describes the code, which has the focus again.
+    await listenForAlerts(second);
+    const input = await q.type('input[aria-label="Share code"]', "00000000-0000-4000-8000-000000000000");
+    await q.click("Import");
+    const [refusal] = await waitFor(() => alertsHeard(second!).then((heard) => (heard.length > 0 ? heard : undefined)));
+    expect(refusal).not.toBe("");
+    expect(await keyboardOf(second).focused()).toMatchObject({
+      label: "Share code",
+      invalid: "true",
+      description: refusal,
+    });
+    await input.sendKeys(Key.chord(Key.CONTROL, "a"));
+    await input.sendKeys(code);
     await q.click("Import");
     await q.waitForHash("#/OpenProject");
     await waitFor(async () => ((await q.projects()).includes("Dragons") ? true : undefined), 30_000);

@@ -125,6 +125,34 @@ describe("the page's error record", () => {
     // Forget them, so the journey's own checks start clean.
     await app.run("window.__ovPageErrors.length = 0; window.__ovConsoleErrors.length = 0; done()");
   });
+
+  // A resize observer that changes what it observes leaves that change for
+  // the next frame, and the engine says so with an error event of no error:
+  // a notice the standard asks for, not a failure of the page.
+  it("leaves out the engine's notice of a resize observer's loop, and keeps an error thrown beside it", async () => {
+    const heard = await app.run<string[]>(`
+      const heard = [];
+      const listen = (event) => heard.push(String(event.message));
+      window.addEventListener("error", listen);
+      const box = document.createElement("div");
+      document.body.append(box);
+      let grown = 0;
+      const observer = new ResizeObserver(() => {
+        if (grown++ < 5) box.style.height = grown * 10 + "px";
+      });
+      observer.observe(box);
+      for (let frame = 0; frame < 10; frame++) await new Promise((drawn) => requestAnimationFrame(drawn));
+      setTimeout(() => { throw new Error("thrown beside it"); });
+      await new Promise((later) => setTimeout(later, 50));
+      observer.disconnect();
+      box.remove();
+      window.removeEventListener("error", listen);
+      done(heard);`);
+    // The engine did give its notice.
+    expect(heard.some((message) => message.startsWith("ResizeObserver loop"))).toBe(true);
+    expect((await page.errors())?.map((e) => `${e.kind}: ${e.message}`)).toEqual(["error: thrown beside it"]);
+    await app.run("window.__ovPageErrors.length = 0; done()");
+  });
 });
 
 describe("every route of the route table", () => {
@@ -160,7 +188,7 @@ describe("the card viewer", () => {
     const backTurn = () => app.run<string>("done(document.querySelector(args[0]).style.transform)", flipper);
     const before = await backTurn();
     await hover(await page.element(tile(salamander.id)));
-    await (await page.element(`${tile(salamander.id)} button[aria-label="Flip card"]`)).click();
+    await (await page.element(`${tile(salamander.id)} button[aria-label="Flip card ${salamander.name}"]`)).click();
     await app.driver.wait(async () => (await backTurn()) !== before, 60_000, "the tile did not turn");
     // The flip does not change the selection.
     expect(await name.getAttribute("value")).toBe(salamander.name);
@@ -253,7 +281,7 @@ describe("the print page", () => {
   it("raises quantities, previews and writes the sheets as PDF and ZIP", async () => {
     await page.open("/printpage");
     await page.renderedImages('[data-testid="print-card-tile"]', fixtureCards.length * 2);
-    const ups = await app.driver.findElements(By.css('[aria-label="Increase quantity"]'));
+    const ups = await app.driver.findElements(By.css('[aria-label^="Increase quantity of "]'));
     await ups[0]!.click();
     await ups[0]!.click();
     await ups[2]!.click();

@@ -247,4 +247,52 @@ describe("a project that cannot be written", () => {
     const reopened = await openTitle(again, pageOf(again));
     expect(await reopened.getAttribute("value")).toBe(expected);
   });
+
+  it("over the text editor's sheet: the notice is seen and its 'Try again' taken by the pointer, the sheet left open", async () => {
+    const { app, page } = await openOnReadOnlyFile();
+    await page.clickOn('[aria-label="Edit Rules text"]');
+    const sheetOpen = () =>
+      app.run<number>(`done(document.querySelectorAll('[data-slot="sheet-content"][data-state="open"]').length)`);
+    await waitFor(async () => ((await sheetOpen()) === 1 ? true : undefined));
+    await page.settle();
+    const area = await page.element('[aria-label="Card text"]');
+    await area.click();
+    await area.sendKeys(Key.END);
+
+    await watchNotice(app);
+    await typeSlowly(area, " unwritten");
+    await expectNotice(app, "the project file cannot be written.", "attempt to write a readonly database");
+    await page.settle();
+
+    // What the pointer would hit at the notice's "Try again" is the button itself, not the sheet or its backdrop.
+    const tryAgain = () =>
+      app.run<{ x: number; y: number; hit: boolean }>(
+        `const button = [...document.querySelectorAll(args[0] + " button")].find((b) => b.textContent.trim() === "Try again");
+         const r = button.getBoundingClientRect();
+         const x = Math.round(r.x + r.width / 2), y = Math.round(r.y + r.height / 2);
+         done({ x, y, hit: button.contains(document.elementFromPoint(x, y)) });`,
+        NOTICE,
+      );
+    const at = await tryAgain();
+    expect(at.hit, "the notice's button is under the pointer").toBe(true);
+    await app.screenshot("save-notice-over-text-editor");
+
+    // The pointer's click reaches the notice's button and leaves the sheet open.
+    await app.run(
+      `window.__ovClicked = null;
+       document.addEventListener("click", (e) => (window.__ovClicked ??= e.target.closest(args[0] + " button")?.textContent.trim() ?? "elsewhere"), { capture: true });
+       done();`,
+      NOTICE,
+    );
+    spawnSync("xdotool", ["mousemove", "--window", app.windowId(), String(at.x), String(at.y)]);
+    await sleep(200);
+    spawnSync("xdotool", ["click", "1"]);
+    await waitFor(() => app.run<string | null>("done(window.__ovClicked)").then((c) => c ?? undefined));
+    expect(await app.run<string>("done(window.__ovClicked)")).toBe("Try again");
+    await sleep(1000);
+    expect(await sheetOpen(), "the text editor's sheet after the click on the notice").toBe(1);
+    // The file is still read-only: the notice still says so, over the sheet.
+    expect(await noticeText(app)).toContain("the project file cannot be written.");
+    await page.expectHealthy("text editor after the save notice");
+  });
 });

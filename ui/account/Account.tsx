@@ -116,13 +116,18 @@ export function LogIn() {
   const [, setToken] = useToken();
   const [disabled, setDisabled] = useState(false);
   const [error, setError] = useState("");
+  // Each failed attempt's words are a new alert, also when they are the last one's.
+  const [attempt, setAttempt] = useState(0);
+  // The kit's form moves the focus to a refused field once it is drawn with its message.
   const logInForm = useForm<LogInValues>({
     resolver: zodResolver(logInFormSchema),
     defaultValues: { username: "", password: "" },
+    shouldFocusError: false,
   });
   const signUpForm = useForm<SignUpValues>({
     resolver: zodResolver(signUpFormSchema),
     defaultValues: { username: "", password: "", passwordConfirm: "" },
+    shouldFocusError: false,
   });
 
   const startSession = async (path: "/auth/log-in" | "/auth/sign-up", username: string, password: string) => {
@@ -136,6 +141,7 @@ export function LogIn() {
       setToken(token);
     } catch (failure) {
       setError(sessionFailureText(failure));
+      setAttempt((count) => count + 1);
       setDisabled(false);
     }
   };
@@ -184,9 +190,12 @@ export function LogIn() {
             </Form>
           </div>
         </div>
-        <p className="mt-6 text-center text-destructive" role="alert">
-          {error}
-        </p>
+        {/* Mounted with its text: an alert whose text changes in place is never heard. */}
+        {error && (
+          <p key={attempt} className="mt-6 text-center text-destructive" role="alert">
+            {error}
+          </p>
+        )}
       </CardContent>
       <CardFooter>
         <BackLink disabled={disabled} />
@@ -243,9 +252,11 @@ export function ManageAccount() {
         <Button variant="destructive" onClick={() => setDialogOpen(true)}>
           Delete Account
         </Button>
-        <p className="w-full text-center text-destructive" role="alert">
-          {error}
-        </p>
+        {error && (
+          <p className="w-full text-center text-destructive" role="alert">
+            {error}
+          </p>
+        )}
       </CardContent>
       <CardFooter className="justify-between">
         <BackLink />

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
 
 import { Button } from "../kit/Button";
@@ -13,19 +13,31 @@ export function ShareCodeImport() {
   const [code, setCode] = useState("");
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
+  // Each refused attempt is a new alert, and takes the focus back to the code,
+  // which its message then describes.
+  const [attempt, setAttempt] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const messageId = useId();
+  useEffect(() => {
+    if (attempt > 0) input.current?.focus();
+  }, [attempt]);
 
   const importCode = async () => {
+    const refuse = (text: string) => {
+      setError(text);
+      setAttempt((count) => count + 1);
+    };
     setError("");
     setBusy(true);
     try {
       if (!SHARE_CODE_PATTERN.test(code)) {
-        setError("Invalid Share Code");
+        refuse("Invalid Share Code");
         return;
       }
       await importSharedProject(code);
       navigate("/OpenProject");
     } catch (failure) {
-      setError(failureText(failure));
+      refuse(failureText(failure));
     } finally {
       setBusy(false);
     }
@@ -42,7 +54,10 @@ export function ShareCodeImport() {
         </CardHeader>
         <CardContent>
           <Input
+            ref={input}
             aria-label="Share code"
+            aria-invalid={error ? true : undefined}
+            aria-describedby={error ? messageId : undefined}
             value={code}
             onChange={(event) => setCode(event.target.value)}
             disabled={busy}
@@ -63,9 +78,11 @@ export function ShareCodeImport() {
               Import
             </Button>
           </div>
-          <p className="text-center" role="alert">
-            {error}
-          </p>
+          {error && (
+            <p key={attempt} id={messageId} className="text-center" role="alert">
+              {error}
+            </p>
+          )}
         </CardFooter>
       </Card>
     </main>

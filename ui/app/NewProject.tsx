@@ -53,7 +53,12 @@ export function NewProject() {
       }),
     [],
   );
-  const form = useForm<NewProjectValues>({ resolver: zodResolver(schema), defaultValues: { projectName: "" } });
+  // The kit's form moves the focus to a refused name once it is drawn with its message.
+  const form = useForm<NewProjectValues>({
+    resolver: zodResolver(schema),
+    defaultValues: { projectName: "" },
+    shouldFocusError: false,
+  });
 
   const onSubmit = async ({ projectName }: NewProjectValues) => {
     try {

@@ -3,9 +3,9 @@ import { useNavigate } from "react-router";
 
 import { useLayoutDefaults, type LayoutDefaults } from "../frame/layoutDefaults";
 import { Button } from "../kit/Button";
+import { ColorField } from "../kit/ColorField";
 import { useOneAtATime } from "../kit/press";
 import { Card, CardContent } from "../kit/Card";
-import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { NumberInput } from "../kit/NumberInput";
 import { ScrollArea } from "../kit/ScrollArea";
@@ -141,27 +141,17 @@ export function LayoutSettings() {
           ))}
           <div className="flex flex-col gap-2 md:col-span-2">
             <Label htmlFor="bgColor">Background Color</Label>
-            <div className="flex flex-row gap-2">
-              <Input
-                id="bgColor"
-                type="color"
-                className="h-10 w-12 p-1"
-                value={bgColor.slice(0, 7)}
-                onChange={(event) => {
-                  const picked = event.target.value;
-                  setDraft((current) => ({ ...current, bgColor: picked + "ff" }));
-                }}
-              />
-              <Input
-                aria-label="Background Color text"
-                className="h-10 flex-1"
-                value={bgColor}
-                onChange={(event) => {
-                  const typed = event.target.value;
-                  setDraft((current) => ({ ...current, bgColor: typed }));
-                }}
-              />
-            </div>
+            <ColorField
+              id="bgColor"
+              label="Background Color"
+              pickerClassName="h-10"
+              value={bgColor}
+              pickerValue={bgColor.slice(0, 7)}
+              onPick={(picked) => setDraft((current) => ({ ...current, bgColor: picked + "ff" }))}
+              // Any text is a default's colour, unchecked.
+              accept={(typed) => typed}
+              onText={(typed) => setDraft((current) => ({ ...current, bgColor: typed }))}
+            />
           </div>
         </div>
         <Button className="mt-2 self-start" onClick={() => setLayoutDefaults(draft)}>

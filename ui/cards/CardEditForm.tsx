@@ -1,11 +1,12 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Pencil } from "lucide-react";
 
-import { pickImage } from "../frame/imagePick";
+import { pickFailureText, pickImage } from "../frame/imagePick";
 import { Button } from "../kit/Button";
+import { ColorField, sixOrEightDigitColour } from "../kit/ColorField";
 import { useOneAtATime } from "../kit/press";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
-import { InlineMessage } from "../kit/InlineMessage";
+import { useInlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { ScrollArea, ScrollBar } from "../kit/ScrollArea";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
@@ -63,27 +64,36 @@ function ImageInput({
   drawnIn: ImageBox | undefined;
   onPicked: (pick: { id: string; filename: string }) => void;
 }) {
-  const [problem, setProblem] = useState<string>();
+  // What the latest pick came to: a refusal, a failed store, or nothing to say.
+  const [outcome, setOutcome] = useState<{ attempt: number; problem?: string }>({ attempt: 0 });
+  const tie = useInlineMessage(outcome.problem, { attempt: outcome.attempt });
   const oneAtATime = useOneAtATime();
   useEffect(() => keepImageWorkerReady(), []);
 
   const pick = async () => {
+    const attempt = outcome.attempt + 1;
     try {
       const picked = await pickImage(project, drawnIn);
       if (!picked) return;
-      setProblem(picked.refused);
+      setOutcome({ attempt, problem: picked.refused });
       if (picked.stored) onPicked({ id: picked.stored.id, filename: picked.stored.fileName });
     } catch (err) {
       console.error("Failed to pick an image", err);
+      setOutcome({ attempt, problem: pickFailureText(err) });
     }
   };
 
   return (
     <>
-      <Button variant="outline" aria-disabled={oneAtATime.busy || undefined} onClick={oneAtATime(pick)}>
+      <Button
+        variant="outline"
+        aria-disabled={oneAtATime.busy || undefined}
+        {...tie.inputProps}
+        onClick={oneAtATime(pick)}
+      >
         {property.filename ? property.filename : "Select File"}
       </Button>
-      {problem && <InlineMessage>{problem}</InlineMessage>}
+      {tie.message}
     </>
   );
 }
@@ -126,12 +136,18 @@ function PropertyInput({ property, props }: { property: FieldValue; props: CardE
       );
     case "color":
       return (
-        <Input
-          type="color"
-          aria-label={property.name}
-          className="w-16 p-1"
-          value={pickerColor(property.rgbaHex)}
-          onChange={(event) => change(completeColor(property.rgbaHex, event.target.value))}
+        <ColorField
+          label={property.name}
+          className="max-w-72"
+          value={property.rgbaHex ?? ""}
+          pickerValue={pickerColor(property.rgbaHex)}
+          onPick={(picked) => change(completeColor(property.rgbaHex, picked))}
+          // Six digits keep the old alpha, as a pick does; eight are the whole value.
+          accept={(typed) => {
+            const taken = sixOrEightDigitColour(typed);
+            return taken?.length === 7 ? completeColor(property.rgbaHex, taken) : taken;
+          }}
+          onText={change}
         />
       );
     case "image":
@@ -173,6 +189,25 @@ function PropertyInput({ property, props }: { property: FieldValue; props: CardE
 function CardEditForm(props: CardEditFormProps) {
   const { card, isNewCard, categories, onFieldChange, onSubmit, nameError, setNewCard, categoryError } = props;
   const category = categories?.find((c) => c.id === card.categoryId);
+  // A refused submit is said again, and takes the focus to the first field it
+  // refused, whose description then carries the message; a submit the viewer
+  // takes leaves the focus where it is.
+  const [submits, setSubmits] = useState(0);
+  const nameTie = useInlineMessage(nameError, { attempt: submits });
+  const categoryTie = useInlineMessage(categoryError, { attempt: submits });
+  const nameInput = useRef<HTMLInputElement>(null);
+  const categoryInput = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (submits === 0) return;
+    if (nameError) nameInput.current?.focus();
+    else if (categoryError) categoryInput.current?.focus();
+    // Only a submit moves the focus, not a message that comes or goes while typing.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [submits]);
+  const submit = () => {
+    onSubmit?.();
+    setSubmits((count) => count + 1);
+  };
 
   const changeCategory = (categoryId: string) => {
     if (!categories || !setNewCard) return;
@@ -188,7 +223,7 @@ function CardEditForm(props: CardEditFormProps) {
           <Labelled label="Category">
             {isNewCard ? (
               <Select value={card.categoryId} onValueChange={changeCategory}>
-                <SelectTrigger aria-label="Category">
+                <SelectTrigger ref={categoryInput} aria-label="Category" {...categoryTie.inputProps}>
                   <SelectValue placeholder={categories ? "" : "Select Category"}>
                     {categories ? (category?.name ?? "") : "Select Category"}
                   </SelectValue>
@@ -206,23 +241,26 @@ function CardEditForm(props: CardEditFormProps) {
             ) : (
               <Input
                 aria-label="Category"
+                {...categoryTie.inputProps}
                 disabled
                 value={categories ? (category?.name ?? "") : "Unknown Category"}
                 // White whatever the theme; the dark fill keeps it legible on light ones.
                 className="bg-neutral-800 text-white disabled:opacity-100"
               />
             )}
-            {categoryError && <InlineMessage>{categoryError}</InlineMessage>}
+            {categoryTie.message}
           </Labelled>
           <Labelled label={NAME_FIELD}>
             <Input
               {...inputProps}
+              {...nameTie.inputProps}
+              ref={nameInput}
               aria-label={NAME_FIELD}
               placeholder="Card Name"
               value={card.name}
               onChange={(event) => onFieldChange(NAME_FIELD, event.target.value)}
             />
-            {nameError && <InlineMessage>{nameError}</InlineMessage>}
+            {nameTie.message}
           </Labelled>
           <Labelled label={DESCRIPTION_FIELD}>
             <Input
@@ -243,7 +281,7 @@ function CardEditForm(props: CardEditFormProps) {
         </div>
         <ScrollBar orientation="horizontal" />
       </ScrollArea>
-      {onSubmit && <Button onClick={onSubmit}>Submit New Card</Button>}
+      {onSubmit && <Button onClick={submit}>Submit New Card</Button>}
     </div>
   );
 }

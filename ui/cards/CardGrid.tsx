@@ -10,7 +10,7 @@ import { CardDisplay } from "../render/CardDisplay";
 import type { Priority } from "../render/renderQueue";
 import { firstFrontLayout, tileHeight } from "../render/tileSize";
 import type { Card, Category, ProjectData } from "../storage/types";
-import { cardsLike, searchCards } from "./cardEdits";
+import { cardName, cardsLike, searchCards } from "./cardEdits";
 
 const ANY_CATEGORY = "clear";
 const BLUR_DELAY_MS = 100;
@@ -25,6 +25,8 @@ interface CardGridProps {
   cards: Card[];
   appData: ProjectData;
   onCardClick: (card: Card) => void;
+  /** The card the form edits, whose tile is marked as the current one. */
+  currentCardId?: string;
 }
 
 /** Both faces of a card, turning between them; layouts and categories are the state's own objects. */
@@ -64,7 +66,7 @@ function CardFaces({
 }
 
 /** The project's cards as a grid of rendered tiles, searchable by name and filtered by category. */
-function CardGrid({ cards, appData, onCardClick }: CardGridProps) {
+function CardGrid({ cards, appData, onCardClick, currentCardId }: CardGridProps) {
   const [searchQuery, setSearchQuery] = useState("");
   const [displayedCards, setDisplayedCards] = useState(cards);
   const [suggestions, setSuggestions] = useState<Card[]>([]);
@@ -176,8 +178,9 @@ function CardGrid({ cards, appData, onCardClick }: CardGridProps) {
             <div
               role="button"
               tabIndex={0}
-              aria-label={card.name || "Unnamed card"}
-              className="rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
+              aria-label={cardName(card)}
+              aria-current={card.id === currentCardId ? "true" : undefined}
+              className="rounded-md"
               onKeyDown={(event) => chooseByKey(event, () => onCardClick(card))}
             >
               <CardFaces
@@ -191,9 +194,9 @@ function CardGrid({ cards, appData, onCardClick }: CardGridProps) {
             </div>
             <button
               type="button"
-              aria-label="Flip card"
+              aria-label={`Flip card ${cardName(card)}`}
               onClick={(event) => handleFlip(event, card.id)}
-              className="pointer-events-none absolute right-1 top-1 rounded-full bg-background/80 p-1 opacity-0 group-hover:pointer-events-auto group-hover:opacity-100 group-focus-within:pointer-events-auto group-focus-within:opacity-100 focus-visible:ring-2 focus-visible:ring-ring"
+              className="pointer-events-none absolute right-1 top-1 rounded-full bg-background/80 p-1 opacity-0 group-hover:pointer-events-auto group-hover:opacity-100 group-focus-within:pointer-events-auto group-focus-within:opacity-100"
             >
               <RefreshCcw className="size-4" />
             </button>

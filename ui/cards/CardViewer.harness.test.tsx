@@ -337,6 +337,51 @@ describe("editing a card", () => {
     await waitFor(async () => expect(await ListFiles(project)).toHaveLength(2));
   });
 
+  it("shows the latest pick's outcome under the picker: a refusal gives way to the next picture's failed store", async () => {
+    const project = await openViewer();
+    await clickCard("3");
+    const notes = join(h.home, "notes.png");
+    writeFileSync(notes, "not an image at all");
+    await h.dialog([notes]);
+    await userEvent.click(screen.getByRole("button", { name: "Select File" }));
+    expect(await screen.findByText("The chosen file is not an image.")).toBeTruthy();
+
+    // A full disk, which the host's own database cannot be brought to here.
+    const full = "(code: 13) database or disk is full";
+    const refuses = (query: string) => /INTO Files/.test(query);
+    setTransport({
+      invoke: (cmd, args) =>
+        cmd === "plugin:sql|execute" && refuses((args as { query?: string }).query ?? "")
+          ? Promise.reject(full)
+          : h.transport.invoke(cmd, args),
+      invokeBytes: (cmd, args, body, headers) => {
+        const query = headers?.args
+          ? ((JSON.parse(decodeURIComponent(headers.args)) as { query?: string }).query ?? "")
+          : "";
+        return cmd === "plugin:sql|execute_bytes" && refuses(query)
+          ? Promise.reject(full)
+          : h.transport.invokeBytes(cmd, args, body, headers);
+      },
+    });
+    try {
+      const art = join(h.home, "dragon art.png");
+      writeFileSync(art, PNG);
+      await h.dialog([art]);
+      await userEvent.click(screen.getByRole("button", { name: "Select File" }));
+      const picker = screen.getByRole("button", { name: "Select File" });
+      const description = () => document.getElementById(picker.getAttribute("aria-describedby") ?? "")?.textContent;
+      await waitFor(() => expect(description()).toBe(`The picture was not stored: ${full}`));
+      expect(screen.queryByText("The chosen file is not an image.")).toBeNull();
+      expect(screen.getAllByRole("alert").map((alert) => alert.textContent)).toEqual([
+        `The picture was not stored: ${full}`,
+      ]);
+    } finally {
+      setTransport(h.transport);
+    }
+    expect(await ListFiles(project)).toEqual([]);
+    expect((await storedCard(project, "3"))?.properties[4]).toMatchObject({ id: "", filename: "" });
+  });
+
   it("a picked image stored after more typing and another pick keeps both, on the card it was picked for", async () => {
     const project = await openViewer();
     await clickCard("1");
@@ -493,7 +538,7 @@ describe("the grid", () => {
     await openViewer();
     expect(await within(tile("4")).findAllByRole("img")).toHaveLength(1);
     await waitFor(() => expect(within(tile("1")).getAllByRole("img")).toHaveLength(2));
-    await userEvent.click(within(tile("1")).getByRole("button", { name: "Flip card" }));
+    await userEvent.click(within(tile("1")).getByRole("button", { name: "Flip card Goblin" }));
     expect(screen.getByRole("heading", { name: "Create New Card" })).toBeTruthy();
     await clickCard("1");
     expect(screen.getByRole("heading", { name: "Goblin" })).toBeTruthy();

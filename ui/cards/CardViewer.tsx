@@ -171,7 +171,7 @@ export function CardViewer() {
     <Nav title="Card Viewer">
       <div data-slot="card-viewer" className="flex min-h-0 flex-1 gap-2 p-4">
         <div className="flex min-h-0 w-3/4 flex-col">
-          <CardGrid cards={cards} appData={appData} onCardClick={handleCardClick} />
+          <CardGrid cards={cards} appData={appData} onCardClick={handleCardClick} currentCardId={selectedCard?.id} />
         </div>
         {/* The form's scroll area gives way when the column is short; the buttons keep their size. */}
         <div className="flex min-h-0 w-1/4 flex-col gap-4 p-4">

@@ -247,7 +247,11 @@ function SymbolGrid({ handleSymbolClick }: { handleSymbolClick: (name: string) =
           <Button className="w-full" onClick={submit}>
             {dialogMode === "add" ? "Add Symbol" : "Save Changes"}
           </Button>
-          {errorMessage && <InlineMessage className="mx-auto text-center">{errorMessage}</InlineMessage>}
+          {errorMessage && (
+            <InlineMessage key={errorMessage} className="mx-auto text-center">
+              {errorMessage}
+            </InlineMessage>
+          )}
         </DialogContent>
       </Dialog>
     </div>

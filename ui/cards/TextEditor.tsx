@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 
 import { Button } from "../kit/Button";
+import { ColorField, sixDigitColour } from "../kit/ColorField";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";
@@ -62,11 +63,13 @@ function CommandLine({ onInsert }: CommandLineProps) {
         <Button variant="outline" onMouseDown={keepFocus} onClick={() => onInsert(colorToken(colour))}>
           Color
         </Button>
-        <Input
-          type="color"
-          aria-label="Text color"
+        <ColorField
+          label="Text color"
           value={colour}
-          onChange={(event) => setColour(event.target.value)}
+          pickerValue={colour}
+          onPick={setColour}
+          accept={sixDigitColour}
+          onText={setColour}
         />
       </div>
     </div>

@@ -155,3 +155,8 @@ export function searchCards(cards: readonly Card[], query: string, category?: Ca
 export function cardsLike(cards: readonly Card[], name: string): Card[] {
   return searchCards(cards, name.toLowerCase());
 }
+
+/** What a card is called where it must be named (a tile, a control that acts on it): its name, or "Unnamed card". */
+export function cardName(card: Pick<Card, "name">): string {
+  return card.name || "Unnamed card";
+}

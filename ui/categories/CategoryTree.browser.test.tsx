@@ -1,6 +1,8 @@
 // The tree's drawing in a real browser: where the nodes land and how they look.
 import "../index.css";
 import { cleanup, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { userEvent } from "vitest/browser";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { Category } from "../storage/types";
@@ -79,5 +81,102 @@ describe("CategoryTree", () => {
     nodeOf("Categories").dispatchEvent(new MouseEvent("click", { bubbles: true }));
     await vi.waitFor(() => expect(select).toHaveBeenLastCalledWith(undefined));
     expect(reset).toHaveBeenCalledWith("Delete Category");
+  });
+
+  describe("as a tree", () => {
+    // Parent (First (Grand), Second), Other: drawn breadth first, read depth first.
+    const family = [
+      cat("p", "Parent"),
+      cat("a", "First", "p"),
+      cat("b", "Second", "p"),
+      cat("g", "Grand", "a"),
+      cat("o", "Other"),
+    ];
+
+    function Shown({ select = () => {} }: { select?: (id: string | undefined) => void }) {
+      const [selected, setSelected] = useState<string | undefined>("b");
+      return (
+        <div style={{ width: 900, height: 700 }}>
+          <CategoryTree
+            categories={family}
+            selectedCategoryId={selected}
+            setSelectedCategoryId={(id) => {
+              setSelected(id);
+              select(id);
+            }}
+            setDeleteButtonText={() => {}}
+          />
+        </div>
+      );
+    }
+
+    const item = (name: string) => screen.getByRole("treeitem", { name });
+    const focusedName = () => document.activeElement?.getAttribute("aria-label");
+
+    it("names each node's level, place among its siblings, unfolding and selection", async () => {
+      render(<Shown />);
+      expect(screen.getByRole("tree", { name: "Categories" })).toBeTruthy();
+      const seen = Object.fromEntries(
+        screen
+          .getAllByRole("treeitem")
+          .map((node) => [
+            node.getAttribute("aria-label"),
+            ["aria-level", "aria-posinset", "aria-setsize", "aria-expanded", "aria-selected"].map((a) =>
+              node.getAttribute(a),
+            ),
+          ]),
+      );
+      expect(seen).toEqual({
+        Categories: ["1", "1", "1", "true", "false"],
+        Parent: ["2", "1", "2", "true", "false"],
+        First: ["3", "1", "2", "true", "false"],
+        Grand: ["4", "1", "1", null, "false"],
+        Second: ["3", "2", "2", null, "true"],
+        Other: ["2", "2", "2", null, "false"],
+      });
+    });
+
+    it("is one Tab stop, the selected node, and is walked with the arrow keys", async () => {
+      const select = vi.fn();
+      render(<Shown select={select} />);
+      expect(screen.getAllByRole("treeitem").filter((node) => node.getAttribute("tabindex") === "0")).toEqual([
+        item("Second"),
+      ]);
+      item("Second").focus();
+      const walk: (string | null | undefined)[] = [];
+      for (const key of [
+        "{ArrowDown}",
+        "{ArrowUp}",
+        "{ArrowUp}",
+        "{ArrowUp}",
+        "{ArrowLeft}",
+        "{ArrowLeft}",
+        "{Home}",
+        "{End}",
+      ]) {
+        await userEvent.keyboard(key);
+        walk.push(focusedName());
+      }
+      // Left folds an unfolded node first, and goes up to its parent from a folded one.
+      expect(walk).toEqual(["Other", "Second", "Grand", "First", "First", "Parent", "Categories", "Other"]);
+      // The arrows move the focus; only Enter or Space choose.
+      expect(select).not.toHaveBeenCalled();
+      await userEvent.keyboard("{ArrowUp}{ArrowUp}{Enter}");
+      await vi.waitFor(() => expect(select).toHaveBeenCalledWith("a"));
+    });
+
+    it("folds a node with the left arrow and unfolds it with the right one", async () => {
+      render(<Shown />);
+      item("First").focus();
+      await userEvent.keyboard("{ArrowLeft}");
+      await vi.waitFor(() => expect(item("First").getAttribute("aria-expanded")).toBe("false"));
+      expect(screen.queryByRole("treeitem", { name: "Grand" })).toBeNull();
+      await userEvent.keyboard("{ArrowDown}");
+      expect(focusedName()).toBe("Second");
+      await userEvent.keyboard("{ArrowUp}{ArrowRight}");
+      await vi.waitFor(() => expect(item("First").getAttribute("aria-expanded")).toBe("true"));
+      await userEvent.keyboard("{ArrowRight}");
+      expect(focusedName()).toBe("Grand");
+    });
   });
 });

@@ -274,7 +274,7 @@ describe("creating categories", () => {
     // An option deleted in the child stays in the parent.
     await userEvent.click(screen.getAllByRole("button", { name: "Add choice option" })[0]);
     const dialog = await screen.findByRole("dialog");
-    await userEvent.click(within(dialog).getAllByRole("button", { name: "Delete choice" })[0]);
+    await userEvent.click(within(dialog).getByRole("button", { name: "Delete choice Hearts" }));
     expect(Object.keys(byName("Kid").choices!.suit)).toEqual(["Spades"]);
     expect(Object.keys(byName("Base").choices!.suit)).toEqual(["Hearts", "Spades"]);
   });
@@ -561,7 +561,7 @@ describe("fields", () => {
   it("deletes a field: elements of both sides turn static and empty, cards lose the value, options stay", async () => {
     await openProject();
     await select("Base");
-    await userEvent.click(screen.getAllByRole("button", { name: "Delete field" })[0]);
+    await userEvent.click(screen.getByRole("button", { name: "Delete field title" }));
     await waitFor(() => expect(byName("Base").fields.map((f) => f.fieldName)).toEqual(["suit"]));
     const front = layoutOf("base-front")!.elements;
     const back = layoutOf("base-back")!.elements;
@@ -603,7 +603,8 @@ describe("choice options", () => {
       expect(input.value).toBe("");
     }
     expect(rows()).toEqual(["Hearts", "Spades", " Hearts", "__proto__", "toString"]);
-    await userEvent.click(within(dialog).getAllByRole("button", { name: "Delete choice" })[0]);
+    // " Hearts" is named alike once blanks are folded; the first is "Hearts".
+    await userEvent.click(within(dialog).getAllByRole("button", { name: "Delete choice Hearts" })[0]);
     expect(rows()).toEqual(["Spades", " Hearts", "__proto__", "toString"]);
     // No new state: the project's own objects carry the change.
     expect(state.appData).toBe(before);
@@ -629,7 +630,7 @@ describe("choice options", () => {
   it("deleting a field and creating it again gives an empty option table", async () => {
     await openProject();
     await select("Base");
-    await userEvent.click(screen.getAllByRole("button", { name: "Delete field" })[1]);
+    await userEvent.click(screen.getByRole("button", { name: "Delete field suit" }));
     await waitFor(() => expect(byName("Base").fields).toHaveLength(1));
     expect(byName("Base").choices!.suit).toEqual({ Hearts: { "e-suit": "red" }, Spades: {} });
     await userEvent.click(screen.getByRole("button", { name: "Create Field" }));

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useId, useMemo, useState } from "react";
 import { CircleAlert, Trash2 } from "lucide-react";
 import { v4 as uuidv4 } from "uuid";
 
@@ -7,7 +7,7 @@ import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
-import { InlineMessage } from "../kit/InlineMessage";
+import { useAttemptMessage, useInlineMessage } from "../kit/InlineMessage";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
 import { oneClick, useOneAtATime } from "../kit/press";
@@ -35,6 +35,8 @@ import { ChoiceDialogButton } from "./ChoiceDialogButton";
 import { useLayoutDefaults } from "../frame/layoutDefaults";
 
 const DELETE_CATEGORY = "Delete Category";
+const INVALID_CATEGORY = "Invalid category name or ID, please try again!";
+const NOT_IN_LAYOUT = "Warning: This field is not in the layout.";
 const CONFIRM_DELETE = "Click again to delete";
 
 const fieldTypeButtons: { label: string; type: FieldType }[] = [
@@ -74,6 +76,12 @@ function CategoryNameDialog({
   invalid: boolean;
   onSubmit: () => void;
 }) {
+  // A refused name is said again at each attempt, and the focus goes back to it.
+  const tie = useAttemptMessage(invalid ? INVALID_CATEGORY : undefined, { className: "mx-auto text-center" });
+  const submit = () => {
+    onSubmit();
+    tie.attempted();
+  };
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent className="sm:max-w-[425px]">
@@ -83,22 +91,22 @@ function CategoryNameDialog({
         </DialogHeader>
         <div className="flex flex-col gap-4">
           <Input
+            ref={tie.input}
             placeholder="Category Name"
+            {...tie.inputProps}
             value={name}
             onChange={(event) => setName(event.target.value)}
             onKeyDown={(event) => {
               if (event.key !== "Enter") return;
               event.preventDefault();
-              onSubmit();
+              submit();
             }}
           />
           <DialogFooter>
-            <Button onClick={onSubmit}>{action}</Button>
+            <Button onClick={submit}>{action}</Button>
           </DialogFooter>
         </div>
-        {invalid && (
-          <InlineMessage className="mx-auto text-center">Invalid category name or ID, please try again!</InlineMessage>
-        )}
+        {tie.message}
       </DialogContent>
     </Dialog>
   );
@@ -123,6 +131,10 @@ function FieldRow({
   onRename: (index: number, name: string) => void;
   onDelete: (index: number) => void;
 }) {
+  const tie = useInlineMessage(error);
+  const warningId = useId();
+  // The input is described by the warning and by its message, so the focus on it reads both.
+  const describedBy = [inLayout ? undefined : warningId, tie.inputProps["aria-describedby"]].filter(Boolean).join(" ");
   return (
     <div className="flex flex-col gap-1">
       <span className="text-xs font-bold">{capitalised(field.type)}</span>
@@ -130,19 +142,25 @@ function FieldRow({
         <div className="relative w-full">
           <Input
             aria-label="Field Name"
+            aria-invalid={tie.inputProps["aria-invalid"]}
+            aria-describedby={describedBy || undefined}
             value={field.fieldName}
             className={cn(!inLayout && "pr-8", error && "border-destructive")}
             onChange={(event) => onRename(index, event.target.value)}
           />
           {!inLayout && (
             <Tooltip>
-              <TooltipTrigger asChild>
-                <CircleAlert
-                  data-testid="not-in-layout"
-                  className="absolute right-2 top-1/2 size-4 -translate-y-1/2 text-destructive"
-                />
+              {/* A Tab stop of its own, so the tip shows on the keyboard's focus as on the pointer's hover. */}
+              <TooltipTrigger
+                id={warningId}
+                type="button"
+                aria-label={NOT_IN_LAYOUT}
+                data-testid="not-in-layout"
+                className="absolute right-2 top-1/2 flex size-5 -translate-y-1/2 items-center justify-center rounded-sm border-0 bg-transparent p-0 text-destructive shadow-none"
+              >
+                <CircleAlert className="size-4" aria-hidden />
               </TooltipTrigger>
-              <TooltipContent>Warning: This field is not in the layout.</TooltipContent>
+              <TooltipContent>{NOT_IN_LAYOUT}</TooltipContent>
             </Tooltip>
           )}
         </div>
@@ -152,7 +170,7 @@ function FieldRow({
         <Button
           variant="outline"
           size="icon"
-          aria-label="Delete field"
+          aria-label={`Delete field ${field.fieldName}`}
           className="shrink-0"
           // The second click of a double click would land on the row that moved up.
           onClick={oneClick(() => onDelete(index))}
@@ -160,7 +178,7 @@ function FieldRow({
           <Trash2 />
         </Button>
       </div>
-      {error && <InlineMessage>{error}</InlineMessage>}
+      {tie.message}
     </div>
   );
 }
@@ -189,6 +207,13 @@ export function CategoryViewer() {
   const [errorMessage, setErrorMessage] = useState<string | undefined>(undefined);
   const [fieldErrors, setFieldErrors] = useState<string[]>([]);
   const deletePress = useOneAtATime();
+  const renameTie = useInlineMessage(nameError ? "Category Name Invalid" : undefined);
+  // A refused field name is said again at each attempt, and the focus goes back to it.
+  const fieldTie = useAttemptMessage(errorMessage);
+  const addFieldAttempt = () => {
+    handleAddNewField();
+    fieldTie.attempted();
+  };
 
   useEffect(() => {
     if (!appData.categories) console.log("No Project Loaded");
@@ -322,6 +347,7 @@ export function CategoryViewer() {
         <div className="w-3/4 cursor-grab overflow-hidden bg-muted">
           <CategoryTree
             categories={categories}
+            selectedCategoryId={selectedCategory?.id}
             setSelectedCategoryId={setSelectedCategoryId}
             setDeleteButtonText={setDeleteButtonText}
           />
@@ -335,11 +361,12 @@ export function CategoryViewer() {
                   <Label htmlFor="category-name">Category Name</Label>
                   <Input
                     id="category-name"
+                    {...renameTie.inputProps}
                     value={selectedCategory.name}
                     onChange={(event) => handleRename(event.target.value)}
                     onBlur={() => setNameError(false)}
                   />
-                  {nameError && <InlineMessage>Category Name Invalid</InlineMessage>}
+                  {renameTie.message}
                   <TooltipProvider>
                     {selectedCategory.fields.map((field, index) => (
                       <FieldRow
@@ -413,7 +440,9 @@ export function CategoryViewer() {
           </DialogHeader>
           <div className="flex flex-col gap-2">
             <Input
+              ref={fieldTie.input}
               placeholder="Field Name"
+              {...fieldTie.inputProps}
               value={newFieldName}
               onChange={(event) => {
                 setNewFieldName(event.target.value);
@@ -422,10 +451,10 @@ export function CategoryViewer() {
               onKeyDown={(event) => {
                 if (event.key !== "Enter") return;
                 event.preventDefault();
-                handleAddNewField();
+                addFieldAttempt();
               }}
             />
-            {errorMessage && <InlineMessage>{errorMessage}</InlineMessage>}
+            {fieldTie.message}
           </div>
           <div className="grid grid-cols-2 gap-2">
             {fieldTypeButtons.map(({ label, type }) => (
@@ -443,7 +472,7 @@ export function CategoryViewer() {
             ))}
           </div>
           <DialogFooter>
-            <Button onClick={handleAddNewField}>Add Field</Button>
+            <Button onClick={addFieldAttempt}>Add Field</Button>
           </DialogFooter>
         </DialogContent>
       </Dialog>

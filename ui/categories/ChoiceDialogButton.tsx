@@ -118,7 +118,7 @@ export function ChoiceDialogButton({
                 <Button
                   variant="outline"
                   size="icon"
-                  aria-label="Delete choice"
+                  aria-label={`Delete choice ${option}`}
                   onClick={oneClick(() => handleDeleteChoice(fieldName, option))}
                 >
                   ✖

@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 
 import type { Category } from "../storage/types";
-import { buildCategoryMap, buildRootTree, nodeLabel, type CategoryTreeNode } from "./categoryTree";
+import { buildCategoryMap, buildRootTree, nodeLabel, tabStopPath, type CategoryTreeNode } from "./categoryTree";
 
 function cat(id: string, name: string, parentCategoryId?: string): Category {
   return { id, name, abstract: false, fields: [], ...(parentCategoryId === undefined ? {} : { parentCategoryId }) };
@@ -97,5 +97,26 @@ describe("nodeLabel", () => {
     ["A very long category name", "A very l...", true],
   ])("%j", (name, label, shortened) => {
     expect(nodeLabel(name)).toEqual({ label, shortened });
+  });
+});
+
+describe("tabStopPath", () => {
+  // Parent (First (Grand), Second), Other
+  const tree = buildRootTree([
+    cat("p", "Parent"),
+    cat("a", "First", "p"),
+    cat("b", "Second", "p"),
+    cat("g", "Grand", "a"),
+    cat("o", "Other"),
+  ]);
+  it.each<[string, string | undefined, string | undefined, string]>([
+    ["the root, with nothing selected or focused", undefined, undefined, ""],
+    ["the selected category's node", "g", undefined, "0.0.0"],
+    ["the focused node over the selected one", "g", "1", "1"],
+    ["the root when the focused one is the root", "g", "", ""],
+    ["the selected node when the focused one is gone", "b", "0.0.5", "0.1"],
+    ["the root when the selected category is not drawn", "missing", undefined, ""],
+  ])("is %s", (_case, selected, focused, stop) => {
+    expect(tabStopPath(tree, selected, focused)).toBe(stop);
   });
 });

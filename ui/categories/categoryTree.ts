@@ -69,3 +69,33 @@ export function nodeLabel(name: string): { label: string; shortened: boolean } {
   if (chars.length <= 10) return { label: name, shortened: false };
   return { label: chars.slice(0, 8).join("") + "...", shortened: true };
 }
+
+/** Where a category's node stands: its position among its siblings at each level from the root down. */
+export function pathOf(root: CategoryTreeNode, id: string): number[] | undefined {
+  for (const [index, child] of root.children.entries()) {
+    if (child.attributes?.id === id) return [index];
+    const below = pathOf(child, id);
+    if (below) return [index, ...below];
+  }
+  return undefined;
+}
+
+function hasNodeAt(root: CategoryTreeNode, path: readonly number[]): boolean {
+  let node: CategoryTreeNode | undefined = root;
+  for (const index of path) node = node?.children[index];
+  return node !== undefined;
+}
+
+/**
+ * The one node of the tree that the Tab key reaches, as its path joined with
+ * dots (the root's is ""): the node that has the focus while the focus is in
+ * the tree, else the selected category's, else the root.
+ */
+export function tabStopPath(root: CategoryTreeNode, selectedId: string | undefined, focusedPath?: string): string {
+  if (focusedPath !== undefined) {
+    const path = focusedPath === "" ? [] : focusedPath.split(".").map(Number);
+    if (path.every(Number.isInteger) && hasNodeAt(root, path)) return focusedPath;
+  }
+  const selected = selectedId === undefined ? undefined : pathOf(root, selectedId);
+  return (selected ?? []).join(".");
+}

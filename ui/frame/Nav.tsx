@@ -17,6 +17,7 @@ import { Button } from "../kit/Button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "../kit/Dialog";
 import { Input } from "../kit/Input";
 import { Label } from "../kit/Label";
+import { ABOVE_OVERLAYS } from "../kit/outsidePress";
 import { Separator } from "../kit/Separator";
 import {
   Sidebar,
@@ -175,7 +176,17 @@ export function Nav({ title, children }: { title: string; children?: ReactNode }
           <Separator orientation="vertical" className="mr-2 h-4" />
           <h1 className="text-lg font-semibold">{title}</h1>
         </header>
-        <SaveNotice saves={saves} />
+        {/*
+          Above every overlay, heard and pressed while one is open: a sheet over
+          the whole window (the text editor's) must not hide a failed save.
+        */}
+        <div
+          data-radix-aria-hidden-exclude=""
+          {...{ [ABOVE_OVERLAYS]: "" }}
+          className="pointer-events-auto relative z-[60]"
+        >
+          <SaveNotice saves={saves} />
+        </div>
         {children}
       </SidebarInset>
     </SidebarProvider>

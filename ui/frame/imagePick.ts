@@ -81,6 +81,11 @@ export async function pickImage(project: Project | undefined, drawnIn?: ImageBox
   return { fileName, stored: { fileName, id } };
 }
 
+/** What a pick that failed (its dialog, its read or its store) says under the picker. */
+export function pickFailureText(error: unknown): string {
+  return `The picture was not stored: ${error instanceof Error ? error.message : String(error)}`;
+}
+
 /**
  * Asks for one file, and stores it as a project file under a new id when it is
  * an image. Undefined when the dialog was cancelled or the file refused; a

@@ -2,6 +2,7 @@ import * as React from "react";
 import { Dialog as DialogPrimitive } from "radix-ui";
 import { X } from "lucide-react";
 
+import { outsidePressHandlers } from "./outsidePress";
 import { useReturnFocus } from "./returnFocus";
 import { cn } from "./utils";
 
@@ -39,9 +40,12 @@ function DialogContent({
   children,
   onOpenAutoFocus,
   onCloseAutoFocus,
+  onPointerDownOutside,
+  onInteractOutside,
   ...props
 }: React.ComponentProps<typeof DialogPrimitive.Content>) {
   const focus = useReturnFocus(onOpenAutoFocus, onCloseAutoFocus);
+  const outside = outsidePressHandlers(onPointerDownOutside, onInteractOutside);
   return (
     <DialogPortal>
       <DialogOverlay />
@@ -53,11 +57,12 @@ function DialogContent({
         )}
         {...props}
         {...focus}
+        {...outside}
       >
         {children}
         <DialogPrimitive.Close
           data-slot="dialog-close"
-          className="absolute right-4 top-4 rounded-sm opacity-70 ring-offset-background transition-opacity hover:opacity-100 focus:outline-none focus:ring-2 focus:ring-ring focus:ring-offset-2 disabled:pointer-events-none data-[state=open]:bg-accent data-[state=open]:text-muted-foreground"
+          className="absolute right-4 top-4 rounded-sm opacity-70 transition-opacity hover:opacity-100 focus-visible:opacity-100 disabled:pointer-events-none data-[state=open]:bg-accent data-[state=open]:text-muted-foreground"
         >
           <X className="h-4 w-4" />
           <span className="sr-only">Close</span>

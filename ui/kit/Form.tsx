@@ -8,13 +8,47 @@ import {
   type ControllerProps,
   type FieldPath,
   type FieldValues,
+  type FormProviderProps,
 } from "react-hook-form";
 
 import { inlineMessageLook } from "./InlineMessage";
 import { cn } from "./utils";
 import { Label } from "./Label";
 
-const Form = FormProvider;
+// The controls of one form by field name, so a refused submit can find its first invalid one.
+const FormControlsContext = React.createContext<Map<string, HTMLElement> | null>(null);
+
+const inDocumentOrder = (a: Node, b: Node) =>
+  a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+
+/**
+ * The facility's provider. After a refused submit it moves the focus to the
+ * first invalid field, once that field is drawn invalid and described by its
+ * message, so moving there reads the message. The facility's own focusing
+ * comes before that draw and reads nothing: forms turn it off
+ * (`shouldFocusError: false`) and leave it to this.
+ */
+function Form<TFieldValues extends FieldValues, TContext = unknown, TTransformedValues = TFieldValues>({
+  children,
+  ...form
+}: FormProviderProps<TFieldValues, TContext, TTransformedValues>) {
+  const [controls] = React.useState(() => new Map<string, HTMLElement>());
+  const { submitCount } = form.formState;
+  const { getFieldState } = form;
+  React.useEffect(() => {
+    if (submitCount === 0) return;
+    const invalid = [...controls]
+      .filter(([name]) => getFieldState(name as FieldPath<TFieldValues>).invalid)
+      .map(([, element]) => element)
+      .sort(inDocumentOrder);
+    invalid[0]?.focus();
+  }, [submitCount, controls, getFieldState]);
+  return (
+    <FormProvider {...form}>
+      <FormControlsContext.Provider value={controls}>{children}</FormControlsContext.Provider>
+    </FormProvider>
+  );
+}
 
 type FormFieldContextValue<
   TFieldValues extends FieldValues = FieldValues,
@@ -62,6 +96,7 @@ function useFormField() {
   return {
     id,
     name: fieldContext.name,
+    submitCount: formState.submitCount,
     formItemId: `${id}-form-item`,
     formDescriptionId: `${id}-form-item-description`,
     formMessageId: `${id}-form-item-message`,
@@ -94,10 +129,26 @@ function FormLabel({ className, ...props }: React.ComponentProps<typeof LabelPri
 }
 
 function FormControl({ ...props }: React.ComponentProps<typeof SlotPrimitive.Slot>) {
-  const { error, formItemId, formDescriptionId, formMessageId } = useFormField();
+  const { error, name, formItemId, formDescriptionId, formMessageId } = useFormField();
+  const controls = React.useContext(FormControlsContext);
+  const register = React.useCallback(
+    (element: HTMLElement | null) => {
+      if (!controls) return;
+      if (!element) {
+        controls.delete(name);
+        return;
+      }
+      controls.set(name, element);
+      return () => {
+        if (controls.get(name) === element) controls.delete(name);
+      };
+    },
+    [controls, name],
+  );
 
   return (
     <SlotPrimitive.Slot
+      ref={register}
       data-slot="form-control"
       id={formItemId}
       aria-describedby={!error ? formDescriptionId : `${formDescriptionId} ${formMessageId}`}
@@ -121,15 +172,18 @@ function FormDescription({ className, ...props }: React.ComponentProps<"p">) {
 }
 
 function FormMessage({ className, children, ...props }: React.ComponentProps<"p">) {
-  const { error, formMessageId } = useFormField();
+  const { error, formMessageId, submitCount } = useFormField();
   const body = error ? String(error.message ?? "") : children;
 
   if (!body) {
     return null;
   }
 
+  // An alert mounted with its text, a new one for each new text and each refused submit (see InlineMessage).
   return (
     <p
+      key={typeof body === "string" ? `${submitCount}:${body}` : undefined}
+      role="alert"
       data-slot="form-message"
       id={formMessageId}
       className={cn(inlineMessageLook, "text-[0.8rem]", className)}

@@ -3,6 +3,7 @@ import { Dialog as SheetPrimitive } from "radix-ui";
 import { cva, type VariantProps } from "class-variance-authority";
 import { X } from "lucide-react";
 
+import { outsidePressHandlers } from "./outsidePress";
 import { useReturnFocus } from "./returnFocus";
 import { cn } from "./utils";
 
@@ -60,9 +61,12 @@ function SheetContent({
   children,
   onOpenAutoFocus,
   onCloseAutoFocus,
+  onPointerDownOutside,
+  onInteractOutside,
   ...props
 }: React.ComponentProps<typeof SheetPrimitive.Content> & VariantProps<typeof sheetVariants>) {
   const focus = useReturnFocus(onOpenAutoFocus, onCloseAutoFocus);
+  const outside = outsidePressHandlers(onPointerDownOutside, onInteractOutside);
   return (
     <SheetPortal>
       <SheetOverlay />
@@ -71,10 +75,11 @@ function SheetContent({
         className={cn(sheetVariants({ side }), className)}
         {...props}
         {...focus}
+        {...outside}
       >
         <SheetPrimitive.Close
           data-slot="sheet-close"
-          className="absolute right-4 top-4 rounded-sm opacity-70 ring-offset-background transition-opacity hover:opacity-100 focus:outline-none focus:ring-2 focus:ring-ring focus:ring-offset-2 disabled:pointer-events-none data-[state=open]:bg-secondary"
+          className="absolute right-4 top-4 rounded-sm opacity-70 transition-opacity hover:opacity-100 focus-visible:opacity-100 disabled:pointer-events-none data-[state=open]:bg-secondary"
         >
           <X className="h-4 w-4" />
           <span className="sr-only">Close</span>

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react
 import { Nav } from "../frame/Nav";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
+import { ColorField, sixOrEightDigitColour } from "../kit/ColorField";
 import { Label } from "../kit/Label";
 import { ScrollArea } from "../kit/ScrollArea";
 import { Separator } from "../kit/Separator";
@@ -182,11 +183,14 @@ function LayoutEditor() {
           ))}
           <div className="flex flex-col gap-1">
             <Label htmlFor="layout-bgColor">Background Color</Label>
-            <input
+            <ColorField
               id="layout-bgColor"
-              type="color"
-              value={layout?.bgColor ? layout.bgColor.slice(0, 7) : "#ffffff"}
-              onChange={(event) => changeSetting({ bgColor: event.target.value })}
+              label="Background Color"
+              value={layout?.bgColor ?? ""}
+              pickerValue={layout?.bgColor ? layout.bgColor.slice(0, 7) : "#ffffff"}
+              onPick={(picked) => changeSetting({ bgColor: picked })}
+              accept={sixOrEightDigitColour}
+              onText={(typed) => changeSetting({ bgColor: typed })}
             />
           </div>
           <div className="flex flex-col gap-1">

@@ -3,6 +3,7 @@ import { useRef } from "react";
 import { keptBy } from "../frame/saveKeeper";
 import { useUserContext } from "../frame/UserContext";
 import { Button } from "../kit/Button";
+import { ColorField, sixDigitColour } from "../kit/ColorField";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../kit/DropdownMenu";
 import { Input } from "../kit/Input";
 import { useOneAtATime } from "../kit/press";
@@ -134,13 +135,13 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
         <PropertyRow name="Static Value">
           {element.type === "color" &&
             (typeof staticValue === "string" ? (
-              <input
-                type="color"
-                aria-label="Static Value"
-                value={colourForPicker(staticValue)}
-                onChange={(event) => {
-                  setStatic(event.target.value.slice(0, 7));
-                }}
+              <ColorField
+                label="Static Value"
+                value={staticValue}
+                pickerValue={colourForPicker(staticValue)}
+                onPick={(picked) => setStatic(picked.slice(0, 7))}
+                accept={sixDigitColour}
+                onText={setStatic}
               />
             ) : (
               "Error"
@@ -186,11 +187,13 @@ export function StaticTable({ element, setElement, category }: StaticTableProps)
               />
             )}
             {element.type === "color" && (
-              <input
-                type="color"
-                aria-label={option}
-                value={colourForPicker(value ?? "#000f")}
-                onChange={(event) => writeOption(element.fieldName, option, event.target.value.slice(0, 7))}
+              <ColorField
+                label={option}
+                value={value ?? ""}
+                pickerValue={colourForPicker(value ?? "#000f")}
+                onPick={(picked) => writeOption(element.fieldName, option, picked.slice(0, 7))}
+                accept={sixDigitColour}
+                onText={(typed) => writeOption(element.fieldName, option, typed)}
               />
             )}
             {element.type === "image" && (

@@ -153,7 +153,7 @@ const tileOf = (name: string) =>
 async function raise(user: ReturnType<typeof userEvent.setup>, name: string, times: number) {
   await waitFor(() => expect(tileOf(name)).toBeTruthy());
   for (let i = 0; i < times; i++)
-    await user.click(within(tileOf(name)).getByRole("button", { name: "Increase quantity" }));
+    await user.click(within(tileOf(name)).getByRole("button", { name: `Increase quantity of ${name}` }));
 }
 
 const pngWidth = (bytes: Uint8Array) => Buffer.from(bytes).readUInt32BE(16);
@@ -366,7 +366,7 @@ describe("print page", { timeout: 30_000 }, () => {
     await raise(user, "Goblin", 1);
     await user.click(screen.getByRole("button", { name: "Add All" }));
     for (let i = 0; i < 8; i++)
-      await user.click(within(tileOf("Goblin")).getByRole("button", { name: "Increase quantity" }));
+      await user.click(within(tileOf("Goblin")).getByRole("button", { name: "Increase quantity of Goblin" }));
     await user.click(screen.getByRole("button", { name: "Print Preview" }));
     release();
     const preview = await screen.findByRole("dialog", { name: "Print Preview" });

@@ -17,6 +17,7 @@ import { VirtualGrid } from "../kit/VirtualGrid";
 import { firstFrontLayout, tileHeight } from "../render/tileSize";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../kit/Select";
 import { save } from "../native/dialog";
+import { cardName } from "../cards/cardEdits";
 import { SettingField } from "./SettingField";
 import { CardDisplay, useCardRenderEnvironment } from "../render/CardDisplay";
 import type { Card, Category, ProjectData } from "../storage/types";
@@ -103,6 +104,7 @@ function CardTile({
   const front = data.layouts.find((l) => l.id === category?.layoutFrontsideId);
   const back = data.layouts.find((l) => l.id === category?.layoutBacksideId);
   const faceWidth = Math.max(1, width - QUANTITY_COLUMN);
+  const name = cardName(card);
   return (
     <div className="flex items-center gap-2" data-testid="print-card-tile">
       <div className="group relative min-w-0 flex-1 [&_img]:max-w-full">
@@ -125,7 +127,7 @@ function CardTile({
         <Button
           variant="secondary"
           size="icon"
-          aria-label="Flip card"
+          aria-label={`Flip card ${name}`}
           className="absolute right-1 top-1 opacity-0 transition-opacity group-hover:opacity-100 focus-visible:opacity-100"
           onClick={onFlip}
         >
@@ -133,13 +135,15 @@ function CardTile({
         </Button>
       </div>
       <div className="flex flex-col items-center gap-1">
-        <Button variant="ghost" size="icon" aria-label="Increase quantity" onClick={onMore}>
+        <Button variant="ghost" size="icon" aria-label={`Increase quantity of ${name}`} onClick={onMore}>
           <ArrowUp />
         </Button>
-        <span className="font-bold" data-testid="quantity">
-          {quantity}
-        </span>
-        <Button variant="ghost" size="icon" aria-label="Decrease quantity" onClick={onFewer}>
+        {/* A named live value: each change is heard as "Quantity of <card>: <count>". */}
+        <output className="font-bold" aria-live="polite" aria-atomic="true">
+          <span className="sr-only">Quantity of {name}: </span>
+          <span data-testid="quantity">{quantity}</span>
+        </output>
+        <Button variant="ghost" size="icon" aria-label={`Decrease quantity of ${name}`} onClick={onFewer}>
           <ArrowDown />
         </Button>
       </div>
@@ -450,7 +454,7 @@ export function PrintPage({ makeSheet = getPDFPageAsDataURL }: { makeSheet?: Mak
               </div>
             </div>
           </ScrollArea>
-          {rebuildError !== undefined && <InlineMessage role="alert">{rebuildError}</InlineMessage>}
+          {rebuildError !== undefined && <InlineMessage key={rebuildError}>{rebuildError}</InlineMessage>}
           <Button variant="outline" onClick={() => void handlePreview()}>
             Print Preview
           </Button>

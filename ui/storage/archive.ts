@@ -281,7 +281,8 @@ export async function sweepLeftovers(): Promise<void> {
         for (const inner of await files.readDir(path)) {
           if (inner.isDirectory || !isWriteLeftover(inner.name)) continue;
           const leftover = await paths.join(path, inner.name);
-          await files.remove(leftover);
+          // Each file on its own: one gone since the folder was read (its write renamed it) is swept.
+          await sweep(leftover, () => files.remove(leftover));
         }
       });
     }

@@ -5,6 +5,7 @@ import { chooseByKey } from "../kit/keyboard";
 
 import { CardDisplay } from "../render/CardDisplay";
 import type { Category, Layout } from "../storage/types";
+import { cardName } from "../cards/cardEdits";
 import { DECK_CARD, FLIP_DELAY_MS, isClick, TABLE_CARD, tableTileOf, type Point, type TableCard } from "./deck";
 
 type PointerEvent = MouseEvent | TouchEvent;
@@ -110,10 +111,10 @@ export function CardComponent({
       <div
         ref={node}
         style={{ transform: `translate(${at.x}px,${at.y}px)` }}
-        className="absolute left-0 top-0 z-[5] cursor-pointer rounded-md outline-none focus-visible:ring-4 focus-visible:ring-ring"
+        className="absolute left-0 top-0 z-[5] cursor-pointer rounded-md"
         role="button"
         tabIndex={0}
-        aria-label={card.name || "Unnamed card"}
+        aria-label={cardName(card)}
         onKeyDown={(event) => chooseByKey(event, turnOver)}
         data-testid="table-card"
         data-card-id={card.id}

@@ -185,7 +185,7 @@ export function CardTableSimulator({ random = Math.random }: { random?: RandomSo
           aria-label="Deck"
           tabIndex={0}
           data-testid="deck"
-          className="absolute z-[2] cursor-pointer overflow-hidden rounded-md shadow-lg outline-none focus-visible:ring-4 focus-visible:ring-ring"
+          className="absolute z-[2] cursor-pointer overflow-hidden rounded-md shadow-lg"
           style={{ left: deckPosition.x, top: deckPosition.y, width: DECK_CARD.width, height: DECK_CARD.height }}
           onClick={drawCard}
           onKeyDown={(event) => chooseByKey(event, drawCard)}

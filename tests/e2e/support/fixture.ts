@@ -248,6 +248,17 @@ export async function writeFixtureProject(home: Home, symbols: readonly ExtraSym
   }
 }
 
+/** Changes what the project holds, through storage (the application must not have it open). */
+export async function editStoredProject(home: Home, edit: (data: ProjectData) => ProjectData): Promise<void> {
+  const harness = await startHarness({ home: home.root });
+  setTransport(harness.transport);
+  try {
+    await SaveProjectData(edit(await LoadProjectData(await LoadProject(PROJECT))));
+  } finally {
+    await harness.stop();
+  }
+}
+
 /** What the project holds now, read through storage beside the running application. */
 export async function loadStoredProject(home: Home): Promise<ProjectData> {
   const harness = await startHarness({ home: home.root });

@@ -20,7 +20,12 @@ constexpr const char* kErrorRecorder = R"js(
       return String(value);
     }
   };
+  // The engine's notice that a resize observer's callback changed sizes again
+  // within the frame is no failure of the page: the observers hear of it in
+  // the next frame, as the standard lets them.
+  const resizeNotice = /^ResizeObserver loop (completed with undelivered notifications|limit exceeded)/;
   window.addEventListener("error", (event) => {
+    if (!event.error && resizeNotice.test(String(event.message))) return;
     seen.push({
       kind: "error",
       message: text(event.error ?? event.message),
